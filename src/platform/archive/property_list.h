@@ -1,0 +1,133 @@
+#pragma once
+
+// Property lists: our own binary ("bplist00") reader and writer, linear in time and memory,
+// and XML property lists through libplist.
+//
+// The object-level classes (BinaryPlistWriter, BinaryPlistReader) expose every object kind of
+// the binary format, UIDs included; the keyed archive works on them directly. The Value-level
+// functions convert whole plists; there a UID reads as the dictionary {"CF$UID": n}, as XML
+// property lists spell it, and such a one-key dictionary is written back as a UID.
+
+#include "platform/value/value.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace plist {
+
+// Deeper nesting than this is refused by every reader and writer.
+constexpr int kMaxNestingDepth = 256;
+
+using Ref = std::uint32_t;
+
+class BinaryPlistWriter {
+public:
+    BinaryPlistWriter();
+
+    // Scalars. Strings, numbers, booleans, dates and UIDs are written once per distinct value.
+    Ref addBool(bool b);
+    Ref addInt(std::int64_t n);
+    Ref addUInt(std::uint64_t n);        // values above INT64_MAX take the 16-byte form
+    Ref addReal(double d);
+    Ref addDate(double secondsSince2001);
+    Ref addData(const QByteArray& data);
+    Ref addString(const QString& s);     // ASCII as ASCII, anything else as UTF-16BE
+    Ref addUid(std::uint64_t uid);
+
+    // Containers of objects added before or after (through reserve()).
+    Ref addArray(std::vector<Ref> items);
+    Ref addDictionary(std::vector<Ref> keys, std::vector<Ref> values);
+    Ref reserve();                       // a slot filled later by setArray / setDictionary
+    void setArray(Ref slot, std::vector<Ref> items);
+    void setDictionary(Ref slot, std::vector<Ref> keys, std::vector<Ref> values);
+
+    std::size_t objectCount() const;
+
+    // The whole file with `top` as its top object. Empty when a reserved slot was never
+    // filled, a reference is out of range or keys and values differ in number.
+    QByteArray finish(Ref top, QString* error = nullptr) const;
+
+private:
+    // Implementation detail; free to change.
+    struct Object {
+        std::uint8_t kind = 0;           // 0 scalar, 1 array, 2 dictionary, 3 reserved slot
+        std::uint64_t offset = 0;        // into m_scalars or m_refs
+        std::uint64_t length = 0;        // bytes of a scalar, or references of a container
+    };
+    std::vector<Object> m_objects;
+    QByteArray m_scalars;                // encoded scalar objects, back to back
+    std::vector<Ref> m_refs;             // container references, back to back
+    QHash<QString, Ref> m_strings;
+    QHash<std::int64_t, Ref> m_ints;
+    QHash<std::uint64_t, Ref> m_uints;
+    QHash<std::uint64_t, Ref> m_reals;   // by bit pattern
+    QHash<std::uint64_t, Ref> m_dates;   // by bit pattern
+    QHash<std::uint64_t, Ref> m_uids;
+    Ref m_true = UINT32_MAX;
+    Ref m_false = UINT32_MAX;
+
+    Ref addScalar(const QByteArray& encoded);
+};
+
+class BinaryPlistReader {
+public:
+    enum class Kind { Null, Bool, Int, Real, Date, Data, String, Uid, Array, Set, Dictionary };
+
+    struct Object {
+        Kind kind = Kind::Null;
+        bool boolValue = false;
+        std::int64_t intValue = 0;       // Int: the value when it fits in int64
+        std::uint64_t uintValue = 0;     // Int: the value when isUnsigned
+        bool isUnsigned = false;         // Int above INT64_MAX (16-byte form)
+        double realValue = 0.0;          // Real, Date (seconds since 2001)
+        QByteArray data;                 // Data
+        QString string;                  // String
+        std::uint64_t uid = 0;           // Uid
+        std::vector<Ref> refs;           // Array / Set: items; Dictionary: keys then values
+        std::size_t count = 0;           // Array / Set / Dictionary: number of items or pairs
+    };
+
+    // Checks magic, trailer and offset table. False with a message on anything malformed.
+    bool open(const QByteArray& bytes, QString* error = nullptr);
+
+    std::size_t objectCount() const { return m_count; }
+    Ref topObject() const { return m_top; }
+
+    // Decodes one object; every reference it holds is checked to be below objectCount().
+    // False with a message when the object is malformed or runs past its bounds.
+    bool read(Ref ref, Object& out, QString* error = nullptr) const;
+    // Only the kind, without decoding the payload.
+    bool kind(Ref ref, Kind* out, QString* error = nullptr) const;
+
+private:
+    QByteArray m_bytes;
+    std::size_t m_count = 0;
+    Ref m_top = 0;
+    std::size_t m_tableOffset = 0;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+
+    bool offsetOf(Ref ref, std::size_t* out, QString* error) const;
+};
+
+bool isBinaryPlist(const QByteArray& bytes);
+
+// Whole property lists as Values. Containers referenced twice come back shared; cycles,
+// nesting deeper than kMaxNestingDepth and malformed input give no value and a message.
+std::optional<Value> readBinary(const QByteArray& bytes, QString* error = nullptr);
+std::optional<Value> readXml(const QByteArray& bytes, QString* error = nullptr);
+std::optional<Value> read(const QByteArray& bytes, QString* error = nullptr); // either form
+
+// Null, rectangles, opaque objects and links have no property-list form: writing one fails.
+QByteArray writeBinary(const Value& value, QString* error = nullptr);
+QByteArray writeXml(const Value& value, QString* error = nullptr);
+
+// An XML property list re-encoded as a binary one (UIDs kept), for readers that walk objects.
+QByteArray xmlToBinary(const QByteArray& xml, QString* error = nullptr);
+
+} // namespace plist

@@ -1,0 +1,270 @@
+#pragma once
+
+// A dynamically typed value: what a property list or a keyed archive holds, and what
+// the model objects (records, categories, e-mail entries) are made of.
+//
+// Scalars are held by value. Arrays, dictionaries and opaque objects are held by shared
+// pointer: two Values may name the same container, and the archive keeps that sharing.
+
+#include <QByteArray>
+#include <QHash>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class Value;
+class Array;
+class Dictionary;
+class OpaqueObject;
+
+using ArrayPtr = std::shared_ptr<Array>;
+using DictionaryPtr = std::shared_ptr<Dictionary>;
+using OpaquePtr = std::shared_ptr<OpaqueObject>;
+
+// A point in time as seconds since 2001-01-01 00:00:00 UTC. Kept as the double read
+// from a file so that writing it back gives the same bits.
+struct Date {
+    double secondsSince2001 = 0.0;
+
+    static constexpr qint64 kReferenceUnixSeconds = 978307200; // 2001-01-01 UTC
+
+    static Date now();
+    static Date fromDateTime(const QDateTime& dateTime);
+    QDateTime toDateTime() const; // UTC; invalid for a non-finite value
+
+    friend bool operator==(const Date& a, const Date& b)
+    {
+        return a.secondsSince2001 == b.secondsSince2001;
+    }
+};
+
+struct Rect {
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+
+    friend bool operator==(const Rect& a, const Rect& b)
+    {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    }
+};
+
+// A link to a dictionary that is not owned (a record's category). It never goes into a file.
+struct Link {
+    std::weak_ptr<Dictionary> target;
+    friend bool operator==(const Link& a, const Link& b)
+    {
+        return !a.target.owner_before(b.target) && !b.target.owner_before(a.target);
+    }
+};
+
+class Value {
+public:
+    enum class Type {
+        Null,
+        Bool,
+        Int,
+        UInt,
+        Real,
+        String,
+        Data,
+        Date,
+        Array,
+        Dictionary,
+        Rect,
+        Object,
+        Link,
+    };
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : m_data(b) {}
+    template <typename T,
+              std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    Value(T n)
+    {
+        if constexpr (std::is_signed_v<T>)
+            m_data = static_cast<std::int64_t>(n);
+        else
+            m_data = static_cast<std::uint64_t>(n);
+    }
+    Value(double d) : m_data(d) {}
+    Value(float f) : m_data(static_cast<double>(f)) {}
+    Value(const QString& s) : m_data(s) {}
+    Value(QString&& s) : m_data(std::move(s)) {}
+    Value(const char* s) : m_data(QString::fromUtf8(s)) {}
+    Value(const QByteArray& d) : m_data(d) {}
+    Value(const Date& d) : m_data(d) {}
+    Value(const Rect& r) : m_data(r) {}
+    Value(ArrayPtr a);
+    Value(DictionaryPtr d);
+    Value(OpaquePtr o);
+    Value(const Link& l) : m_data(l) {}
+
+    static Value linkTo(const DictionaryPtr& target) { return Value(Link{target}); }
+
+    Type type() const { return static_cast<Type>(m_data.index()); }
+    static const char* typeName(Type t);
+
+    bool isNull() const { return type() == Type::Null; }
+    bool isBool() const { return type() == Type::Bool; }
+    bool isInteger() const { return type() == Type::Int || type() == Type::UInt; }
+    bool isReal() const { return type() == Type::Real; }
+    bool isNumber() const { return isInteger() || isReal() || isBool(); }
+    bool isString() const { return type() == Type::String; }
+    bool isData() const { return type() == Type::Data; }
+    bool isDate() const { return type() == Type::Date; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isDictionary() const { return type() == Type::Dictionary; }
+    bool isRect() const { return type() == Type::Rect; }
+    bool isObject() const { return type() == Type::Object; }
+    bool isLink() const { return type() == Type::Link; }
+
+    // Typed reads. A value of another type reads as 0, NO, empty or null.
+    bool toBool() const;              // numbers: non-zero
+    std::int64_t toInt64() const;     // numbers only; reals truncate, saturating; NaN reads 0
+    std::uint64_t toUInt64() const;   // numbers only; negatives read 0
+    double toDouble() const;          // numbers only
+    QString toString() const;         // strings only
+    QByteArray toData() const;        // data only
+    Date toDate() const;              // dates only (else the reference date)
+    Rect toRect() const;              // rectangles only
+    ArrayPtr toArray() const;         // arrays only, else null
+    DictionaryPtr toDictionary() const; // dictionaries only, else null; a link gives its target
+    OpaquePtr toObject() const;
+
+    // Pointers to the held scalar, or null when the type differs.
+    const QString* stringPtr() const { return std::get_if<QString>(&m_data); }
+    const QByteArray* dataPtr() const { return std::get_if<QByteArray>(&m_data); }
+
+    // Deep structural equality. Containers compare by content; numbers compare by value
+    // across Int / UInt (not across integer and real).
+    friend bool operator==(const Value& a, const Value& b);
+    friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
+
+    // True when both name the same container (or are equal scalars).
+    bool isSameObject(const Value& other) const;
+
+    // A copy whose arrays and dictionaries are new containers all the way down; shared
+    // containers stay shared within the copy. Opaque objects and links are kept as they are.
+    Value deepCopy() const;
+
+private:
+    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, QString, QByteArray,
+                 Date, ArrayPtr, DictionaryPtr, Rect, OpaquePtr, Link>
+        m_data;
+};
+
+class Array {
+public:
+    Array() = default;
+    explicit Array(std::vector<Value> items) : m_items(std::move(items)) {}
+    static ArrayPtr create(std::vector<Value> items = {})
+    {
+        return std::make_shared<Array>(std::move(items));
+    }
+
+    std::size_t size() const { return m_items.size(); }
+    bool isEmpty() const { return m_items.empty(); }
+    const Value& at(std::size_t i) const { return m_items.at(i); }
+    Value value(std::size_t i) const { return i < m_items.size() ? m_items[i] : Value(); }
+    void append(Value v) { m_items.push_back(std::move(v)); }
+    void insert(std::size_t i, Value v);
+    void set(std::size_t i, Value v) { m_items.at(i) = std::move(v); }
+    void removeAt(std::size_t i);
+    void clear() { m_items.clear(); }
+    void reserve(std::size_t n) { m_items.reserve(n); }
+
+    std::vector<Value>& items() { return m_items; }
+    const std::vector<Value>& items() const { return m_items; }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+    ArrayPtr shallowCopy() const { return create(m_items); }
+
+private:
+    std::vector<Value> m_items;
+};
+
+// A string-keyed dictionary that keeps insertion order and every key.
+class Dictionary {
+public:
+    using Entry = std::pair<QString, Value>;
+
+    Dictionary() = default;
+    static DictionaryPtr create() { return std::make_shared<Dictionary>(); }
+    static DictionaryPtr create(std::initializer_list<Entry> entries);
+
+    std::size_t size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.empty(); }
+    bool contains(const QString& key) const { return indexOf(key) >= 0; }
+    // The value under key, or null when absent.
+    Value value(const QString& key) const;
+    const Value* find(const QString& key) const;
+    Value* find(const QString& key);
+    // Replaces the value in place (keeping its position) or appends a new key.
+    void insert(const QString& key, Value v);
+    bool remove(const QString& key);
+    void clear();
+    void reserve(std::size_t n) { m_entries.reserve(n); }
+
+    QStringList keys() const;
+    const std::vector<Entry>& entries() const { return m_entries; }
+    auto begin() const { return m_entries.begin(); }
+    auto end() const { return m_entries.end(); }
+
+    // A new dictionary with the same keys and the same (shared) values.
+    DictionaryPtr shallowCopy() const;
+
+private:
+    std::ptrdiff_t indexOf(const QString& key) const;
+    void rebuildIndex();
+
+    std::vector<Entry> m_entries;
+    // Built once a dictionary is large enough for a linear search to cost more than hashing.
+    QHash<QString, std::size_t> m_index;
+    static constexpr std::size_t kIndexThreshold = 16;
+};
+
+// An archived object of a class this program does not know. It is kept as it was read so
+// that writing it back gives the same object graph.
+class OpaqueObject {
+public:
+    // One archived field: an inline property-list value, a reference to another archived
+    // object, or an inline array / dictionary of such nodes.
+    struct Node {
+        enum class Kind { Inline, Reference, Array, Dictionary };
+        Kind kind = Kind::Inline;
+        Value value;                                      // Inline: scalar; Reference: the object
+        std::vector<Node> items;                          // Array
+        std::vector<std::pair<QString, Node>> entries;    // Dictionary
+
+        friend bool operator==(const Node& a, const Node& b);
+    };
+
+    QString className;
+    QStringList classes;   // the class chain, most derived first
+    std::vector<std::pair<QString, Node>> fields;
+
+    static OpaquePtr create() { return std::make_shared<OpaqueObject>(); }
+    const Node* field(const QString& key) const;
+
+    friend bool operator==(const OpaqueObject& a, const OpaqueObject& b);
+};
+
+// Key paths ("categoryPtr.cat_category"): each step reads a dictionary key, following links.
+Value valueForKeyPath(const DictionaryPtr& root, const QString& keyPath);
+Value valueForKeyPath(const Value& root, const QString& keyPath);
+// Sets the last step's key in the dictionary the earlier steps lead to; false when a step
+// does not lead to a dictionary.
+bool setValueForKeyPath(const DictionaryPtr& root, const QString& keyPath, Value v);
+
+QDebug operator<<(QDebug debug, const Value& v);
