@@ -54,24 +54,30 @@ public:
 
 private:
     // Implementation detail; free to change.
+    enum : std::uint8_t { kScalar, kArray, kDictionary, kReserved };
     struct Object {
-        std::uint8_t kind = 0;           // 0 scalar, 1 array, 2 dictionary, 3 reserved slot
+        std::uint8_t kind = kScalar;
         std::uint64_t offset = 0;        // into m_scalars or m_refs
-        std::uint64_t length = 0;        // bytes of a scalar, or references of a container
+        std::uint64_t length = 0;        // bytes of a scalar, or items / pairs of a container
     };
     std::vector<Object> m_objects;
-    QByteArray m_scalars;                // encoded scalar objects, back to back
+    std::vector<std::uint8_t> m_scalars; // encoded scalar objects, back to back
     std::vector<Ref> m_refs;             // container references, back to back
+    // Written scalars by value, holding ref + 1 (0: none yet).
     QHash<QString, Ref> m_strings;
     QHash<std::int64_t, Ref> m_ints;
-    QHash<std::uint64_t, Ref> m_uints;
+    QHash<std::uint64_t, Ref> m_uints;   // only values above INT64_MAX
     QHash<std::uint64_t, Ref> m_reals;   // by bit pattern
     QHash<std::uint64_t, Ref> m_dates;   // by bit pattern
     QHash<std::uint64_t, Ref> m_uids;
     Ref m_true = UINT32_MAX;
     Ref m_false = UINT32_MAX;
+    QString m_error;                     // the first misuse seen; finish() reports it
 
-    Ref addScalar(const QByteArray& encoded);
+    Ref pushObject(std::uint8_t kind, std::uint64_t offset, std::uint64_t length);
+    Ref finishScalar(std::size_t start); // the bytes from start on become one object
+    void setContainer(Ref slot, std::uint8_t kind, const std::vector<Ref>& refs, std::uint64_t length);
+    void fail(const QString& message);
 };
 
 class BinaryPlistReader {

@@ -41,7 +41,8 @@ struct Date {
 
     friend bool operator==(const Date& a, const Date& b)
     {
-        return a.secondsSince2001 == b.secondsSince2001;
+        return a.secondsSince2001 == b.secondsSince2001 ||
+               (a.secondsSince2001 != a.secondsSince2001 && b.secondsSince2001 != b.secondsSince2001);
     }
 };
 

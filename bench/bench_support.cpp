@@ -1,0 +1,91 @@
+#include "bench_support.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+
+namespace bench {
+
+namespace {
+
+QString text(std::mt19937& rng, int minLength, int maxLength)
+{
+    static const char alphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .-_@";
+    std::uniform_int_distribution<int> length(minLength, maxLength);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof alphabet) - 2);
+    QString s;
+    const int n = length(rng);
+    s.reserve(n);
+    for (int i = 0; i < n; ++i)
+        s.append(QLatin1Char(alphabet[pick(rng)]));
+    return s;
+}
+
+} // namespace
+
+DictionaryPtr makeRecord(std::uint32_t index, std::uint32_t seed)
+{
+    std::mt19937 rng(seed * 2654435761u + index);
+    auto r = Dictionary::create();
+    r->reserve(13);
+    r->insert("name", text(rng, 6, 30));
+    r->insert("account", text(rng, 5, 20));
+    r->insert("url", QStringLiteral("https://www.") + text(rng, 5, 15) + QStringLiteral(".com/login"));
+    r->insert("userID", text(rng, 5, 20));
+    r->insert("password", text(rng, 8, 24));
+    r->insert("pin", QString::number(rng() % 100000));
+    r->insert("security", text(rng, 0, 16));
+    r->insert("email", text(rng, 5, 12) + QStringLiteral("@example.org"));
+    r->insert("note", text(rng, 0, 120));
+    r->insert("creationDate", Date{600000000.0 + index * 37.25});
+    r->insert("modificationDate", Date{700000000.0 + index * 11.5});
+    r->insert("usageCount", static_cast<std::int64_t>(rng() % 500));
+    r->insert("categoryID", static_cast<std::int64_t>(1 + index % 20));
+    return r;
+}
+
+ArrayPtr makeRecords(std::size_t count, std::uint32_t seed)
+{
+    auto a = Array::create();
+    a->reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        a->append(makeRecord(static_cast<std::uint32_t>(i), seed));
+    return a;
+}
+
+double seconds(const std::function<void()>& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double peakMemoryMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
+}
+
+void forEachSizeInChild(const std::vector<std::size_t>& counts,
+                        const std::function<void(std::size_t)>& f)
+{
+    for (std::size_t count : counts) {
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            f(count);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int status = 0;
+        if (pid > 0)
+            waitpid(pid, &status, 0);
+    }
+}
+
+} // namespace bench

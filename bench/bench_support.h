@@ -1,0 +1,28 @@
+#pragma once
+
+// Shared pieces of the benchmark programs: realistic generated records, a clock, and the
+// process's peak memory.
+
+#include "platform/value/value.h"
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// A record as a document file holds it: 13 keys, realistic field lengths, deterministic.
+DictionaryPtr makeRecord(std::uint32_t index, std::uint32_t seed = 1);
+ArrayPtr makeRecords(std::size_t count, std::uint32_t seed = 1);
+
+// Seconds taken by f.
+double seconds(const std::function<void()>& f);
+
+// Peak resident memory of this process so far, in MiB.
+double peakMemoryMiB();
+
+// Runs f(count) in a child process for each count, so that each reports its own peak memory.
+void forEachSizeInChild(const std::vector<std::size_t>& counts,
+                        const std::function<void(std::size_t)>& f);
+
+} // namespace bench

@@ -1,0 +1,941 @@
+#include "platform/archive/keyed_archive.h"
+
+#include "platform/archive/property_list.h"
+#include "platform/archive/string_table.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+const QString kNull = QStringLiteral("$null");
+const QString kClass = QStringLiteral("$class");
+const QString kClassName = QStringLiteral("$classname");
+const QString kClasses = QStringLiteral("$classes");
+const QString kKeys = QStringLiteral("NS.keys");
+const QString kObjects = QStringLiteral("NS.objects");
+const QString kString = QStringLiteral("NS.string");
+const QString kBytes = QStringLiteral("NS.bytes");
+const QString kData = QStringLiteral("NS.data");
+const QString kTime = QStringLiteral("NS.time");
+const QString kSpecial = QStringLiteral("NS.special");
+const QString kRectVal = QStringLiteral("NS.rectval");
+
+constexpr std::uint64_t kRectSpecial = 3;
+
+void setError(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+}
+
+std::uint64_t bitsOf(double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+QString numberText(double d)
+{
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+// ================================================================ writing
+
+class Archiver {
+public:
+    bool archive(const Value& root, QByteArray* out, QString* error)
+    {
+        m_objects.push_back(m_w.addString(kNull));
+        std::uint64_t rootUid = 0;
+        if (!encode(root, 0, &rootUid)) {
+            setError(error, m_error);
+            return false;
+        }
+        const plist::Ref objects = m_w.addArray(std::move(m_objects));
+        const plist::Ref top = m_w.addDictionary({m_w.addString(QStringLiteral("root"))},
+                                                 {m_w.addUid(rootUid)});
+        const plist::Ref archive = m_w.addDictionary(
+            {m_w.addString(QStringLiteral("$version")), m_w.addString(QStringLiteral("$archiver")),
+             m_w.addString(QStringLiteral("$top")), m_w.addString(QStringLiteral("$objects"))},
+            {m_w.addInt(100000), m_w.addString(QStringLiteral("NSKeyedArchiver")), top, objects});
+        *out = m_w.finish(archive, error);
+        return !out->isEmpty();
+    }
+
+private:
+    plist::BinaryPlistWriter m_w;
+    std::vector<plist::Ref> m_objects;                    // by UID
+    std::unordered_map<const void*, std::uint64_t> m_done; // containers already archived
+    std::unordered_set<const void*> m_inProgress;
+    plist::StringTable m_strings; // views into the graph being archived, which outlives it
+    QHash<std::uint64_t, std::uint64_t> m_ints, m_uints, m_reals, m_dates;
+    std::uint64_t m_bools[2] = {0, 0};
+    QHash<QString, std::uint64_t> m_classUids;
+    std::uint64_t m_dictionaryClass = 0, m_arrayClass = 0, m_dateClass = 0;
+    std::vector<plist::Ref> m_uidRefs;                     // UID -> its plist object, once made
+    QHash<const QString*, plist::Ref> m_keyRefs;           // the fixed keys of archived objects
+    QString m_error;
+
+    static constexpr plist::Ref kNoRef = UINT32_MAX;
+
+    // The plist object of a fixed key (one of the k* constants above), made once.
+    plist::Ref key(const QString& name)
+    {
+        auto it = m_keyRefs.find(&name);
+        if (it == m_keyRefs.end())
+            it = m_keyRefs.insert(&name, m_w.addString(name));
+        return *it;
+    }
+
+    plist::Ref uidRef(std::uint64_t uid)
+    {
+        if (uid >= m_uidRefs.size())
+            m_uidRefs.resize(std::max<std::size_t>(uid + 1, m_uidRefs.size() * 2), kNoRef);
+        plist::Ref& ref = m_uidRefs[uid];
+        if (ref == kNoRef)
+            ref = m_w.addUid(uid);
+        return ref;
+    }
+
+    std::uint64_t cachedClassUid(std::uint64_t& cache, const QString& name)
+    {
+        if (!cache)
+            cache = knownClassUid(name);
+        return cache;
+    }
+
+    std::uint64_t newUid(plist::Ref ref)
+    {
+        m_objects.push_back(ref);
+        return m_objects.size() - 1;
+    }
+
+    std::uint64_t reserveUid()
+    {
+        return newUid(0);
+    }
+
+    std::uint64_t classUid(const QString& name, const QStringList& chain)
+    {
+        if (auto it = m_classUids.constFind(name); it != m_classUids.constEnd())
+            return *it;
+        std::vector<plist::Ref> chainRefs;
+        for (const QString& c : chain)
+            chainRefs.push_back(m_w.addString(c));
+        const plist::Ref dict = m_w.addDictionary(
+            {m_w.addString(kClasses), m_w.addString(kClassName)},
+            {m_w.addArray(std::move(chainRefs)), m_w.addString(name)});
+        const std::uint64_t uid = newUid(dict);
+        m_classUids.insert(name, uid);
+        return uid;
+    }
+
+    std::uint64_t knownClassUid(const QString& name)
+    {
+        if (name == QLatin1String("NSMutableDictionary"))
+            return classUid(name, {name, QStringLiteral("NSDictionary"), QStringLiteral("NSObject")});
+        if (name == QLatin1String("NSMutableArray"))
+            return classUid(name, {name, QStringLiteral("NSArray"), QStringLiteral("NSObject")});
+        if (name == QLatin1String("NSMutableString"))
+            return classUid(name, {name, QStringLiteral("NSString"), QStringLiteral("NSObject")});
+        return classUid(name, {name, QStringLiteral("NSObject")});
+    }
+
+    template <typename Key>
+    std::uint64_t uniqued(QHash<Key, std::uint64_t>& map, const Key& key, plist::Ref ref)
+    {
+        if (auto it = map.constFind(key); it != map.constEnd())
+            return *it;
+        const std::uint64_t uid = newUid(ref);
+        map.insert(key, uid);
+        return uid;
+    }
+
+    bool fail(const QString& message)
+    {
+        if (m_error.isEmpty())
+            m_error = message;
+        return false;
+    }
+
+    // An inline scalar of an opaque object's field.
+    bool inlineScalar(const Value& v, plist::Ref* out)
+    {
+        switch (v.type()) {
+        case Value::Type::Bool: *out = m_w.addBool(v.toBool()); return true;
+        case Value::Type::Int: *out = m_w.addInt(v.toInt64()); return true;
+        case Value::Type::UInt: *out = m_w.addUInt(v.toUInt64()); return true;
+        case Value::Type::Real: *out = m_w.addReal(v.toDouble()); return true;
+        case Value::Type::String: *out = m_w.addString(*v.stringPtr()); return true;
+        case Value::Type::Data: *out = m_w.addData(*v.dataPtr()); return true;
+        case Value::Type::Date: *out = m_w.addDate(v.toDate().secondsSince2001); return true;
+        default: return fail(QStringLiteral("an archived field holds a %1 inline")
+                                 .arg(QLatin1String(Value::typeName(v.type()))));
+        }
+    }
+
+    bool encodeNode(const OpaqueObject::Node& node, int depth, plist::Ref* out)
+    {
+        if (depth > plist::kMaxNestingDepth)
+            return fail(QStringLiteral("the object graph nests too deeply"));
+        switch (node.kind) {
+        case OpaqueObject::Node::Kind::Inline: return inlineScalar(node.value, out);
+        case OpaqueObject::Node::Kind::Reference: {
+            std::uint64_t uid = 0;
+            if (!encode(node.value, depth + 1, &uid))
+                return false;
+            *out = uidRef(uid);
+            return true;
+        }
+        case OpaqueObject::Node::Kind::Array: {
+            std::vector<plist::Ref> items;
+            items.reserve(node.items.size());
+            for (const auto& item : node.items) {
+                plist::Ref r = 0;
+                if (!encodeNode(item, depth + 1, &r))
+                    return false;
+                items.push_back(r);
+            }
+            *out = m_w.addArray(std::move(items));
+            return true;
+        }
+        case OpaqueObject::Node::Kind::Dictionary: {
+            std::vector<plist::Ref> keys, values;
+            for (const auto& [key, item] : node.entries) {
+                plist::Ref r = 0;
+                if (!encodeNode(item, depth + 1, &r))
+                    return false;
+                keys.push_back(m_w.addString(key));
+                values.push_back(r);
+            }
+            *out = m_w.addDictionary(std::move(keys), std::move(values));
+            return true;
+        }
+        }
+        return false;
+    }
+
+    bool enter(const void* p, int depth)
+    {
+        if (depth > plist::kMaxNestingDepth)
+            return fail(QStringLiteral("the object graph nests too deeply"));
+        if (!m_inProgress.insert(p).second)
+            return fail(QStringLiteral("the object graph has a cycle"));
+        return true;
+    }
+
+    bool encode(const Value& v, int depth, std::uint64_t* uid)
+    {
+        switch (v.type()) {
+        case Value::Type::Null: *uid = 0; return true;
+        case Value::Type::Bool: {
+            const int i = v.toBool() ? 1 : 0;
+            if (!m_bools[i])
+                m_bools[i] = newUid(m_w.addBool(i));
+            *uid = m_bools[i];
+            return true;
+        }
+        case Value::Type::Int: {
+            const std::int64_t n = v.toInt64();
+            *uid = uniqued(m_ints, static_cast<std::uint64_t>(n), m_w.addInt(n));
+            return true;
+        }
+        case Value::Type::UInt: {
+            const std::uint64_t n = v.toUInt64();
+            if (n <= static_cast<std::uint64_t>(INT64_MAX))
+                *uid = uniqued(m_ints, n, m_w.addInt(static_cast<std::int64_t>(n)));
+            else
+                *uid = uniqued(m_uints, n, m_w.addUInt(n));
+            return true;
+        }
+        case Value::Type::Real: {
+            const double d = v.toDouble();
+            *uid = uniqued(m_reals, bitsOf(d), m_w.addReal(d));
+            return true;
+        }
+        case Value::Type::String: {
+            const QString& s = *v.stringPtr();
+            if (s == kNull) {
+                // A plain "$null" would read back as nil; the mutable-string form keeps it.
+                const plist::Ref dict = m_w.addDictionary(
+                    {m_w.addString(kString), m_w.addString(kClass)},
+                    {m_w.addString(s), m_w.addUid(knownClassUid(QStringLiteral("NSMutableString")))});
+                *uid = newUid(dict);
+                return true;
+            }
+            if (const std::uint64_t* known = m_strings.find(s)) {
+                *uid = *known;
+                return true;
+            }
+            *uid = newUid(m_w.addString(s));
+            m_strings.insert(s, *uid);
+            return true;
+        }
+        case Value::Type::Data: *uid = newUid(m_w.addData(*v.dataPtr())); return true;
+        case Value::Type::Date: {
+            const double t = v.toDate().secondsSince2001;
+            if (auto it = m_dates.constFind(bitsOf(t)); it != m_dates.constEnd()) {
+                *uid = *it;
+                return true;
+            }
+            const std::uint64_t slot = reserveUid();
+            const std::uint64_t cls = cachedClassUid(m_dateClass, QStringLiteral("NSDate"));
+            m_objects[slot] = m_w.addDictionary({key(kTime), key(kClass)},
+                                                {m_w.addReal(t), uidRef(cls)});
+            m_dates.insert(bitsOf(t), slot);
+            *uid = slot;
+            return true;
+        }
+        case Value::Type::Rect: {
+            const std::uint64_t slot = reserveUid();
+            const std::uint64_t cls = knownClassUid(QStringLiteral("NSValue"));
+            m_objects[slot] = m_w.addDictionary(
+                {m_w.addString(kSpecial), m_w.addString(kRectVal), m_w.addString(kClass)},
+                {m_w.addInt(kRectSpecial), m_w.addString(rectToString(v.toRect())), m_w.addUid(cls)});
+            *uid = slot;
+            return true;
+        }
+        case Value::Type::Array: {
+            const ArrayPtr a = v.toArray();
+            if (auto it = m_done.find(a.get()); it != m_done.end()) {
+                *uid = it->second;
+                return true;
+            }
+            if (!enter(a.get(), depth))
+                return false;
+            const std::uint64_t slot = reserveUid();
+            std::vector<plist::Ref> items;
+            items.reserve(a->size());
+            for (const Value& item : *a) {
+                std::uint64_t child = 0;
+                if (!encode(item, depth + 1, &child))
+                    return false;
+                items.push_back(uidRef(child));
+            }
+            const std::uint64_t cls = cachedClassUid(m_arrayClass, QStringLiteral("NSMutableArray"));
+            m_objects[slot] = m_w.addDictionary({key(kObjects), key(kClass)},
+                                                {m_w.addArray(std::move(items)), uidRef(cls)});
+            m_inProgress.erase(a.get());
+            m_done.emplace(a.get(), slot);
+            *uid = slot;
+            return true;
+        }
+        case Value::Type::Dictionary: {
+            const DictionaryPtr d = v.toDictionary();
+            if (auto it = m_done.find(d.get()); it != m_done.end()) {
+                *uid = it->second;
+                return true;
+            }
+            if (!enter(d.get(), depth))
+                return false;
+            const std::uint64_t slot = reserveUid();
+            std::vector<plist::Ref> keys, values;
+            keys.reserve(d->size());
+            values.reserve(d->size());
+            for (const auto& [key, item] : *d) {
+                std::uint64_t keyUid = 0, valueUid = 0;
+                if (!encode(Value(key), depth + 1, &keyUid) || !encode(item, depth + 1, &valueUid))
+                    return false;
+                keys.push_back(uidRef(keyUid));
+                values.push_back(uidRef(valueUid));
+            }
+            const std::uint64_t cls = cachedClassUid(m_dictionaryClass, QStringLiteral("NSMutableDictionary"));
+            m_objects[slot] = m_w.addDictionary(
+                {key(kKeys), key(kObjects), key(kClass)},
+                {m_w.addArray(std::move(keys)), m_w.addArray(std::move(values)), uidRef(cls)});
+            m_inProgress.erase(d.get());
+            m_done.emplace(d.get(), slot);
+            *uid = slot;
+            return true;
+        }
+        case Value::Type::Object: {
+            const OpaquePtr o = v.toObject();
+            if (auto it = m_done.find(o.get()); it != m_done.end()) {
+                *uid = it->second;
+                return true;
+            }
+            if (!enter(o.get(), depth))
+                return false;
+            const std::uint64_t slot = reserveUid();
+            std::vector<plist::Ref> keys, values;
+            for (const auto& [key, node] : o->fields) {
+                if (key == kClass)
+                    continue;
+                plist::Ref r = 0;
+                if (!encodeNode(node, depth + 1, &r))
+                    return false;
+                keys.push_back(m_w.addString(key));
+                values.push_back(r);
+            }
+            QStringList chain = o->classes;
+            if (chain.isEmpty())
+                chain = {o->className};
+            keys.push_back(m_w.addString(kClass));
+            values.push_back(m_w.addUid(classUid(o->className, chain)));
+            m_objects[slot] = m_w.addDictionary(std::move(keys), std::move(values));
+            m_inProgress.erase(o.get());
+            m_done.emplace(o.get(), slot);
+            *uid = slot;
+            return true;
+        }
+        case Value::Type::Link: return fail(QStringLiteral("a link cannot be archived"));
+        }
+        return fail(QStringLiteral("unknown value type"));
+    }
+};
+
+// ================================================================ reading
+
+using Reader = plist::BinaryPlistReader;
+using Kind = Reader::Kind;
+
+class Unarchiver {
+public:
+    bool unarchive(const QByteArray& bytes, const QString& topKey, Value* out, QString* error)
+    {
+        if (!load(bytes, topKey, out))
+        {
+            setError(error, m_error.isEmpty() ? QStringLiteral("not a keyed archive") : m_error);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    enum State : std::uint8_t { Unvisited, InProgress, Done };
+    // Names that the reader looks up in every object, recognised once per plist string.
+    enum KeyCode : std::int8_t {
+        Unknown = -1, Other = 0, Class, Keys, Objects, String, Bytes, DataKey, Time, Special,
+        RectVal, ClassName, Classes
+    };
+
+    Reader m_reader;
+    std::vector<plist::Ref> m_objectRefs;   // UID -> plist object
+    std::vector<Value> m_values;            // UID -> decoded value
+    std::vector<State> m_state;
+    std::vector<std::int8_t> m_keyCodes;    // plist ref -> KeyCode
+    QHash<std::uint64_t, std::pair<QString, QStringList>> m_classes;
+    QString m_error;
+
+    bool fail(const QString& message)
+    {
+        if (m_error.isEmpty())
+            m_error = message;
+        return false;
+    }
+
+    bool readObject(plist::Ref ref, Reader::Object& obj)
+    {
+        QString err;
+        if (!m_reader.read(ref, obj, &err))
+            return fail(err);
+        return true;
+    }
+
+    bool readString(plist::Ref ref, QString* out)
+    {
+        Reader::Object obj;
+        if (!readObject(ref, obj))
+            return false;
+        if (obj.kind != Kind::String)
+            return fail(QStringLiteral("a key is not a string"));
+        *out = std::move(obj.string);
+        return true;
+    }
+
+    KeyCode keyCode(plist::Ref ref)
+    {
+        std::int8_t& code = m_keyCodes[ref];
+        if (code != Unknown)
+            return static_cast<KeyCode>(code);
+        QString s;
+        if (!readString(ref, &s))
+            return Unknown;
+        static const std::pair<const QString*, KeyCode> table[] = {
+            {&kClass, Class}, {&kKeys, Keys}, {&kObjects, Objects}, {&kString, String},
+            {&kBytes, Bytes}, {&kData, DataKey}, {&kTime, Time}, {&kSpecial, Special},
+            {&kRectVal, RectVal}, {&kClassName, ClassName}, {&kClasses, Classes}};
+        code = Other;
+        for (const auto& [name, c] : table)
+            if (s == *name)
+                code = c;
+        return static_cast<KeyCode>(code);
+    }
+
+    bool load(const QByteArray& input, const QString& topKey, Value* out)
+    {
+        QByteArray bytes = input;
+        if (!plist::isBinaryPlist(bytes)) {
+            QString err;
+            bytes = plist::xmlToBinary(input, &err);
+            if (bytes.isEmpty())
+                return fail(err.isEmpty() ? QStringLiteral("not a property list") : err);
+        }
+        QString err;
+        if (!m_reader.open(bytes, &err))
+            return fail(err);
+        m_keyCodes.assign(m_reader.objectCount(), Unknown);
+
+        Reader::Object top;
+        if (!readObject(m_reader.topObject(), top))
+            return false;
+        if (top.kind != Kind::Dictionary)
+            return fail(QStringLiteral("the archive's top object is not a dictionary"));
+        std::optional<plist::Ref> objectsRef, topRef, archiverRef;
+        for (std::size_t i = 0; i < top.count; ++i) {
+            QString key;
+            if (!readString(top.refs[i], &key))
+                return false;
+            const plist::Ref value = top.refs[top.count + i];
+            if (key == QLatin1String("$objects"))
+                objectsRef = value;
+            else if (key == QLatin1String("$top"))
+                topRef = value;
+            else if (key == QLatin1String("$archiver"))
+                archiverRef = value;
+        }
+        if (!objectsRef || !topRef)
+            return fail(QStringLiteral("the archive lacks $objects or $top"));
+        if (archiverRef) {
+            QString archiver;
+            if (!readString(*archiverRef, &archiver))
+                return false;
+            if (archiver != QLatin1String("NSKeyedArchiver"))
+                return fail(QStringLiteral("unknown archiver \"%1\"").arg(archiver));
+        }
+
+        Reader::Object objects;
+        if (!readObject(*objectsRef, objects))
+            return false;
+        if (objects.kind != Kind::Array)
+            return fail(QStringLiteral("$objects is not an array"));
+        m_objectRefs = std::move(objects.refs);
+        m_values.assign(m_objectRefs.size(), Value());
+        m_state.assign(m_objectRefs.size(), Unvisited);
+
+        Reader::Object topDict;
+        if (!readObject(*topRef, topDict))
+            return false;
+        if (topDict.kind != Kind::Dictionary)
+            return fail(QStringLiteral("$top is not a dictionary"));
+        for (std::size_t i = 0; i < topDict.count; ++i) {
+            QString key;
+            if (!readString(topDict.refs[i], &key))
+                return false;
+            if (key != topKey)
+                continue;
+            std::uint64_t uid = 0;
+            if (!uidAt(topDict.refs[topDict.count + i], &uid))
+                return false;
+            return decode(uid, 0, out);
+        }
+        return fail(QStringLiteral("the archive has no \"%1\" object").arg(topKey));
+    }
+
+    bool uidAt(plist::Ref ref, std::uint64_t* uid)
+    {
+        Reader::Object obj;
+        if (!readObject(ref, obj))
+            return false;
+        if (obj.kind != Kind::Uid)
+            return fail(QStringLiteral("a reference is not a UID"));
+        if (obj.uid >= m_objectRefs.size())
+            return fail(QStringLiteral("UID %1 is out of range").arg(obj.uid));
+        *uid = obj.uid;
+        return true;
+    }
+
+    bool uidList(plist::Ref ref, std::vector<std::uint64_t>* out)
+    {
+        Reader::Object obj;
+        if (!readObject(ref, obj))
+            return false;
+        if (obj.kind != Kind::Array && obj.kind != Kind::Set)
+            return fail(QStringLiteral("a list of references is not an array"));
+        out->clear();
+        out->reserve(obj.refs.size());
+        for (plist::Ref r : obj.refs) {
+            std::uint64_t uid = 0;
+            if (!uidAt(r, &uid))
+                return false;
+            out->push_back(uid);
+        }
+        return true;
+    }
+
+    bool classOf(std::uint64_t uid, QString* name, QStringList* chain)
+    {
+        if (auto it = m_classes.constFind(uid); it != m_classes.constEnd()) {
+            *name = it->first;
+            *chain = it->second;
+            return true;
+        }
+        Reader::Object obj;
+        if (!readObject(m_objectRefs[uid], obj))
+            return false;
+        if (obj.kind != Kind::Dictionary)
+            return fail(QStringLiteral("a class is not a dictionary"));
+        bool haveName = false;
+        chain->clear();
+        for (std::size_t i = 0; i < obj.count; ++i) {
+            const KeyCode code = keyCode(obj.refs[i]);
+            if (code == Unknown)
+                return false;
+            const plist::Ref value = obj.refs[obj.count + i];
+            if (code == ClassName) {
+                if (!readString(value, name))
+                    return false;
+                haveName = true;
+            } else if (code == Classes) {
+                Reader::Object list;
+                if (!readObject(value, list))
+                    return false;
+                if (list.kind != Kind::Array)
+                    return fail(QStringLiteral("$classes is not an array"));
+                for (plist::Ref r : list.refs) {
+                    QString c;
+                    if (!readString(r, &c))
+                        return false;
+                    chain->append(c);
+                }
+            }
+        }
+        if (!haveName)
+            return fail(QStringLiteral("a class has no $classname"));
+        m_classes.insert(uid, {*name, *chain});
+        return true;
+    }
+
+    bool scalar(const Reader::Object& obj, Value* out)
+    {
+        switch (obj.kind) {
+        case Kind::Bool: *out = Value(obj.boolValue); return true;
+        case Kind::Int:
+            *out = obj.isUnsigned ? Value(obj.uintValue) : Value(obj.intValue);
+            return true;
+        case Kind::Real: *out = Value(obj.realValue); return true;
+        case Kind::Date: *out = Value(Date{obj.realValue}); return true;
+        case Kind::Data: *out = Value(obj.data); return true;
+        case Kind::String: *out = Value(obj.string); return true;
+        default: return false;
+        }
+    }
+
+    bool decode(std::uint64_t uid, int depth, Value* out)
+    {
+        if (uid == 0) {
+            *out = Value();
+            return true;
+        }
+        if (depth > plist::kMaxNestingDepth)
+            return fail(QStringLiteral("the archive nests too deeply"));
+        switch (m_state[uid]) {
+        case Done: *out = m_values[uid]; return true;
+        case InProgress: return fail(QStringLiteral("the archive has a cycle"));
+        case Unvisited: break;
+        }
+        m_state[uid] = InProgress;
+        Reader::Object obj;
+        if (!readObject(m_objectRefs[uid], obj))
+            return false;
+        Value v;
+        if (obj.kind == Kind::Dictionary) {
+            if (!decodeObject(obj, depth, &v))
+                return false;
+        } else if (!scalar(obj, &v)) {
+            return fail(QStringLiteral("object %1 has a wrong node type").arg(uid));
+        }
+        m_values[uid] = v;
+        m_state[uid] = Done;
+        *out = std::move(v);
+        return true;
+    }
+
+    // An object with a $class: a known class becomes its Value, any other an OpaqueObject.
+    bool decodeObject(const Reader::Object& obj, int depth, Value* out)
+    {
+        std::optional<plist::Ref> classRef, keysRef, objectsRef, stringRef, bytesRef, dataRef,
+            timeRef, specialRef, rectRef;
+        for (std::size_t i = 0; i < obj.count; ++i) {
+            const KeyCode code = keyCode(obj.refs[i]);
+            const plist::Ref value = obj.refs[obj.count + i];
+            switch (code) {
+            case Unknown: return false;
+            case Class: classRef = value; break;
+            case Keys: keysRef = value; break;
+            case Objects: objectsRef = value; break;
+            case String: stringRef = value; break;
+            case Bytes: bytesRef = value; break;
+            case DataKey: dataRef = value; break;
+            case Time: timeRef = value; break;
+            case Special: specialRef = value; break;
+            case RectVal: rectRef = value; break;
+            default: break;
+            }
+        }
+        if (!classRef)
+            return fail(QStringLiteral("an archived object has no $class"));
+        std::uint64_t classUid = 0;
+        if (!uidAt(*classRef, &classUid))
+            return false;
+        if (m_state[classUid] == InProgress)
+            return fail(QStringLiteral("an object is its own class"));
+        QString name;
+        QStringList chain;
+        if (!classOf(classUid, &name, &chain))
+            return false;
+
+        if (name == QLatin1String("NSMutableDictionary") || name == QLatin1String("NSDictionary")) {
+            if (keysRef && objectsRef) {
+                bool notStringKeys = false;
+                if (!decodeDictionary(*keysRef, *objectsRef, depth, out, &notStringKeys))
+                    return false;
+                if (!notStringKeys)
+                    return true;
+            } else if (!keysRef && !objectsRef && obj.count == 1) {
+                *out = Value(Dictionary::create());
+                return true;
+            }
+        } else if (name == QLatin1String("NSMutableArray") || name == QLatin1String("NSArray")) {
+            if (objectsRef)
+                return decodeArray(*objectsRef, depth, out);
+            if (obj.count == 1) {
+                *out = Value(Array::create());
+                return true;
+            }
+        } else if (name == QLatin1String("NSMutableString") || name == QLatin1String("NSString")) {
+            Reader::Object s;
+            if (stringRef) {
+                if (!readObject(*stringRef, s))
+                    return false;
+                if (s.kind == Kind::String) {
+                    *out = Value(s.string);
+                    return true;
+                }
+            } else if (bytesRef) {
+                if (!readObject(*bytesRef, s))
+                    return false;
+                if (s.kind == Kind::Data) {
+                    *out = Value(QString::fromUtf8(s.data));
+                    return true;
+                }
+            }
+            return fail(QStringLiteral("a string object holds no string"));
+        } else if (name == QLatin1String("NSMutableData") || name == QLatin1String("NSData")) {
+            Reader::Object d;
+            if (dataRef) {
+                if (!readObject(*dataRef, d))
+                    return false;
+                if (d.kind == Kind::Data) {
+                    *out = Value(d.data);
+                    return true;
+                }
+            }
+            return fail(QStringLiteral("a data object holds no data"));
+        } else if (name == QLatin1String("NSDate")) {
+            Reader::Object t;
+            if (timeRef) {
+                if (!readObject(*timeRef, t))
+                    return false;
+                if (t.kind == Kind::Real || t.kind == Kind::Date) {
+                    *out = Value(Date{t.realValue});
+                    return true;
+                }
+                if (t.kind == Kind::Int && !t.isUnsigned) {
+                    *out = Value(Date{static_cast<double>(t.intValue)});
+                    return true;
+                }
+            }
+            return fail(QStringLiteral("a date object holds no time"));
+        } else if (name == QLatin1String("NSValue") && specialRef && rectRef && obj.count == 3) {
+            Reader::Object special, text;
+            if (!readObject(*specialRef, special) || !readObject(*rectRef, text))
+                return false;
+            if (special.kind == Kind::Int && !special.isUnsigned &&
+                special.intValue == static_cast<std::int64_t>(kRectSpecial) &&
+                text.kind == Kind::String) {
+                if (auto r = rectFromString(text.string)) {
+                    *out = Value(*r);
+                    return true;
+                }
+            }
+        }
+        return decodeOpaque(obj, name, chain, depth, out);
+    }
+
+    bool decodeDictionary(plist::Ref keysRef, plist::Ref objectsRef, int depth, Value* out,
+                          bool* notStringKeys)
+    {
+        std::vector<std::uint64_t> keys, values;
+        if (!uidList(keysRef, &keys) || !uidList(objectsRef, &values))
+            return false;
+        if (keys.size() != values.size())
+            return fail(QStringLiteral("a dictionary has %1 keys and %2 objects")
+                            .arg(keys.size())
+                            .arg(values.size()));
+        auto dict = Dictionary::create();
+        dict->reserve(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            Value key;
+            if (!decode(keys[i], depth + 1, &key))
+                return false;
+            if (!key.isString()) {
+                // Kept as it was read: our dictionaries are keyed by strings only.
+                *notStringKeys = true;
+                return true;
+            }
+            Value item;
+            if (!decode(values[i], depth + 1, &item))
+                return false;
+            dict->insert(*key.stringPtr(), std::move(item));
+        }
+        *out = Value(dict);
+        return true;
+    }
+
+    bool decodeArray(plist::Ref objectsRef, int depth, Value* out)
+    {
+        std::vector<std::uint64_t> items;
+        if (!uidList(objectsRef, &items))
+            return false;
+        auto array = Array::create();
+        array->reserve(items.size());
+        for (std::uint64_t uid : items) {
+            Value item;
+            if (!decode(uid, depth + 1, &item))
+                return false;
+            array->append(std::move(item));
+        }
+        *out = Value(array);
+        return true;
+    }
+
+    bool decodeOpaque(const Reader::Object& obj, const QString& name, const QStringList& chain,
+                      int depth, Value* out)
+    {
+        auto object = OpaqueObject::create();
+        object->className = name;
+        object->classes = chain;
+        for (std::size_t i = 0; i < obj.count; ++i) {
+            QString key;
+            if (!readString(obj.refs[i], &key))
+                return false;
+            if (key == kClass)
+                continue;
+            OpaqueObject::Node node;
+            if (!decodeNode(obj.refs[obj.count + i], depth + 1, &node))
+                return false;
+            object->fields.emplace_back(std::move(key), std::move(node));
+        }
+        *out = Value(object);
+        return true;
+    }
+
+    bool decodeNode(plist::Ref ref, int depth, OpaqueObject::Node* node)
+    {
+        if (depth > plist::kMaxNestingDepth)
+            return fail(QStringLiteral("the archive nests too deeply"));
+        Reader::Object obj;
+        if (!readObject(ref, obj))
+            return false;
+        switch (obj.kind) {
+        case Kind::Uid: {
+            if (obj.uid >= m_objectRefs.size())
+                return fail(QStringLiteral("UID %1 is out of range").arg(obj.uid));
+            node->kind = OpaqueObject::Node::Kind::Reference;
+            return decode(obj.uid, depth + 1, &node->value);
+        }
+        case Kind::Array:
+        case Kind::Set:
+            node->kind = OpaqueObject::Node::Kind::Array;
+            node->items.resize(obj.refs.size());
+            for (std::size_t i = 0; i < obj.refs.size(); ++i)
+                if (!decodeNode(obj.refs[i], depth + 1, &node->items[i]))
+                    return false;
+            return true;
+        case Kind::Dictionary:
+            node->kind = OpaqueObject::Node::Kind::Dictionary;
+            for (std::size_t i = 0; i < obj.count; ++i) {
+                QString key;
+                if (!readString(obj.refs[i], &key))
+                    return false;
+                OpaqueObject::Node child;
+                if (!decodeNode(obj.refs[obj.count + i], depth + 1, &child))
+                    return false;
+                node->entries.emplace_back(std::move(key), std::move(child));
+            }
+            return true;
+        case Kind::Null: return fail(QStringLiteral("an archived field is a bare null"));
+        default:
+            node->kind = OpaqueObject::Node::Kind::Inline;
+            return scalar(obj, &node->value);
+        }
+    }
+};
+
+} // namespace
+
+QByteArray KeyedArchiver::archivedData(const Value& root, QString* error)
+{
+    Archiver archiver;
+    QByteArray out;
+    if (!archiver.archive(root, &out, error))
+        return {};
+    return out;
+}
+
+std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, QString* error)
+{
+    return unarchive(data, QStringLiteral("root"), error);
+}
+
+std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, const QString& topKey,
+                                                QString* error)
+{
+    Unarchiver unarchiver;
+    Value out;
+    if (!unarchiver.unarchive(data, topKey, &out, error))
+        return std::nullopt;
+    return out;
+}
+
+QString rectToString(const Rect& r)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(numberText(r.x), numberText(r.y), numberText(r.width), numberText(r.height));
+}
+
+std::optional<Rect> rectFromString(const QString& s)
+{
+    // Exactly "{{x, y}, {w, h}}" with optional spaces; four finite numbers.
+    double n[4];
+    int count = 0;
+    const QString compact = QString(s).remove(u' ');
+    if (!compact.startsWith(QLatin1String("{{")) || !compact.endsWith(QLatin1String("}}")))
+        return std::nullopt;
+    const QStringView inner = QStringView(compact).mid(2, compact.size() - 4);
+    const qsizetype mid = inner.indexOf(QLatin1String("},{"));
+    if (mid < 0)
+        return std::nullopt;
+    for (const QStringView half : {inner.left(mid), inner.mid(mid + 3)}) {
+        const auto parts = half.split(u',');
+        if (parts.size() != 2)
+            return std::nullopt;
+        for (const QStringView p : parts) {
+            bool ok = false;
+            const double d = p.toDouble(&ok);
+            if (!ok || !std::isfinite(d) || count >= 4)
+                return std::nullopt;
+            n[count++] = d;
+        }
+    }
+    if (count != 4)
+        return std::nullopt;
+    return Rect{n[0], n[1], n[2], n[3]};
+}

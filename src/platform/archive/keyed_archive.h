@@ -1,0 +1,40 @@
+#pragma once
+
+// Keyed archives: the object-graph format in which documents and their encrypted parts are
+// stored. A property list {"$archiver": "NSKeyedArchiver", "$version": 100000,
+// "$top": {"root": UID}, "$objects": ["$null", ...]} whose objects refer to each other by UID.
+//
+// Strings, numbers and plain data stand in $objects as themselves; dictionaries, arrays,
+// dates and rectangles are objects with a $class; an object of any other class is read into
+// an OpaqueObject and written back unchanged.
+
+#include "platform/value/value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class KeyedArchiver {
+public:
+    // The archive of `root` as a binary property list. Empty, with a message, when the graph
+    // holds a link or a cycle, or nests deeper than the archive's limit.
+    static QByteArray archivedData(const Value& root, QString* error = nullptr);
+};
+
+class KeyedUnarchiver {
+public:
+    // The root object of a binary or XML keyed archive. Dictionaries and arrays come back as
+    // new (mutable) containers; an object referred to twice comes back shared. No value, with a
+    // message, for anything malformed: wrong magic, bad UIDs, wrong node types, cycles,
+    // nesting deeper than the limit.
+    static std::optional<Value> unarchive(const QByteArray& data, QString* error = nullptr);
+
+    // The same for an archive whose root sits under another key of $top.
+    static std::optional<Value> unarchive(const QByteArray& data, const QString& topKey,
+                                          QString* error);
+};
+
+// "{{x, y}, {w, h}}" as the platform's rectangle strings spell it, and back.
+QString rectToString(const Rect& r);
+std::optional<Rect> rectFromString(const QString& s);

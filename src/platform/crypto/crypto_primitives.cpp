@@ -1,0 +1,211 @@
+#include "platform/crypto/crypto_primitives.h"
+
+#include "platform/crypto/secure_bytes.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <limits>
+#include <memory>
+
+namespace crypto {
+
+namespace {
+
+constexpr qsizetype kMaxIntLength = std::numeric_limits<int>::max();
+
+// Largest piece handed to one EVP_CipherUpdate call (its length is an int); a whole number
+// of blocks, so that no partial block is carried between pieces needlessly.
+constexpr qsizetype kCipherChunk = qsizetype(1) << 30;
+
+void setStatus(qint32* status, qint32 value)
+{
+    if (status)
+        *status = value;
+}
+
+struct CipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+const unsigned char* bytesOf(QByteArrayView view)
+{
+    return reinterpret_cast<const unsigned char*>(view.data());
+}
+
+} // namespace
+
+std::optional<QByteArray> sha1(QByteArrayView data)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (EVP_Digest(data.data(), static_cast<size_t>(data.size()), digest, &digestLength,
+                   EVP_sha1(), nullptr) != 1
+        || digestLength != kSha1Length)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(digest), kSha1Length);
+}
+
+std::optional<QByteArray> pbkdf2HmacSha1(QByteArrayView passwordBytes, QByteArrayView salt,
+                                         int rounds, int keyLength)
+{
+    if (rounds < 1 || keyLength < 1 || passwordBytes.size() > kMaxIntLength
+        || salt.size() > kMaxIntLength)
+        return std::nullopt;
+
+    // An empty view may carry a null pointer; the library wants a real one even for 0 bytes
+    // (and would take a null password with length -1 as a C string).
+    static const char kEmpty[1] = {0};
+    const char* password = passwordBytes.data() ? passwordBytes.data() : kEmpty;
+    const unsigned char* saltBytes = salt.data() ? bytesOf(salt)
+                                                 : reinterpret_cast<const unsigned char*>(kEmpty);
+
+    QByteArray key(keyLength, '\0');
+    if (PKCS5_PBKDF2_HMAC(password, static_cast<int>(passwordBytes.size()), saltBytes,
+                          static_cast<int>(salt.size()), rounds, EVP_sha1(), keyLength,
+                          reinterpret_cast<unsigned char*>(key.data()))
+        != 1) {
+        secureWipe(key);
+        return std::nullopt;
+    }
+    return key;
+}
+
+std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QByteArrayView key,
+                                 QByteArrayView iv, QByteArrayView input, Padding padding,
+                                 qint32* status)
+{
+    if (key.size() != kAes256KeyLength || (mode == CipherMode::Cbc && iv.size() != kAesBlockLength)) {
+        setStatus(status, kCCParamError);
+        return std::nullopt;
+    }
+    // Room for the input, one block of padding and one block of slack for the library.
+    if (input.size() > std::numeric_limits<qsizetype>::max() - 2 * kAesBlockLength) {
+        setStatus(status, kCCOverflow);
+        return std::nullopt;
+    }
+    const bool encrypt = direction == CipherDirection::Encrypt;
+    const bool pad = padding == Padding::Pkcs7;
+    const bool whole = input.size() % kAesBlockLength == 0;
+    // Decided up front so that the status does not depend on how the library words it.
+    if (!whole && (!pad || !encrypt)) {
+        setStatus(status, kCCAlignmentError);
+        return std::nullopt;
+    }
+    if (pad && !encrypt && input.isEmpty()) {
+        setStatus(status, kCCDecodeError);
+        return std::nullopt;
+    }
+
+    CipherContext context(EVP_CIPHER_CTX_new());
+    if (!context) {
+        setStatus(status, kCCMemoryFailure);
+        return std::nullopt;
+    }
+    const EVP_CIPHER* cipher = mode == CipherMode::Cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
+    if (EVP_CipherInit_ex2(context.get(), cipher, bytesOf(key),
+                           mode == CipherMode::Cbc ? bytesOf(iv) : nullptr, encrypt ? 1 : 0,
+                           nullptr)
+            != 1
+        || EVP_CIPHER_CTX_set_padding(context.get(), pad ? 1 : 0) != 1) {
+        setStatus(status, kCCUnspecifiedError);
+        return std::nullopt;
+    }
+
+    QByteArray buffer(input.size() + 2 * kAesBlockLength, '\0');
+    WipeOnExit<QByteArray> wipeBuffer(buffer);
+    auto* out = reinterpret_cast<unsigned char*>(buffer.data());
+    qsizetype produced = 0;
+    for (qsizetype offset = 0; offset < input.size(); offset += kCipherChunk) {
+        const int piece = static_cast<int>(qMin(kCipherChunk, input.size() - offset));
+        int moved = 0;
+        if (EVP_CipherUpdate(context.get(), out + produced, &moved, bytesOf(input) + offset, piece)
+            != 1) {
+            setStatus(status, kCCUnspecifiedError);
+            return std::nullopt;
+        }
+        produced += moved;
+    }
+    int finalMoved = 0;
+    if (EVP_CipherFinal_ex(context.get(), out + produced, &finalMoved) != 1) {
+        // With the lengths checked above, only a bad padding is left to fail here.
+        setStatus(status, pad && !encrypt ? kCCDecodeError : kCCUnspecifiedError);
+        return std::nullopt;
+    }
+    produced += finalMoved;
+
+    setStatus(status, kCCSuccess);
+    // A copy of exactly the result; the working buffer (with any slack) is wiped on return.
+    return QByteArray(buffer.constData(), produced);
+}
+
+std::optional<QByteArray> aes256Cbc(CipherDirection direction, QByteArrayView key,
+                                    QByteArrayView iv, QByteArrayView input, Padding padding,
+                                    qint32* status)
+{
+    return aes256(CipherMode::Cbc, direction, key, iv, input, padding, status);
+}
+
+std::optional<QByteArray> randomBytes(quint64 count)
+{
+    if (count > static_cast<quint64>(kMaxIntLength))
+        return std::nullopt;
+    QByteArray bytes(static_cast<qsizetype>(count), '\0');
+    if (count == 0)
+        return bytes;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1) {
+        secureWipe(bytes);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<qint64> randomIntegerInRange(qint64 lo, qint64 hi)
+{
+    if (hi < lo)
+        return std::nullopt;
+    // The span in unsigned arithmetic: hi - lo + 1 does not fit in qint64 for wide ranges.
+    const quint64 spanLess1 = static_cast<quint64>(hi) - static_cast<quint64>(lo);
+    if (spanLess1 == 0)
+        return lo;
+
+    const auto draw = []() -> std::optional<quint64> {
+        quint64 value = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1)
+            return std::nullopt;
+        return value;
+    };
+
+    quint64 offset = 0;
+    if (spanLess1 == std::numeric_limits<quint64>::max()) {
+        // The full 64-bit range: every draw is a valid result.
+        const auto value = draw();
+        if (!value)
+            return std::nullopt;
+        offset = *value;
+    } else {
+        // Rejection sampling: accept only draws from the top multiple of the span,
+        // 2^64 - (2^64 mod span) values, so every residue is equally likely.
+        const quint64 span = spanLess1 + 1;
+        const quint64 rejectBelow = (0 - span) % span; // 2^64 mod span
+        // Each draw is rejected with probability below 1/2; 128 rejections in a row mean the
+        // generator is broken rather than unlucky.
+        std::optional<quint64> accepted;
+        for (int attempt = 0; attempt < 128 && !accepted; ++attempt) {
+            const auto value = draw();
+            if (!value)
+                return std::nullopt;
+            if (*value >= rejectBelow)
+                accepted = *value % span;
+        }
+        if (!accepted)
+            return std::nullopt;
+        offset = *accepted;
+    }
+    // lo + offset <= hi, computed modulo 2^64 and converted back (well defined in C++20).
+    return static_cast<qint64>(static_cast<quint64>(lo) + offset);
+}
+
+} // namespace crypto

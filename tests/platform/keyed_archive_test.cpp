@@ -1,0 +1,474 @@
+#include "platform/archive/keyed_archive.h"
+#include "platform/archive/property_list.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// ------------------------------------------------------------------ canonical dump
+// The same JSON form as tests/tools/keyed_archive_tool.py prints, so that an archive can be
+// checked by a decoder that shares no code with ours.
+
+QString hexBits(double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return QStringLiteral("%1").arg(bits, 16, 16, QLatin1Char('0'));
+}
+
+QJsonValue dump(const Value& v);
+
+QJsonValue dumpNode(const OpaqueObject::Node& n)
+{
+    switch (n.kind) {
+    case OpaqueObject::Node::Kind::Inline: return dump(n.value);
+    case OpaqueObject::Node::Kind::Reference: return QJsonObject{{"ref", dump(n.value)}};
+    case OpaqueObject::Node::Kind::Array: {
+        QJsonArray items;
+        for (const auto& item : n.items)
+            items.append(dumpNode(item));
+        return QJsonObject{{"nodes", items}};
+    }
+    case OpaqueObject::Node::Kind::Dictionary: {
+        QJsonArray entries;
+        for (const auto& [key, item] : n.entries)
+            entries.append(QJsonArray{key, dumpNode(item)});
+        return QJsonObject{{"entries", entries}};
+    }
+    }
+    return {};
+}
+
+QJsonValue dump(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null: return QJsonValue::Null;
+    case Value::Type::Bool: return QJsonObject{{"bool", v.toBool()}};
+    case Value::Type::Int: return QJsonObject{{"int", QString::number(v.toInt64())}};
+    case Value::Type::UInt: return QJsonObject{{"int", QString::number(v.toUInt64())}};
+    case Value::Type::Real: return QJsonObject{{"real", hexBits(v.toDouble())}};
+    case Value::Type::String: return QJsonObject{{"str", v.toString()}};
+    case Value::Type::Data: return QJsonObject{{"data", QString::fromLatin1(v.toData().toHex())}};
+    case Value::Type::Date: return QJsonObject{{"date", hexBits(v.toDate().secondsSince2001)}};
+    case Value::Type::Rect: {
+        const Rect r = v.toRect();
+        return QJsonObject{
+            {"rect", QJsonArray{hexBits(r.x), hexBits(r.y), hexBits(r.width), hexBits(r.height)}}};
+    }
+    case Value::Type::Array: {
+        QJsonArray items;
+        for (const Value& item : *v.toArray())
+            items.append(dump(item));
+        return QJsonObject{{"array", items}};
+    }
+    case Value::Type::Dictionary: {
+        QJsonArray entries;
+        for (const auto& [key, item] : *v.toDictionary())
+            entries.append(QJsonArray{key, dump(item)});
+        return QJsonObject{{"dict", entries}};
+    }
+    case Value::Type::Object: {
+        const OpaquePtr o = v.toObject();
+        QJsonArray fields;
+        for (const auto& [key, node] : o->fields)
+            fields.append(QJsonArray{key, dumpNode(node)});
+        return QJsonObject{{"object", o->className}, {"fields", fields}};
+    }
+    case Value::Type::Link: return QStringLiteral("link");
+    }
+    return {};
+}
+
+struct PythonResult {
+    bool ok = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+PythonResult runTool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KEYMORA_PYTHON3),
+            QStringList{QStringLiteral(KEYMORA_TEST_TOOLS_DIR "/keyed_archive_tool.py")} + args);
+    PythonResult r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return r;
+}
+
+// A record-like dictionary of the kind documents hold.
+DictionaryPtr makeRecord(int i)
+{
+    auto r = Dictionary::create();
+    r->insert("name", QStringLiteral("Record %1").arg(i));
+    r->insert("url", QStringLiteral("https://example.com/%1").arg(i));
+    r->insert("password", QStringLiteral("pa$$w\u00f6rd-%1").arg(i));
+    r->insert("usageCount", i);
+    r->insert("creationDate", Date{1000.5 + i});
+    r->insert("categoryID", std::int64_t{3});
+    return r;
+}
+
+Value sampleGraph()
+{
+    auto category = Dictionary::create({{"cat_category", "Bank"}, {"cat_uniqueID", 7}});
+    auto records = Array::create();
+    for (int i = 0; i < 3; ++i)
+        records->append(makeRecord(i));
+    auto colour = OpaqueObject::create();
+    colour->className = "NSColor";
+    colour->classes = {"NSColor", "NSObject"};
+    colour->fields.push_back({"NSColorSpace", {OpaqueObject::Node::Kind::Inline, Value(1), {}, {}}});
+    colour->fields.push_back(
+        {"NSRGB", {OpaqueObject::Node::Kind::Inline, Value(QByteArray("0.5 0.25 1\0", 11)), {}, {}}});
+    colour->fields.push_back(
+        {"NSName", {OpaqueObject::Node::Kind::Reference, Value("named"), {}, {}}});
+
+    auto root = Dictionary::create();
+    root->insert("docVersion", 40300);
+    root->insert("null", Value());
+    root->insert("flag", true);
+    root->insert("big", std::numeric_limits<std::uint64_t>::max());
+    root->insert("min", std::numeric_limits<std::int64_t>::min());
+    root->insert("ratio", 0.1);
+    root->insert("text", QStringLiteral("\u20ac \U0001F511 caf\u00e9"));
+    root->insert("nullText", "$null");
+    root->insert("empty", QString());
+    root->insert("blob", QByteArray(300, '\x7f'));
+    root->insert("emptyBlob", QByteArray());
+    root->insert("when", Date{-12345.125});
+    root->insert("frame", Rect{10.5, -20, 820, 460.25});
+    root->insert("records", records);
+    root->insert("categories", Array::create({category, category}));
+    root->insert("foreign", colour);
+    return Value(root);
+}
+
+} // namespace
+
+TEST(KeyedArchive, EveryValueKindRoundTrips)
+{
+    const Value graph = sampleGraph();
+    QString error;
+    const QByteArray bytes = KeyedArchiver::archivedData(graph, &error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(bytes.startsWith("bplist00"));
+
+    const auto back = KeyedUnarchiver::unarchive(bytes, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(dump(*back), dump(graph));
+    EXPECT_TRUE(*back == graph);
+
+    // Kinds are kept, not just values.
+    const DictionaryPtr root = back->toDictionary();
+    EXPECT_EQ(root->value("docVersion").type(), Value::Type::Int);
+    EXPECT_EQ(root->value("big").type(), Value::Type::UInt);
+    EXPECT_EQ(root->value("ratio").type(), Value::Type::Real);
+    EXPECT_EQ(root->value("when").type(), Value::Type::Date);
+    EXPECT_EQ(root->value("nullText").toString(), "$null");
+    EXPECT_TRUE(root->value("null").isNull());
+    EXPECT_EQ(root->keys(), graph.toDictionary()->keys()) << "key order is kept";
+}
+
+TEST(KeyedArchive, SharedObjectsComeBackSharedAndMutable)
+{
+    const QByteArray bytes = KeyedArchiver::archivedData(sampleGraph());
+    const auto back = KeyedUnarchiver::unarchive(bytes);
+    ASSERT_TRUE(back);
+    const ArrayPtr categories = back->toDictionary()->value("categories").toArray();
+    ASSERT_EQ(categories->size(), 2u);
+    EXPECT_TRUE(categories->at(0).isSameObject(categories->at(1)));
+
+    // Mutating the shared dictionary is seen through both references.
+    categories->at(0).toDictionary()->insert("cat_category", "Changed");
+    EXPECT_EQ(categories->at(1).toDictionary()->value("cat_category").toString(), "Changed");
+}
+
+TEST(KeyedArchive, ForeignObjectIsWrittenBackUnchanged)
+{
+    const QByteArray first = KeyedArchiver::archivedData(sampleGraph());
+    const auto once = KeyedUnarchiver::unarchive(first);
+    ASSERT_TRUE(once);
+    const QByteArray second = KeyedArchiver::archivedData(*once);
+    EXPECT_EQ(first, second) << "reading and writing again gives the same bytes";
+
+    const OpaquePtr colour = once->toDictionary()->value("foreign").toObject();
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->className, "NSColor");
+    EXPECT_EQ(colour->classes, (QStringList{"NSColor", "NSObject"}));
+    ASSERT_TRUE(colour->field("NSName"));
+    EXPECT_EQ(colour->field("NSName")->kind, OpaqueObject::Node::Kind::Reference);
+}
+
+TEST(KeyedArchive, RefusesWhatCannotBeArchived)
+{
+    auto target = Dictionary::create({{"cat_category", "x"}});
+    auto withLink = Dictionary::create({{"categoryPtr", Value::linkTo(target)}});
+    QString error;
+    EXPECT_TRUE(KeyedArchiver::archivedData(Value(withLink), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+
+    auto cyclic = Array::create();
+    cyclic->append(Value(cyclic));
+    error.clear();
+    EXPECT_TRUE(KeyedArchiver::archivedData(Value(cyclic), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    cyclic->clear(); // break the cycle so the array is freed
+
+    Value deep = Value(Array::create());
+    for (int i = 0; i < plist::kMaxNestingDepth + 10; ++i)
+        deep = Value(Array::create({deep}));
+    EXPECT_TRUE(KeyedArchiver::archivedData(deep).isEmpty());
+}
+
+TEST(KeyedArchive, ReadsArchiveWrittenByPlistlib)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("python.archive");
+    const PythonResult written = runTool({"write", path});
+    ASSERT_TRUE(written.ok) << written.err.toStdString();
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString error;
+    const auto value = KeyedUnarchiver::unarchive(f.readAll(), &error);
+    ASSERT_TRUE(value) << error.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(written.out).object(), dump(*value).toObject());
+
+    // The two references to one category are one object here too.
+    const ArrayPtr categories = value->toDictionary()->value("categories").toArray();
+    EXPECT_TRUE(categories->at(0).isSameObject(categories->at(1)));
+}
+
+TEST(KeyedArchive, ArchiveIsWalkedByIndependentReader)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ours.archive");
+    const Value graph = sampleGraph();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(KeyedArchiver::archivedData(graph));
+    f.close();
+
+    const PythonResult read = runTool({"read", path});
+    ASSERT_TRUE(read.ok) << read.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(read.out).object(), dump(graph).toObject());
+}
+
+TEST(KeyedArchive, ReadsXmlArchive)
+{
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+ <key>$archiver</key><string>NSKeyedArchiver</string>
+ <key>$version</key><integer>100000</integer>
+ <key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>1</integer></dict></dict>
+ <key>$objects</key><array>
+  <string>$null</string>
+  <dict>
+   <key>NS.keys</key><array><dict><key>CF$UID</key><integer>2</integer></dict><dict><key>CF$UID</key><integer>4</integer></dict></array>
+   <key>NS.objects</key><array><dict><key>CF$UID</key><integer>3</integer></dict><dict><key>CF$UID</key><integer>5</integer></dict></array>
+   <key>$class</key><dict><key>CF$UID</key><integer>7</integer></dict>
+  </dict>
+  <string>LRA</string>
+  <integer>40302</integer>
+  <string>GFU</string>
+  <dict><key>NS.string</key><string>http://example.com/x</string><key>$class</key><dict><key>CF$UID</key><integer>6</integer></dict></dict>
+  <dict><key>$classname</key><string>NSMutableString</string><key>$classes</key><array><string>NSMutableString</string><string>NSString</string><string>NSObject</string></array></dict>
+  <dict><key>$classname</key><string>NSDictionary</string><key>$classes</key><array><string>NSDictionary</string><string>NSObject</string></array></dict>
+ </array>
+</dict></plist>)";
+    QString error;
+    const auto value = KeyedUnarchiver::unarchive(xml, &error);
+    ASSERT_TRUE(value) << error.toStdString();
+    const DictionaryPtr d = value->toDictionary();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->value("LRA").toInt64(), 40302);
+    EXPECT_EQ(d->value("GFU").toString(), "http://example.com/x");
+}
+
+namespace {
+
+// Builds a binary archive from raw $objects, for malformed cases.
+QByteArray rawArchive(const std::function<std::vector<plist::Ref>(plist::BinaryPlistWriter&)>& objects,
+                      std::uint64_t rootUid = 1, const QString& archiver = "NSKeyedArchiver")
+{
+    plist::BinaryPlistWriter w;
+    const plist::Ref objs = w.addArray(objects(w));
+    const plist::Ref top = w.addDictionary({w.addString("root")}, {w.addUid(rootUid)});
+    const plist::Ref archive = w.addDictionary(
+        {w.addString("$version"), w.addString("$archiver"), w.addString("$top"), w.addString("$objects")},
+        {w.addInt(100000), w.addString(archiver), top, objs});
+    return w.finish(archive);
+}
+
+plist::Ref classDict(plist::BinaryPlistWriter& w, const QString& name)
+{
+    return w.addDictionary({w.addString("$classname"), w.addString("$classes")},
+                           {w.addString(name), w.addArray({w.addString(name)})});
+}
+
+} // namespace
+
+TEST(KeyedArchive, BadArchivesFailCleanly)
+{
+    using W = plist::BinaryPlistWriter;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const QByteArray good = KeyedArchiver::archivedData(sampleGraph());
+    QByteArray flipped = good;
+    flipped[0] = 'x';
+
+    const std::vector<Case> cases = {
+        {"empty", QByteArray()},
+        {"wrong magic", flipped},
+        {"truncated", good.left(good.size() / 2)},
+        {"not an archive", plist::writeBinary(Value(Dictionary::create({{"a", 1}})))},
+        {"top is an array", plist::writeBinary(Value(Array::create({Value(1)})))},
+        {"other archiver", rawArchive([](W& w) { return std::vector<plist::Ref>{w.addString("$null"), w.addInt(1)}; },
+                                      1, "Other")},
+        {"root UID out of range",
+         rawArchive([](W& w) { return std::vector<plist::Ref>{w.addString("$null"), w.addInt(1)}; }, 9)},
+        {"object is a bare array",
+         rawArchive([](W& w) { return std::vector<plist::Ref>{w.addString("$null"), w.addArray({})}; })},
+        {"object is a bare UID",
+         rawArchive([](W& w) { return std::vector<plist::Ref>{w.addString("$null"), w.addUid(0)}; })},
+        {"object without class",
+         rawArchive([](W& w) {
+             return std::vector<plist::Ref>{w.addString("$null"),
+                                            w.addDictionary({w.addString("NS.objects")}, {w.addArray({})})};
+         })},
+        {"class UID out of range",
+         rawArchive([](W& w) {
+             return std::vector<plist::Ref>{w.addString("$null"),
+                                            w.addDictionary({w.addString("$class")}, {w.addUid(40)})};
+         })},
+        {"class is not a dictionary",
+         rawArchive([](W& w) {
+             return std::vector<plist::Ref>{w.addString("$null"),
+                                            w.addDictionary({w.addString("$class")}, {w.addUid(2)}),
+                                            w.addString("NSArray")};
+         })},
+        {"array that contains itself",
+         rawArchive([](W& w) {
+             return std::vector<plist::Ref>{
+                 w.addString("$null"),
+                 w.addDictionary({w.addString("NS.objects"), w.addString("$class")},
+                                 {w.addArray({w.addUid(1)}), w.addUid(2)}),
+                 classDict(w, "NSMutableArray")};
+         })},
+        {"object that is its own class",
+         rawArchive([](W& w) {
+             return std::vector<plist::Ref>{w.addString("$null"),
+                                            w.addDictionary({w.addString("$class")}, {w.addUid(1)})};
+         })},
+        {"dictionary keys and objects differ",
+         rawArchive([](W& w) {
+             return std::vector<plist::Ref>{
+                 w.addString("$null"),
+                 w.addDictionary({w.addString("NS.keys"), w.addString("NS.objects"), w.addString("$class")},
+                                 {w.addArray({w.addUid(3)}), w.addArray({}), w.addUid(2)}),
+                 classDict(w, "NSMutableDictionary"), w.addString("k")};
+         })},
+        {"element is not a UID",
+         rawArchive([](W& w) {
+             return std::vector<plist::Ref>{
+                 w.addString("$null"),
+                 w.addDictionary({w.addString("NS.objects"), w.addString("$class")},
+                                 {w.addArray({w.addInt(5)}), w.addUid(2)}),
+                 classDict(w, "NSArray")};
+         })},
+        {"string object without string",
+         rawArchive([](W& w) {
+             return std::vector<plist::Ref>{w.addString("$null"),
+                                            w.addDictionary({w.addString("NS.string"), w.addString("$class")},
+                                                            {w.addInt(3), w.addUid(2)}),
+                                            classDict(w, "NSMutableString")};
+         })},
+        {"date without time",
+         rawArchive([](W& w) {
+             return std::vector<plist::Ref>{w.addString("$null"),
+                                            w.addDictionary({w.addString("$class")}, {w.addUid(2)}),
+                                            classDict(w, "NSDate")};
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(KeyedUnarchiver::unarchive(c.bytes, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(KeyedArchive, DeepNestingFailsCleanly)
+{
+    // A chain of arrays deeper than the limit, each pointing to the next.
+    const int depth = plist::kMaxNestingDepth + 5;
+    const QByteArray bytes = rawArchive([depth](plist::BinaryPlistWriter& w) {
+        std::vector<plist::Ref> objects{w.addString("$null"), classDict(w, "NSArray")};
+        for (int i = 0; i < depth; ++i) {
+            const std::uint64_t next = i + 1 < depth ? static_cast<std::uint64_t>(objects.size() + 1) : 0;
+            std::vector<plist::Ref> items;
+            if (next)
+                items.push_back(w.addUid(next));
+            objects.push_back(w.addDictionary({w.addString("NS.objects"), w.addString("$class")},
+                                              {w.addArray(items), w.addUid(1)}));
+        }
+        return objects;
+    }, 2);
+    QString error;
+    EXPECT_FALSE(KeyedUnarchiver::unarchive(bytes, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(KeyedArchive, RectStrings)
+{
+    struct Case {
+        const char* text;
+        std::optional<Rect> rect;
+    };
+    const Case cases[] = {
+        {"{{0, 0}, {820, 460}}", Rect{0, 0, 820, 460}},
+        {"{{10.5, -20}, {1e3, 0.25}}", Rect{10.5, -20, 1000, 0.25}},
+        {"{{1,2},{3,4}}", Rect{1, 2, 3, 4}},
+        {"{{1, 2}, {3}}", std::nullopt},
+        {"{{1, 2}, {3, 4, 5}}", std::nullopt},
+        {"{{nan, 2}, {3, 4}}", std::nullopt},
+        {"{{inf, 2}, {3, 4}}", std::nullopt},
+        {"{1, 2, 3, 4}", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(rectFromString(QString::fromLatin1(c.text)), c.rect);
+    }
+    EXPECT_EQ(rectToString(Rect{0, 0, 820, 460}), "{{0, 0}, {820, 460}}");
+    EXPECT_EQ(rectToString(Rect{10.5, -2, 0.1, 3}), "{{10.5, -2}, {0.1, 3}}");
+}
+
+TEST(KeyedArchive, LargeArchiveRoundTrips)
+{
+    auto records = Array::create();
+    for (int i = 0; i < 20000; ++i)
+        records->append(makeRecord(i));
+    const Value root(records);
+    const QByteArray bytes = KeyedArchiver::archivedData(root);
+    ASSERT_FALSE(bytes.isEmpty());
+    const auto back = KeyedUnarchiver::unarchive(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == root);
+}
