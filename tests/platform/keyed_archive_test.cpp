@@ -1,6 +1,7 @@
 #include "platform/archive/keyed_archive.h"
 #include "platform/archive/property_list.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,8 +41,8 @@ QJsonValue dumpNode(const OpaqueObject::Node& n)
     }
     case OpaqueObject::Node::Kind::Dictionary: {
         QJsonArray entries;
-        for (const auto& [key, item] : n.entries)
-            entries.append(QJsonArray{key, dumpNode(item)});
+        for (const auto& entry : n.entries)
+            entries.append(QJsonArray{entry.key, dumpNode(entry.node)});
         return QJsonObject{{"entries", entries}};
     }
     }
@@ -79,8 +80,8 @@ QJsonValue dump(const Value& v)
     case Value::Type::Object: {
         const OpaquePtr o = v.toObject();
         QJsonArray fields;
-        for (const auto& [key, node] : o->fields)
-            fields.append(QJsonArray{key, dumpNode(node)});
+        for (const auto& field : o->fields)
+            fields.append(QJsonArray{field.key, dumpNode(field.node)});
         return QJsonObject{{"object", o->className}, {"fields", fields}};
     }
     case Value::Type::Link: return QStringLiteral("link");
@@ -471,4 +472,26 @@ TEST(KeyedArchive, LargeArchiveRoundTrips)
     const auto back = KeyedUnarchiver::unarchive(bytes);
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == root);
+}
+
+// Inputs that once made a read-write-read cycle give a different graph: each must come back
+// the same after being written again.
+TEST(KeyedArchive, FuzzFoundInputsRoundTrip)
+{
+    const QDir dir(QStringLiteral(KEYMORA_TEST_DATA_DIR "/keyed"));
+    const QStringList files = dir.entryList({"*.bplist"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const auto first = KeyedUnarchiver::unarchive(f.readAll());
+        if (!first)
+            continue; // refusing is fine; a wrong second reading is not
+        const QByteArray again = KeyedArchiver::archivedData(*first);
+        ASSERT_FALSE(again.isEmpty());
+        const auto second = KeyedUnarchiver::unarchive(again);
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(*second == *first);
+    }
 }

@@ -750,7 +750,7 @@ TEST(PropertyListValues, ReadsSetsNullsFloatsAndUnsignedIntegers)
     EXPECT_EQ(items->at(2).type(), Value::Type::Real);
     EXPECT_EQ(items->at(3).type(), Value::Type::UInt);
     EXPECT_EQ(items->at(3).toUInt64(), kUInt64Max - 15);
-    // The set and the array hold the same null and real objects, yet only containers are shared.
+    // A container referenced twice comes back as one shared container.
     const auto top = plist::readBinary(assemble({{hex("a2"), {1, 1}}, {hex("a1"), {2}}, {hex("09"), {}}}));
     ASSERT_TRUE(top);
     EXPECT_TRUE(top->toArray()->at(0).isSameObject(top->toArray()->at(1)));
@@ -792,6 +792,25 @@ TEST(PropertyListValues, ValuesWithoutAPropertyListFormFailToWrite)
 }
 
 // ================================================================ Values: XML
+
+TEST(PropertyListValues, HeavilySharedGraphsWriteAsBinaryButNotAsXml)
+{
+    // 40 levels of [a, a]: 80 containers, but 2^40 of them once XML writes each use out.
+    Value v(arrayOf({Value("leaf")}));
+    for (int i = 0; i < 40; ++i)
+        v = Value(arrayOf({v, v}));
+    const QByteArray binary = plist::writeBinary(v);
+    EXPECT_LT(binary.size(), 1000);
+    QString error;
+    EXPECT_TRUE(plist::writeXml(v, &error).isEmpty());
+    EXPECT_TRUE(error.contains("too large")) << error.toStdString();
+    // A little sharing is fine: each use is written out.
+    const auto shared = arrayOf({Value(1)});
+    const auto back = plist::readXml(plist::writeXml(Value(arrayOf({Value(shared), Value(shared)}))));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, Value(arrayOf({Value(shared), Value(shared)})));
+    EXPECT_FALSE(back->toArray()->at(0).isSameObject(back->toArray()->at(1)));
+}
 
 TEST(PropertyListValues, XmlRoundTripKeepsEveryKind)
 {
@@ -901,6 +920,8 @@ TEST(PropertyListValues, MalformedXmlFailsCleanly)
         {"too deep", deep, "deeper than"},
         // What libplist alone would misread rather than refuse.
         {"garbage date", QByteArray("<plist><date>garbage</date></plist>"), "invalid date"},
+        {"month 13", QByteArray("<plist><date>2001-13-01T00:00:00Z</date></plist>"), "invalid date"},
+        {"hour 24", QByteArray("<plist><date>2001-01-01T24:00:00Z</date></plist>"), "invalid date"},
         {"date with fraction", QByteArray("<plist><date>2001-01-01T00:00:00.5Z</date></plist>"), "invalid date"},
         {"integer with trailing text", QByteArray("<plist><integer>12abc</integer></plist>"), "invalid integer"},
         {"empty integer", QByteArray("<plist><integer></integer></plist>"), "invalid integer"},

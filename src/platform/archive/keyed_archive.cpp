@@ -123,7 +123,9 @@ private:
 
     std::uint64_t classUid(const QString& name, const QStringList& chain)
     {
-        if (auto it = m_classUids.constFind(name); it != m_classUids.constEnd())
+        // One class object per distinct name and chain, so a foreign chain is kept as it was.
+        const QString id = name + QChar(0) + chain.join(QChar(0));
+        if (auto it = m_classUids.constFind(id); it != m_classUids.constEnd())
             return *it;
         std::vector<plist::Ref> chainRefs;
         for (const QString& c : chain)
@@ -132,7 +134,7 @@ private:
             {m_w.addString(kClasses), m_w.addString(kClassName)},
             {m_w.addArray(std::move(chainRefs)), m_w.addString(name)});
         const std::uint64_t uid = newUid(dict);
-        m_classUids.insert(name, uid);
+        m_classUids.insert(id, uid);
         return uid;
     }
 
@@ -395,6 +397,38 @@ private:
 using Reader = plist::BinaryPlistReader;
 using Kind = Reader::Kind;
 
+// Decoded plist objects are reused, so that their buffers are not allocated afresh for each of
+// the millions of objects of a large document.
+class ObjectPool {
+public:
+    std::unique_ptr<Reader::Object> take()
+    {
+        if (m_free.empty())
+            return std::make_unique<Reader::Object>();
+        auto obj = std::move(m_free.back());
+        m_free.pop_back();
+        return obj;
+    }
+    void give(std::unique_ptr<Reader::Object> obj) { m_free.push_back(std::move(obj)); }
+
+private:
+    std::vector<std::unique_ptr<Reader::Object>> m_free;
+};
+
+class Scratch {
+public:
+    explicit Scratch(ObjectPool& pool) : m_pool(pool), m_obj(pool.take()) {}
+    ~Scratch() { m_pool.give(std::move(m_obj)); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    Reader::Object& operator*() { return *m_obj; }
+    Reader::Object* operator->() { return m_obj.get(); }
+
+private:
+    ObjectPool& m_pool;
+    std::unique_ptr<Reader::Object> m_obj;
+};
+
 class Unarchiver {
 public:
     bool unarchive(const QByteArray& bytes, const QString& topKey, Value* out, QString* error)
@@ -416,6 +450,7 @@ private:
     };
 
     Reader m_reader;
+    ObjectPool m_pool;
     std::vector<plist::Ref> m_objectRefs;   // UID -> plist object
     std::vector<Value> m_values;            // UID -> decoded value
     std::vector<State> m_state;
@@ -440,7 +475,8 @@ private:
 
     bool readString(plist::Ref ref, QString* out)
     {
-        Reader::Object obj;
+        Scratch objScratch(m_pool);
+        Reader::Object& obj = *objScratch;
         if (!readObject(ref, obj))
             return false;
         if (obj.kind != Kind::String)
@@ -540,7 +576,8 @@ private:
 
     bool uidAt(plist::Ref ref, std::uint64_t* uid)
     {
-        Reader::Object obj;
+        Scratch objScratch(m_pool);
+        Reader::Object& obj = *objScratch;
         if (!readObject(ref, obj))
             return false;
         if (obj.kind != Kind::Uid)
@@ -553,7 +590,8 @@ private:
 
     bool uidList(plist::Ref ref, std::vector<std::uint64_t>* out)
     {
-        Reader::Object obj;
+        Scratch objScratch(m_pool);
+        Reader::Object& obj = *objScratch;
         if (!readObject(ref, obj))
             return false;
         if (obj.kind != Kind::Array && obj.kind != Kind::Set)
@@ -576,7 +614,8 @@ private:
             *chain = it->second;
             return true;
         }
-        Reader::Object obj;
+        Scratch objScratch(m_pool);
+        Reader::Object& obj = *objScratch;
         if (!readObject(m_objectRefs[uid], obj))
             return false;
         if (obj.kind != Kind::Dictionary)
@@ -593,7 +632,8 @@ private:
                     return false;
                 haveName = true;
             } else if (code == Classes) {
-                Reader::Object list;
+                Scratch listScratch(m_pool);
+                Reader::Object& list = *listScratch;
                 if (!readObject(value, list))
                     return false;
                 if (list.kind != Kind::Array)
@@ -641,7 +681,8 @@ private:
         case Unvisited: break;
         }
         m_state[uid] = InProgress;
-        Reader::Object obj;
+        Scratch objScratch(m_pool);
+        Reader::Object& obj = *objScratch;
         if (!readObject(m_objectRefs[uid], obj))
             return false;
         Value v;
@@ -710,7 +751,8 @@ private:
                 return true;
             }
         } else if (name == QLatin1String("NSMutableString") || name == QLatin1String("NSString")) {
-            Reader::Object s;
+            Scratch sScratch(m_pool);
+            Reader::Object& s = *sScratch;
             if (stringRef) {
                 if (!readObject(*stringRef, s))
                     return false;
@@ -728,7 +770,8 @@ private:
             }
             return fail(QStringLiteral("a string object holds no string"));
         } else if (name == QLatin1String("NSMutableData") || name == QLatin1String("NSData")) {
-            Reader::Object d;
+            Scratch dScratch(m_pool);
+            Reader::Object& d = *dScratch;
             if (dataRef) {
                 if (!readObject(*dataRef, d))
                     return false;
@@ -739,7 +782,8 @@ private:
             }
             return fail(QStringLiteral("a data object holds no data"));
         } else if (name == QLatin1String("NSDate")) {
-            Reader::Object t;
+            Scratch tScratch(m_pool);
+            Reader::Object& t = *tScratch;
             if (timeRef) {
                 if (!readObject(*timeRef, t))
                     return false;
@@ -754,7 +798,9 @@ private:
             }
             return fail(QStringLiteral("a date object holds no time"));
         } else if (name == QLatin1String("NSValue") && specialRef && rectRef && obj.count == 3) {
-            Reader::Object special, text;
+            Scratch specialScratch(m_pool), textScratch(m_pool);
+            Reader::Object& special = *specialScratch;
+            Reader::Object& text = *textScratch;
             if (!readObject(*specialRef, special) || !readObject(*rectRef, text))
                 return false;
             if (special.kind == Kind::Int && !special.isUnsigned &&
@@ -831,7 +877,7 @@ private:
             OpaqueObject::Node node;
             if (!decodeNode(obj.refs[obj.count + i], depth + 1, &node))
                 return false;
-            object->fields.emplace_back(std::move(key), std::move(node));
+            object->fields.push_back({std::move(key), std::move(node)});
         }
         *out = Value(object);
         return true;
@@ -841,7 +887,8 @@ private:
     {
         if (depth > plist::kMaxNestingDepth)
             return fail(QStringLiteral("the archive nests too deeply"));
-        Reader::Object obj;
+        Scratch objScratch(m_pool);
+        Reader::Object& obj = *objScratch;
         if (!readObject(ref, obj))
             return false;
         switch (obj.kind) {
@@ -868,7 +915,7 @@ private:
                 OpaqueObject::Node child;
                 if (!decodeNode(obj.refs[obj.count + i], depth + 1, &child))
                     return false;
-                node->entries.emplace_back(std::move(key), std::move(child));
+                node->entries.push_back({std::move(key), std::move(child)});
             }
             return true;
         case Kind::Null: return fail(QStringLiteral("an archived field is a bare null"));

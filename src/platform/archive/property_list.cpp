@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1022,8 +1023,8 @@ namespace {
 
 constexpr std::int64_t kMacEpoch = 978307200; // 2001-01-01 in Unix seconds
 // Writing XML expands shared containers once per use; this bounds what a heavily shared
-// graph can expand to.
-constexpr std::size_t kMaxXmlNodes = std::size_t(1) << 24;
+// graph can expand to (a few hundred bytes of memory per node while libplist holds the tree).
+constexpr std::uint64_t kMaxXmlNodes = std::uint64_t(1) << 22;
 
 struct PlistDeleter {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
@@ -1439,7 +1440,7 @@ private:
         static const QRegularExpression special(
             QStringLiteral("^\\s*[+-]?(nan|inf|infinity)\\s*$"), QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression date(
-            QStringLiteral("^\\s*[0-9]{1,4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\\s*$"));
+            QStringLiteral("^\\s*[0-9]{1,4}-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})Z\\s*$"));
         static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/=\\s]*$"));
         if (name == u"integer") {
             if (!integer.match(text).hasMatch() || !integerInRange(text.trimmed()))
@@ -1454,7 +1455,10 @@ private:
             return true;
         }
         if (name == u"date") {
-            if (!date.match(text).hasMatch())
+            const QRegularExpressionMatch m = date.match(text);
+            const auto field = [&m](int i) { return m.captured(i).toInt(); };
+            if (!m.hasMatch() || field(1) < 1 || field(1) > 12 || field(2) < 1 || field(2) > 31
+                || field(3) > 23 || field(4) > 59 || field(5) > 60)
                 return fail(error, xml, QStringLiteral("invalid date \"%1\"").arg(text.left(40)));
             return true;
         }
@@ -1528,12 +1532,51 @@ class XmlWriter {
 public:
     explicit XmlWriter(QString* error) : m_error(error) {}
 
+    // The number of nodes `v` takes written out as a tree, at most kMaxXmlNodes + 1. Each
+    // container is measured once, so a heavily shared graph costs only its own size to
+    // measure; cycles and depth are refused here, before libplist allocates anything.
+    bool measure(const Value& v, int depth, std::uint64_t* out)
+    {
+        const ArrayPtr array = v.toArray();
+        const DictionaryPtr dict = v.isDictionary() ? v.toDictionary() : nullptr;
+        if (!array && !dict) {
+            *out = 1;
+            return true;
+        }
+        const void* identity = array ? static_cast<const void*>(array.get()) : dict.get();
+        auto [it, inserted] = m_sizes.try_emplace(identity, kInProgress);
+        if (!inserted) {
+            if (it->second == kInProgress)
+                return fail(QStringLiteral("a container contains itself (a reference cycle)"));
+            *out = it->second;
+            return true;
+        }
+        if (depth >= kMaxNestingDepth)
+            return fail(QStringLiteral("containers nested deeper than %1 levels").arg(kMaxNestingDepth));
+        std::uint64_t total = 1;
+        auto addChild = [&](const Value& child) {
+            std::uint64_t n = 0;
+            if (!measure(child, depth + 1, &n))
+                return false;
+            total = std::min(total + n, kMaxXmlNodes + 1);
+            return true;
+        };
+        if (array) {
+            for (const Value& item : *array)
+                if (!addChild(item))
+                    return false;
+        } else {
+            for (const auto& entry : *dict)
+                if (!addChild(entry.second))
+                    return false;
+        }
+        m_sizes[identity] = total;
+        *out = total;
+        return true;
+    }
+
     plist_t toNode(const Value& v, int depth)
     {
-        if (++m_nodes > kMaxXmlNodes) {
-            fail(QStringLiteral("value too large for an XML property list"));
-            return nullptr;
-        }
         switch (v.type()) {
         case Value::Type::Bool: return plist_new_bool(v.toBool() ? 1 : 0);
         case Value::Type::Int: return plist_new_uint(static_cast<std::uint64_t>(v.toInt64()));
@@ -1664,7 +1707,8 @@ private:
 
     QString* m_error;
     std::unordered_map<const void*, bool> m_inProgress;
-    std::size_t m_nodes = 0;
+    static constexpr std::uint64_t kInProgress = ~std::uint64_t(0);
+    std::unordered_map<const void*, std::uint64_t> m_sizes;
 };
 
 } // namespace
@@ -1684,6 +1728,14 @@ std::optional<Value> readXml(const QByteArray& bytes, QString* error)
 QByteArray writeXml(const Value& value, QString* error)
 {
     XmlWriter writer(error);
+    std::uint64_t nodes = 0;
+    if (!writer.measure(value, 0, &nodes))
+        return {};
+    if (nodes > kMaxXmlNodes) {
+        setError(error, QStringLiteral("value too large for an XML property list (its shared containers "
+                                       "would be written out once per use)"));
+        return {};
+    }
     PlistPtr root(writer.toNode(value, 0));
     if (!root)
         return {};

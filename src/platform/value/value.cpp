@@ -445,9 +445,9 @@ bool operator==(const OpaqueObject& a, const OpaqueObject& b)
 
 const OpaqueObject::Node* OpaqueObject::field(const QString& key) const
 {
-    for (const auto& [name, node] : fields)
-        if (name == key)
-            return &node;
+    for (const auto& entry : fields)
+        if (entry.key == key)
+            return &entry.node;
     return nullptr;
 }
 

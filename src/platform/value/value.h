@@ -243,22 +243,29 @@ public:
     // object, or an inline array / dictionary of such nodes.
     struct Node {
         enum class Kind { Inline, Reference, Array, Dictionary };
+        struct Entry;
         Kind kind = Kind::Inline;
-        Value value;                                      // Inline: scalar; Reference: the object
-        std::vector<Node> items;                          // Array
-        std::vector<std::pair<QString, Node>> entries;    // Dictionary
+        Value value;                 // Inline: scalar; Reference: the object
+        std::vector<Node> items;     // Array
+        std::vector<Entry> entries;  // Dictionary, in order
 
         friend bool operator==(const Node& a, const Node& b);
     };
 
     QString className;
     QStringList classes;   // the class chain, most derived first
-    std::vector<std::pair<QString, Node>> fields;
+    std::vector<Node::Entry> fields;
 
     static OpaquePtr create() { return std::make_shared<OpaqueObject>(); }
     const Node* field(const QString& key) const;
 
     friend bool operator==(const OpaqueObject& a, const OpaqueObject& b);
+};
+
+struct OpaqueObject::Node::Entry {
+    QString key;
+    Node node;
+    friend bool operator==(const Entry& a, const Entry& b) { return a.key == b.key && a.node == b.node; }
 };
 
 // Key paths ("categoryPtr.cat_category"): each step reads a dictionary key, following links.
