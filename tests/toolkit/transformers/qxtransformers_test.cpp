@@ -1,11 +1,13 @@
 #include "toolkit/transformers/qxtransformers.h"
 
 #include "platform/archive/keyed_archive.h"
+#include "platform/ui/binding.h"
 #include "toolkit/transformers/value_readings.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QColor>
 #include <QImage>
 #include <QTimeZone>
@@ -308,6 +310,22 @@ TEST(TransformerClasses, OnlyTheArrayCountIsKeptOutOfTwoWayBindings)
     EXPECT_TRUE(QXIntToBool().allowsTwoWayBinding());
     EXPECT_TRUE(QXValueIs1().allowsTwoWayBinding());
     EXPECT_FALSE(QX1IfNot0().allowsTwoWayBinding());
+}
+
+TEST(TransformerClasses, TheArrayCountIsNeverBoundTwoWay)
+{
+    registerToolkitValueTransformers();
+    auto entry = Dictionary::create({{u"items"_qs, Value(Array::create({Value(1), Value(2)}))}});
+    QCheckBox box;
+    auto* binding = PropertyBinding::bindKey(&box, "checked", entry, u"items"_qs,
+                                             u"QXOneIfOneInArray"_qs, true);
+    ASSERT_TRUE(binding->isValid());
+    EXPECT_FALSE(binding->isTwoWay());
+    EXPECT_TRUE(box.isChecked());
+    box.setChecked(false);
+    const ArrayPtr items = entry->value(u"items"_qs).toArray();
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->size(), 2u);
 }
 
 // ---------------------------------------------------------------- registry
