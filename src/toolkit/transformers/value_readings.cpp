@@ -2,6 +2,7 @@
 
 #include "platform/ui/value_transformer.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <QVariantList>
 
@@ -312,6 +313,8 @@ double doubleValueOfString(const QString& s)
         }
     }
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (!cLocale) // cannot happen for "C" short of memory exhaustion
+        return QLocale::c().toDouble(QString::fromLatin1(text.c_str()));
     // strtod gives +-HUGE_VAL on overflow and 0 (or a subnormal) on underflow.
     return strtod_l(text.c_str(), nullptr, cLocale);
 }
