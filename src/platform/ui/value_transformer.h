@@ -7,7 +7,8 @@
 //   - an invalid QVariant is "no value";
 //   - scalars of the model travel as themselves (bool, qint64, quint64, double, QString,
 //     QByteArray); the other kinds of Value (dates, arrays, dictionaries, ...) travel as a
-//     QVariant holding the Value, so that containers keep their identity;
+//     QVariant holding the Value (QVariant::fromValue; Qt 6 needs no metatype declaration),
+//     so that containers keep their identity;
 //   - views add their own kinds (QImage, QColor, int, float, ...).
 // variantFromValue / valueFromVariant convert at the edge between the model and the views.
 //
@@ -24,7 +25,6 @@
 #include <functional>
 #include <memory>
 
-Q_DECLARE_METATYPE(Value)
 
 class ValueTransformer {
 public:
