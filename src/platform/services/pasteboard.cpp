@@ -1,0 +1,49 @@
+#include "platform/services/pasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace {
+
+Pasteboard* g_installed = nullptr;
+
+} // namespace
+
+const char* const ClipboardPasteboard::kSecretHintFormat = "x-kde-passwordManagerHint";
+
+Pasteboard::~Pasteboard() = default;
+
+Pasteboard* Pasteboard::shared()
+{
+    if (g_installed)
+        return g_installed;
+    static ClipboardPasteboard clipboardPasteboard;
+    return &clipboardPasteboard;
+}
+
+Pasteboard* Pasteboard::setShared(Pasteboard* pasteboard)
+{
+    Pasteboard* previous = g_installed;
+    g_installed = pasteboard;
+    return previous;
+}
+
+void ClipboardPasteboard::writeString(const QString& text, Content content)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    // setMimeData replaces everything that was on the clipboard.
+    auto* data = new QMimeData;
+    data->setText(text);
+    if (content == Content::Secret)
+        data->setData(QString::fromLatin1(kSecretHintFormat), QByteArrayLiteral("secret"));
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+}
+
+QString ClipboardPasteboard::string() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
+}
