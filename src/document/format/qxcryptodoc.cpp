@@ -164,11 +164,13 @@ ArrayPtr QXCryptoDoc::getCopyOfContentArrayForSaveOperation() const
         const DictionaryPtr record = item.toDictionary();
         if (!record)
             continue;
-        DictionaryPtr saved = record->shallowCopy();
         const DictionaryPtr category = record->value(kCategoryPtr).toDictionary();
         const qint64 uniqueID = category ? category->value(kCatUniqueID).toInt64() : 0;
-        saved->insert(kCategoryID, uniqueID);
+        DictionaryPtr saved = record->shallowCopy();
+        // The link goes first, so that a record without `categoryID` takes it in the room the
+        // link leaves: no copy grows its storage (this runs once per record at every save).
         saved->remove(kCategoryPtr);
+        saved->insert(kCategoryID, uniqueID);
         out->append(std::move(saved));
     }
     return out;
