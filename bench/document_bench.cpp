@@ -1,0 +1,208 @@
+// Times saving (dataOfType) and opening (readFromData + Decript) of generated documents and
+// prints peak memory, with the share of the keyed archive, the key derivations and AES.
+//
+//   keymora_bench_document [--write DIR] [count...]     (default: 10000 100000)
+//
+// Each generated document is saved to DIR/records-COUNT.kymo (password "bench-password"; a
+// temporary folder without --write) and opened from there in a process of its own, so that
+// each prints its own peak memory.
+
+#include "bench_support.h"
+#include "document_generator.h"
+
+#include "document/crypto/qxcommoncrypto.h"
+#include "document/format/qxcryptodoc.h"
+#include "platform/archive/keyed_archive.h"
+#include "platform/crypto/crypto_primitives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("bench-password");
+
+// Key derivations per operation: a save derives in recalcIV_Salt_AESKey, for each of the four
+// parts and for the check text; an unlock when the engine is made and for each of the five
+// decryptions.
+constexpr int kSaveDerivations = 6;
+constexpr int kUnlockDerivations = 6;
+
+// The best of a few runs: the machine is shared, and the fastest run is the least disturbed.
+constexpr int kRepeats = 3;
+
+double best(const std::function<void()>& f)
+{
+    double fastest = bench::seconds(f);
+    for (int i = 1; i < kRepeats; ++i)
+        fastest = std::min(fastest, bench::seconds(f));
+    return fastest;
+}
+
+double derivationSeconds()
+{
+    const QByteArray salt(8, '\x5a');
+    constexpr int kRuns = 20;
+    const double total = bench::seconds([&] {
+        for (int i = 0; i < kRuns; ++i)
+            QXCommonCrypto::AESKeyForPassword(kPassword, salt);
+    });
+    return total / kRuns;
+}
+
+QString filePath(const QString& dir, std::size_t count)
+{
+    return QDir(dir).filePath(QStringLiteral("records-%1.kymo").arg(count));
+}
+
+// Generates a document, saves it (timed), stores the file in dir and prints the save row.
+void save(std::size_t count, const QString& dir)
+{
+    QXCryptoDoc doc;
+    bench::fillDocument(doc, count, kPassword);
+    // The first save makes the engine; the timed one is a save of an unchanged password.
+    if (!doc.dataOfType()) {
+        std::printf("%10zu  save FAILED\n", count);
+        return;
+    }
+    std::optional<QByteArray> file;
+    const double total = best([&] { file = doc.dataOfType(); });
+    const double peak = bench::peakMemoryMiB();
+    if (!file) {
+        std::printf("%10zu  save FAILED\n", count);
+        return;
+    }
+    QFile out(filePath(dir, count));
+    if (!out.open(QIODevice::WriteOnly) || out.write(*file) != file->size()) {
+        std::printf("%10zu  could not write %s\n", count, qPrintable(out.fileName()));
+        return;
+    }
+
+    // The steps of a save on their own: the saved copies and their archives, AES.
+    ArrayPtr records, categories;
+    QByteArray recordsArchive;
+    const double archive = best([&] {
+        records = doc.getCopyOfContentArrayForSaveOperation();
+        categories = doc.getCopyOfCategoryArrayForSaveOperation();
+        recordsArchive = KeyedArchiver::archivedData(Value(records));
+        KeyedArchiver::archivedData(Value(categories));
+        KeyedArchiver::archivedData(Value(doc.emailArray()));
+    });
+    const QByteArray key(32, '\x11'), iv(16, '\x22');
+    const double aes = best([&] {
+        crypto::aes256Cbc(crypto::CipherDirection::Encrypt, key, iv, recordsArchive,
+                          crypto::Padding::Pkcs7);
+    });
+    const double outer = best([&] {
+        auto root = Dictionary::create({{"appversion", quint64{40300}},
+                                        {"dataArrayData", doc.myEncryptedArrayData()},
+                                        {"catArrayData", doc.myEncryptedCategoryArrayData()},
+                                        {"emailArrayData", doc.myEncryptedEmailArrayData()},
+                                        {"OSXPlatformDictionary", doc.OSXPlatformDictionary()}});
+        KeyedArchiver::archivedData(Value(root));
+    });
+    const double derive = kSaveDerivations * derivationSeconds();
+    std::printf("%10zu %9.1f | %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f | %8.1f\n", count,
+                static_cast<double>(file->size()) / (1024.0 * 1024.0), total, archive, derive,
+                aes, outer, total - archive - derive - aes - outer, peak);
+}
+
+// Reads and unlocks the file save() stored (timed) and prints the open row.
+void open(std::size_t count, const QString& dir)
+{
+    QFile in(filePath(dir, count));
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::printf("%10zu  no file\n", count);
+        return;
+    }
+    const QByteArray file = in.readAll();
+    in.close();
+
+    std::unique_ptr<QXCryptoDoc> opened;
+    bool read = false;
+    qint32 status = -1;
+    const double total = best([&] {
+        opened.reset();
+        opened = std::make_unique<QXCryptoDoc>();
+        read = opened->readFromData(file);
+        opened->setPlainPassword(kPassword);
+        status = opened->Decript();
+    });
+    const double peak = bench::peakMemoryMiB();
+    QXCryptoDoc& doc = *opened;
+    if (!read || status != 0 || doc.myArray()->size() != count) {
+        std::printf("%10zu  open FAILED (status %d)\n", count, status);
+        return;
+    }
+
+    // The steps of an unlock on their own: unarchiving the parts, AES, relinking.
+    const ArrayPtr savedCategories = doc.getCopyOfCategoryArrayForSaveOperation();
+    const QByteArray recordsArchive =
+        KeyedArchiver::archivedData(Value(doc.getCopyOfContentArrayForSaveOperation()));
+    const QByteArray categoriesArchive = KeyedArchiver::archivedData(Value(savedCategories));
+    const QByteArray emailsArchive = KeyedArchiver::archivedData(Value(doc.emailArray()));
+    std::optional<Value> records;
+    const double unarchive = best([&] {
+        records = KeyedUnarchiver::unarchive(recordsArchive);
+        KeyedUnarchiver::unarchive(categoriesArchive);
+        KeyedUnarchiver::unarchive(emailsArchive);
+    });
+    const QByteArray key(32, '\x11'), iv(16, '\x22');
+    const std::optional<QByteArray> encrypted = crypto::aes256Cbc(
+        crypto::CipherDirection::Encrypt, key, iv, recordsArchive, crypto::Padding::Pkcs7);
+    const double aes = best([&] {
+        crypto::aes256Cbc(crypto::CipherDirection::Decrypt, key, iv, *encrypted,
+                          crypto::Padding::Pkcs7);
+    });
+    const double relink = best([&] {
+        QXCryptoDoc::restoreFromSaveOperationContent(records->toArray(), savedCategories);
+    });
+    const double outer = best([&] { KeyedUnarchiver::unarchive(file); });
+    const double derive = kUnlockDerivations * derivationSeconds();
+    std::printf("%10zu %9s | %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f | %8.1f\n", count, "",
+                total, unarchive, derive, aes, relink, outer,
+                total - unarchive - derive - aes - relink - outer, peak);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString writeDir;
+    std::vector<std::size_t> counts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc)
+            writeDir = QString::fromLocal8Bit(argv[++i]);
+        else
+            counts.push_back(std::strtoull(argv[i], nullptr, 10));
+    }
+    if (counts.empty())
+        counts = {10000, 100000};
+    QTemporaryDir temporary;
+    const QString dir = writeDir.isEmpty() ? temporary.path() : writeDir;
+
+    std::printf("Save (dataOfType), seconds; each size in its own process\n");
+    std::printf("%10s %9s | %8s %8s %8s %8s %8s %8s | %8s\n", "records", "file MiB", "total",
+                "archive", "derive", "AES", "outer", "rest", "peak MiB");
+    bench::forEachSizeInChild(counts, [&](std::size_t count) { save(count, dir); });
+
+    std::printf("\nOpen (readFromData + Decript), seconds; each size in its own process\n");
+    std::printf("%10s %9s | %8s %8s %8s %8s %8s %8s %8s | %8s\n", "records", "", "total",
+                "unarch.", "derive", "AES", "relink", "outer", "rest", "peak MiB");
+    bench::forEachSizeInChild(counts, [&](std::size_t count) { open(count, dir); });
+
+    std::printf("\narchive / unarch.: the keyed archives of the parts (a save with its saved "
+                "copies); derive: the %d key\nderivations (10000 rounds each) of a save or an "
+                "unlock; outer: the file's own archive of the\nencrypted parts; rest: what is "
+                "left (check pair, SHA-1, copies of buffers, freeing).\n",
+                kSaveDerivations);
+    return 0;
+}

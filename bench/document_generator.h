@@ -1,0 +1,70 @@
+#pragma once
+
+// Generated documents for the benchmarks: realistic records (bench_support's makeRecords),
+// 20 coloured categories, an e-mail list and a creation date, linked as an unlocked document
+// holds them.
+
+#include "bench_support.h"
+
+#include "document/format/qxcryptodoc.h"
+
+#include <QString>
+
+namespace bench {
+
+inline constexpr int kGeneratedCategoryCount = 20;
+inline constexpr int kGeneratedEmailCount = 40;
+
+inline DictionaryPtr makeColorDict(double r, double g, double b, double a)
+{
+    return Dictionary::create({{"r", r}, {"g", g}, {"b", b}, {"a", a}});
+}
+
+// Fills an unlocked document with `count` records.
+inline void fillDocument(QXCryptoDoc& doc, std::size_t count, const QString& password)
+{
+    doc.setPlainPassword(password);
+
+    auto categories = Array::create();
+    std::vector<DictionaryPtr> byID(kGeneratedCategoryCount + 1);
+    for (int id = 1; id <= kGeneratedCategoryCount; ++id) {
+        auto c = Dictionary::create(
+            {{"cat_category", QStringLiteral("Category %1").arg(id)},
+             {"cat_backColor", makeColorDict(id / 20.0, 0.5, 1.0 - id / 20.0, 1.0)},
+             {"cat_textColor", makeColorDict(1, 1, 1, 1)},
+             {"cat_howManyUsingThis", qint64{0}},
+             {"cat_uniqueID", qint64{id}},
+             {"records", Array::create()}});
+        byID[id] = c;
+        categories->append(c);
+    }
+
+    // The generated records carry a categoryID of 1..20; an unlocked record links instead.
+    ArrayPtr records = makeRecords(count);
+    for (const Value& item : *records) {
+        const DictionaryPtr r = item.toDictionary();
+        const qint64 id = r->value("categoryID").toInt64();
+        r->remove("categoryID");
+        const DictionaryPtr& c = byID[static_cast<std::size_t>(id)];
+        r->insert("categoryPtr", Value::linkTo(c));
+        c->value("records").toArray()->append(item);
+    }
+    for (const DictionaryPtr& c : byID) {
+        if (c)
+            c->insert("cat_howManyUsingThis",
+                      static_cast<qint64>(c->value("records").toArray()->size()));
+    }
+
+    auto emails = Array::create();
+    for (int i = 0; i < kGeneratedEmailCount; ++i)
+        emails->append(Dictionary::create(
+            {{"email", QStringLiteral("person.%1@example.org").arg(i)},
+             {"creationDate", Date{650000000.0 + i * 3600.5}}}));
+
+    doc.setMyCategoryArray(categories);
+    doc.setMyArray(records);
+    doc.setEmailArray(emails);
+    doc.setDocumentCreationDate(Date{600000000.5});
+}
+
+} // namespace bench

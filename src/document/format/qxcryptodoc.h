@@ -1,0 +1,250 @@
+#pragma once
+
+// A password document as its file sees it: the lock state and password, the unlocked content
+// (records, categories, e-mail list, creation date), its encrypted form with salt, IV and
+// password check pair, and the layout values kept from the file. The operations that move the
+// document between memory and file live here and need no window:
+//
+//   readFromData    file bytes -> locked document holding the encrypted parts
+//   Decript         encrypted parts + plainPassword -> records, categories, e-mail list, date
+//   decryptDone     the unlocked state (the window adds its own steps around it)
+//   encryptData     content -> the four encrypted parts (also used when locking)
+//   dataOfType      unlocked document -> file bytes, with a fresh salt, IV and check pair
+//
+// The file is a keyed archive of one dictionary (format version 40300) holding four parts,
+// each an AES-256-CBC encrypted keyed archive, under a PBKDF2-HMAC-SHA1 key from the password.
+//
+// Records, categories and e-mail entries are string-keyed dictionaries that keep every key
+// they were read with. A record links to its category through `categoryPtr` (a link, never
+// saved; the file carries `categoryID`, the category's `cat_uniqueID`); a category lists its
+// records in `records` (never saved) and counts them in `cat_howManyUsingThis`.
+//
+// Failures are reported by return value; nothing throws and nothing is logged. The password
+// and every plaintext buffer are wiped when no longer needed.
+
+#include "document/crypto/qxcommoncrypto.h"
+#include "document/format/document_layout.h"
+#include "platform/value/value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QXCryptoDoc {
+public:
+    // The format version this program writes; a file with a larger one is refused.
+    static constexpr quint64 kCurrentFormatVersion = 40300;
+    // The first version of the AES generations.
+    static constexpr quint64 kFirstAESFormatVersion = 30000;
+
+    // Statuses of Decript. Besides these it returns the negative cipher status of a part that
+    // failed to decrypt (crypto::CipherStatus).
+    static constexpr qint32 kDecriptSuccess = 0;
+    static constexpr qint32 kDecriptPasswordCheckFailed = 1;
+    // A part decrypted but holds no archive of what it should hold (a damaged file).
+    static constexpr qint32 kDecriptDamagedPart = crypto::kCCDecodeError;
+    // A file of an older generation while no reader for it is installed.
+    static constexpr qint32 kDecriptOlderGenerationUnavailable = crypto::kCCUnimplemented;
+
+    // The texts shown with a locked document.
+    static QString currentFormatText();     // "Document is in the current application format"
+    static QString oldFormatText();         // "... It will be converted to ..."
+    static QString compatibleText();        // the file can be shared with the iOS edition
+    static QString notCompatibleText();
+
+    // Where the layout of a save comes from: the window, once it exists. Without a source a
+    // save writes back the layout values held (those read from the file).
+    using LayoutSource = std::function<DocumentLayout()>;
+
+    // A new, unlocked document with no password, empty content and no engine.
+    QXCryptoDoc();
+    virtual ~QXCryptoDoc();
+
+    QXCryptoDoc(const QXCryptoDoc&) = delete;
+    QXCryptoDoc& operator=(const QXCryptoDoc&) = delete;
+
+    // ------------------------------------------------------------ writing
+
+    // The file's bytes, or none: when writing is not allowed (YouCanSave NO), while locked,
+    // without a password, or when any step fails (random draw, encryption, archive). A
+    // document never yields a file that lacks a part or the check pair. Every call draws a
+    // new salt and IV, so the bytes change even when the content did not. The type name is
+    // not used.
+    std::optional<QByteArray> dataOfType(const QString& typeName = QString());
+
+    // Encrypts the unlocked content into the four held parts with the document's engine (a new
+    // one, with a fresh salt, IV and check pair, when there is none or its password is not the
+    // document's). The held parts, salt, IV and check pair change only when every part was
+    // encrypted; false, with nothing changed, otherwise (also without a password).
+    bool encryptData();
+
+    // The records of myArray as they are saved: every key but `categoryPtr`, plus `categoryID`
+    // (the `cat_uniqueID` of the record's category, 0 without one).
+    ArrayPtr getCopyOfContentArrayForSaveOperation() const;
+    // The categories of myCategoryArray as they are saved: every key but `records`.
+    ArrayPtr getCopyOfCategoryArrayForSaveOperation() const;
+
+    // ------------------------------------------------------------ reading
+
+    // Reads a file into the locked document. False for bytes that hold no keyed archive of a
+    // dictionary, and for a file newer than this program (after the newer-document alert);
+    // writing is then not allowed. A file of the current generation leaves the encrypted parts,
+    // salt, IV, check pair, layout values and the iOS edition's dictionary held and allows
+    // writing after the unlock; an older one is handed to readOlderGenerationRootKeys. The
+    // type name is not used.
+    virtual bool readFromData(const QByteArray& data, const QString& typeName = QString());
+
+    // Unlocks the held content with plainPassword: 0 on success, 1 when the password check
+    // fails, otherwise the failing part's status. Every part is decrypted and unarchived before
+    // anything changes, so after a failure the document holds exactly what it held before and
+    // can be tried again. On success the records are relinked to their categories, the content
+    // replaces the document's, the engine becomes the document's and the held parts are
+    // released. The lock state is not changed here (decryptDone does that).
+    virtual qint32 Decript();
+
+    // What follows a successful unlock, without the window: a document without a creation date
+    // gets the current date, it is unlocked and may be written. Returns 1.
+    virtual qint32 decryptDone();
+
+    // Links each record to the first category whose `cat_uniqueID` equals its `categoryID`
+    // (removing `categoryPtr` when none does), rebuilds every category's `records` and
+    // recounts `cat_howManyUsingThis`; the stored counts are not used. Linear in records plus
+    // categories.
+    static void restoreFromSaveOperationContent(const ArrayPtr& records, const ArrayPtr& categories);
+    // The first category of the array, in order, whose `cat_uniqueID` read as an integer
+    // equals uniqueID; none when there is no such category.
+    static DictionaryPtr catInArray(const ArrayPtr& categories, qint64 uniqueID);
+
+    // The generations a file version belongs to.
+    static bool isCurrentGenerationVersion(quint64 version);
+    static bool isOlderGenerationVersion(quint64 version);
+
+    // ------------------------------------------------------------ state
+
+    quint64 docVersionRapresentation() const { return m_docVersionRapresentation; }
+    const QString& docReleaseString() const { return m_docReleaseString; }
+    const QString& convertFormatString() const { return m_convertFormatString; }
+    const QString& moreDocDescription() const { return m_moreDocDescription; }
+
+    bool YouCanSave() const { return m_YouCanSave; }
+    void setYouCanSave(bool allowed) { m_YouCanSave = allowed; }
+    bool isEncrypted() const { return m_isEncrypted; }
+    void setIsEncrypted(bool locked) { m_isEncrypted = locked; }
+    bool isDecrypted() const { return !m_isEncrypted; }
+
+    const QString& plainPassword() const { return m_plainPassword; }
+    // The previous password is wiped.
+    void setPlainPassword(const QString& password);
+
+    QXCommonCrypto* myCommonCrypto() const { return m_myCommonCrypto.get(); }
+
+    // The encrypted form held.
+    const QByteArray& mySalt() const { return m_mySalt; }
+    const QByteArray& myIV() const { return m_myIV; }
+    const QByteArray& myRCDataEncrypted() const { return m_myRCDataEncrypted; }
+    const QByteArray& mySha1_RcData() const { return m_mySha1_RcData; }
+    const QByteArray& myEncryptedArrayData() const { return m_myEncryptedArrayData; }
+    const QByteArray& myEncryptedCategoryArrayData() const { return m_myEncryptedCategoryArrayData; }
+    const QByteArray& myEncryptedEmailArrayData() const { return m_myEncryptedEmailArrayData; }
+    const QByteArray& myEncryptedDocumentCreationDateData() const
+    {
+        return m_myEncryptedDocumentCreationDateData;
+    }
+    // The older generations' stored arrays, kept from the file until the unlock.
+    const ArrayPtr& myEncriptedArray() const { return m_myEncriptedArray; }
+    const ArrayPtr& myEncryptedCategoryArray() const { return m_myEncryptedCategoryArray; }
+
+    // The unlocked content. The arrays are shared: the document's controllers edit them.
+    const ArrayPtr& myArray() const { return m_myArray; }
+    void setMyArray(ArrayPtr records);
+    const ArrayPtr& myCategoryArray() const { return m_myCategoryArray; }
+    void setMyCategoryArray(ArrayPtr categories);
+    const ArrayPtr& emailArray() const { return m_emailArray; }
+    void setEmailArray(ArrayPtr entries);
+    const std::optional<Date>& documentCreationDate() const { return m_documentCreationDate; }
+    void setDocumentCreationDate(std::optional<Date> date) { m_documentCreationDate = date; }
+
+    // The layout dictionary last built by a save (or a lock), and the iOS edition's dictionary
+    // as read, written back unchanged.
+    const DictionaryPtr& OSXPlatformDictionary() const { return m_OSXPlatformDictionary; }
+    void setOSXPlatformDictionary(DictionaryPtr dictionary) { m_OSXPlatformDictionary = std::move(dictionary); }
+    const DictionaryPtr& myiOSPlatformDictionary() const { return m_myiOSPlatformDictionary; }
+
+    // The layout values kept from the file for the window to apply at the unlock.
+    bool useMyWinRect() const { return m_useMyWinRect; }
+    void setUseMyWinRect(bool use) { m_useMyWinRect = use; }
+    const Rect& myWinRectToUse() const { return m_storedLayout.windowFrame; }
+    const ArrayPtr& startColumnSizes() const { return m_storedLayout.columnSizes; }
+    const ArrayPtr& startColumnVisibilities() const { return m_storedLayout.columnVisibilities; }
+    const Rect& splitLeftFrame() const { return m_storedLayout.splitLeftFrame; }
+    const Rect& splitRightFrame() const { return m_storedLayout.splitRightFrame; }
+    bool makeToolbarVisibleAtDecrypt() const { return m_storedLayout.toolbarVisible; }
+    void setMakeToolbarVisibleAtDecrypt(bool visible) { m_storedLayout.toolbarVisible = visible; }
+    const ArrayPtr& customTableSettings() const { return m_storedLayout.customTableSettings; }
+    void setCustomTableSettings(ArrayPtr settings) { m_storedLayout.customTableSettings = std::move(settings); }
+    const std::optional<QString>& latestOrderedColumn() const { return m_storedLayout.latestOrderedColumn; }
+    bool latestOrderedColumnAscending() const { return m_storedLayout.latestOrderedColumnAscending; }
+    // All of them at once.
+    const DocumentLayout& storedLayout() const { return m_storedLayout; }
+    void setStoredLayout(const DocumentLayout& layout) { m_storedLayout = layout; }
+
+    void setLayoutSource(LayoutSource source) { m_layoutSource = std::move(source); }
+
+protected:
+    // The root keys of a file of an older generation (or of a version that belongs to no
+    // generation). This reads only the stored record array; the readers of the older
+    // generations add their keys.
+    virtual void readOlderGenerationRootKeys(const Dictionary& root, quint64 version);
+    // The unlock of an older generation, reached for the versions isOlderGenerationVersion
+    // names. It must, like Decript, change the document only when it succeeds, and then set
+    // the content (the creation date to none). Until a reader is installed such a file is read
+    // but never unlocks: kDecriptOlderGenerationUnavailable.
+    virtual qint32 DecriptOlderGeneration(quint64 version);
+
+private:
+    struct CheckPair {
+        QByteArray rc;
+        QByteArray sha1;
+    };
+    static std::optional<CheckPair> makeCheckPair(QXCommonCrypto& engine);
+    // The document's engine, replaced by a new one for plainPassword when there is none or its
+    // password differs. False when no usable engine could be made.
+    bool ensureEngine();
+    void readCurrentGenerationRootKeys(const Dictionary& root);
+    void forgetEncryptedForm();
+    qint32 decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> engine);
+
+    quint64 m_docVersionRapresentation = 0;
+    QString m_docReleaseString;
+    QString m_convertFormatString;
+    QString m_moreDocDescription;
+    bool m_YouCanSave = true;
+    bool m_isEncrypted = false;
+    QString m_plainPassword;
+    std::unique_ptr<QXCommonCrypto> m_myCommonCrypto;
+
+    QByteArray m_mySalt;
+    QByteArray m_myIV;
+    QByteArray m_myRCDataEncrypted;
+    QByteArray m_mySha1_RcData;
+    QByteArray m_myEncryptedArrayData;
+    QByteArray m_myEncryptedCategoryArrayData;
+    QByteArray m_myEncryptedEmailArrayData;
+    QByteArray m_myEncryptedDocumentCreationDateData;
+    ArrayPtr m_myEncriptedArray;
+    ArrayPtr m_myEncryptedCategoryArray;
+
+    ArrayPtr m_myArray;
+    ArrayPtr m_myCategoryArray;
+    ArrayPtr m_emailArray;
+    std::optional<Date> m_documentCreationDate;
+
+    DictionaryPtr m_OSXPlatformDictionary;
+    DictionaryPtr m_myiOSPlatformDictionary;
+    bool m_useMyWinRect = false;
+    DocumentLayout m_storedLayout;
+    LayoutSource m_layoutSource;
+};

@@ -1,0 +1,188 @@
+#pragma once
+
+// Shared pieces of the document format tests: small documents, rewriting a file's root
+// dictionary, the canonical JSON dump of values (the form tests/tools/kymo_tool.py prints),
+// and running that tool.
+
+#include "document/format/qxcryptodoc.h"
+#include "platform/archive/keyed_archive.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <cstring>
+#include <functional>
+
+namespace format_test {
+
+inline DictionaryPtr makeColor(double r, double g, double b, double a)
+{
+    return Dictionary::create({{"r", r}, {"g", g}, {"b", b}, {"a", a}});
+}
+
+inline DictionaryPtr makeCategory(const QString& title, qint64 uniqueID)
+{
+    return Dictionary::create({{"cat_category", title},
+                               {"cat_backColor", makeColor(0.75, 0.75, 0.75, 1.0)},
+                               {"cat_textColor", makeColor(1, 1, 1, 1)},
+                               {"cat_howManyUsingThis", qint64{0}},
+                               {"cat_uniqueID", uniqueID},
+                               {"records", Array::create()}});
+}
+
+// A record in `category` (none when null), linked both ways as the model keeps it.
+inline DictionaryPtr makeRecord(const QString& name, const DictionaryPtr& category)
+{
+    auto r = Dictionary::create({{"name", name},
+                                 {"account", "account " + name},
+                                 {"url", "https://example.com/" + name},
+                                 {"userID", "user-" + name},
+                                 {"password", QStringLiteral("p\u00e4ss-") + name},
+                                 {"pin", "1234"},
+                                 {"security", "secret " + name},
+                                 {"email", name + "@example.com"},
+                                 {"note", "line one\nline two"},
+                                 {"creationDate", Date{500000000.125}},
+                                 {"modificationDate", Date{600000000.5}},
+                                 {"usageCount", qint64{2}}});
+    if (category) {
+        r->insert("categoryPtr", Value::linkTo(category));
+        category->value("records").toArray()->append(r);
+        category->insert("cat_howManyUsingThis",
+                         static_cast<qint64>(category->value("records").toArray()->size()));
+    }
+    return r;
+}
+
+// An unlocked document with a password, two categories, three records (one without a
+// category), two e-mail entries and a creation date.
+inline void fill(QXCryptoDoc& doc, const QString& password = QStringLiteral("secret-1"))
+{
+    doc.setPlainPassword(password);
+    auto bank = makeCategory("Bank", 1);
+    auto mail = makeCategory(QStringLiteral("Mail \u00e8"), 2);
+    doc.setMyCategoryArray(Array::create({bank, mail}));
+    doc.setMyArray(Array::create({makeRecord("alpha", bank), makeRecord("beta", mail),
+                                  makeRecord("gamma", nullptr)}));
+    doc.setEmailArray(Array::create(
+        {Dictionary::create({{"email", "a@example.com"}, {"creationDate", Date{650000000.25}}}),
+         Dictionary::create({{"email", "b@example.com"}, {"creationDate", Date{650000001.0}}})}));
+    doc.setDocumentCreationDate(Date{400000000.75});
+}
+
+// The file's root dictionary changed by `change`, archived again.
+inline QByteArray rewriteRoot(const QByteArray& file, const std::function<void(Dictionary&)>& change)
+{
+    const std::optional<Value> root = KeyedUnarchiver::unarchive(file);
+    if (!root || !root->isDictionary())
+        return {};
+    change(*root->toDictionary());
+    return KeyedArchiver::archivedData(*root);
+}
+
+// ------------------------------------------------------------------ canonical dump
+
+inline QString hexBits(double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return QStringLiteral("%1").arg(bits, 16, 16, QLatin1Char('0'));
+}
+
+QJsonValue dump(const Value& v);
+
+inline QJsonValue dumpNode(const OpaqueObject::Node& n)
+{
+    switch (n.kind) {
+    case OpaqueObject::Node::Kind::Inline: return dump(n.value);
+    case OpaqueObject::Node::Kind::Reference: return QJsonObject{{"ref", dump(n.value)}};
+    case OpaqueObject::Node::Kind::Array: {
+        QJsonArray items;
+        for (const auto& item : n.items)
+            items.append(dumpNode(item));
+        return QJsonObject{{"nodes", items}};
+    }
+    case OpaqueObject::Node::Kind::Dictionary: {
+        QJsonArray entries;
+        for (const auto& [key, item] : n.entries)
+            entries.append(QJsonArray{key, dumpNode(item)});
+        return QJsonObject{{"entries", entries}};
+    }
+    }
+    return {};
+}
+
+inline QJsonValue dump(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null: return QJsonValue::Null;
+    case Value::Type::Bool: return QJsonObject{{"bool", v.toBool()}};
+    case Value::Type::Int: return QJsonObject{{"int", QString::number(v.toInt64())}};
+    case Value::Type::UInt: return QJsonObject{{"int", QString::number(v.toUInt64())}};
+    case Value::Type::Real: return QJsonObject{{"real", hexBits(v.toDouble())}};
+    case Value::Type::String: return QJsonObject{{"str", v.toString()}};
+    case Value::Type::Data: return QJsonObject{{"data", QString::fromLatin1(v.toData().toHex())}};
+    case Value::Type::Date: return QJsonObject{{"date", hexBits(v.toDate().secondsSince2001)}};
+    case Value::Type::Rect: {
+        const Rect r = v.toRect();
+        return QJsonObject{
+            {"rect", QJsonArray{hexBits(r.x), hexBits(r.y), hexBits(r.width), hexBits(r.height)}}};
+    }
+    case Value::Type::Array: {
+        QJsonArray items;
+        for (const Value& item : *v.toArray())
+            items.append(dump(item));
+        return QJsonObject{{"array", items}};
+    }
+    case Value::Type::Dictionary: {
+        QJsonArray entries;
+        for (const auto& [key, item] : *v.toDictionary())
+            entries.append(QJsonArray{key, dump(item)});
+        return QJsonObject{{"dict", entries}};
+    }
+    case Value::Type::Object: {
+        const OpaquePtr o = v.toObject();
+        QJsonArray fields;
+        for (const auto& [key, node] : o->fields)
+            fields.append(QJsonArray{key, dumpNode(node)});
+        return QJsonObject{{"object", o->className}, {"fields", fields}};
+    }
+    case Value::Type::Link: return QStringLiteral("link");
+    }
+    return {};
+}
+
+// ------------------------------------------------------------------ the independent tool
+
+struct ToolRun {
+    bool started = false;
+    int exitCode = -1;
+    QJsonObject json;
+    QByteArray err;
+};
+
+inline ToolRun runKymoTool(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KEYMORA_OPENSSL"), QStringLiteral(KEYMORA_OPENSSL));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KEYMORA_PYTHON3),
+            QStringList{QStringLiteral(KEYMORA_TEST_TOOLS_DIR "/kymo_tool.py")} + args);
+    ToolRun run;
+    if (!p.waitForStarted(10000))
+        return run;
+    run.started = true;
+    if (!p.waitForFinished(120000))
+        return run;
+    run.err = p.readAllStandardError();
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return run;
+}
+
+} // namespace format_test
