@@ -1,14 +1,12 @@
 #include "platform/archive/keyed_archive.h"
 
 #include "platform/archive/property_list.h"
-#include "platform/archive/string_table.h"
+#include "platform/archive/lookup_tables.h"
 
 #include <QLocale>
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -71,10 +69,11 @@ public:
 private:
     plist::BinaryPlistWriter m_w;
     std::vector<plist::Ref> m_objects;                    // by UID
-    std::unordered_map<const void*, std::uint64_t> m_done; // containers already archived
-    std::unordered_set<const void*> m_inProgress;
-    plist::StringTable m_strings; // views into the graph being archived, which outlives it
-    QHash<std::uint64_t, std::uint64_t> m_ints, m_uints, m_reals, m_dates;
+    // Container address -> its UID; kInProgress is set while its children are archived.
+    plist::IntTable m_containers;
+    static constexpr std::uint64_t kInProgress = std::uint64_t(1) << 63;
+    plist::StringTable m_strings;
+    plist::IntTable m_ints, m_uints, m_reals, m_dates;
     std::uint64_t m_bools[2] = {0, 0};
     QHash<QString, std::uint64_t> m_classUids;
     std::uint64_t m_dictionaryClass = 0, m_arrayClass = 0, m_dateClass = 0;
@@ -99,7 +98,7 @@ private:
             m_uidRefs.resize(std::max<std::size_t>(uid + 1, m_uidRefs.size() * 2), kNoRef);
         plist::Ref& ref = m_uidRefs[uid];
         if (ref == kNoRef)
-            ref = m_w.addUid(uid);
+            ref = m_w.addDistinctUid(uid);
         return ref;
     }
 
@@ -149,13 +148,14 @@ private:
         return classUid(name, {name, QStringLiteral("NSObject")});
     }
 
-    template <typename Key>
-    std::uint64_t uniqued(QHash<Key, std::uint64_t>& map, const Key& key, plist::Ref ref)
+    // The UID of a scalar, made with `make` the first time its key is seen.
+    template <typename Make>
+    std::uint64_t uniqued(plist::IntTable& table, std::uint64_t key, Make make)
     {
-        if (auto it = map.constFind(key); it != map.constEnd())
-            return *it;
-        const std::uint64_t uid = newUid(ref);
-        map.insert(key, uid);
+        if (const std::uint64_t* known = table.find(key))
+            return *known;
+        const std::uint64_t uid = newUid(make());
+        table.insert(key, uid);
         return uid;
     }
 
@@ -223,13 +223,33 @@ private:
         return false;
     }
 
-    bool enter(const void* p, int depth)
+    enum class Entry { New, Done, Failed };
+
+    // A container seen before gives its UID (Done); a new one gets a reserved UID (New).
+    Entry enter(const void* p, int depth, std::uint64_t* uid)
     {
-        if (depth > plist::kMaxNestingDepth)
-            return fail(QStringLiteral("the object graph nests too deeply"));
-        if (!m_inProgress.insert(p).second)
-            return fail(QStringLiteral("the object graph has a cycle"));
-        return true;
+        const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+        const std::uint64_t slot = m_objects.size();
+        if (const std::uint64_t* known = m_containers.findOrInsert(key, slot | kInProgress)) {
+            if (*known & kInProgress) {
+                fail(QStringLiteral("the object graph has a cycle"));
+                return Entry::Failed;
+            }
+            *uid = *known;
+            return Entry::Done;
+        }
+        if (depth > plist::kMaxNestingDepth) {
+            fail(QStringLiteral("the object graph nests too deeply"));
+            return Entry::Failed;
+        }
+        reserveUid();
+        *uid = slot;
+        return Entry::New;
+    }
+
+    void leave(const void* p, std::uint64_t slot)
+    {
+        m_containers.insert(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)), slot);
     }
 
     bool encode(const Value& v, int depth, std::uint64_t* uid)
@@ -245,20 +265,20 @@ private:
         }
         case Value::Type::Int: {
             const std::int64_t n = v.toInt64();
-            *uid = uniqued(m_ints, static_cast<std::uint64_t>(n), m_w.addInt(n));
+            *uid = uniqued(m_ints, static_cast<std::uint64_t>(n), [&] { return m_w.addInt(n); });
             return true;
         }
         case Value::Type::UInt: {
             const std::uint64_t n = v.toUInt64();
             if (n <= static_cast<std::uint64_t>(INT64_MAX))
-                *uid = uniqued(m_ints, n, m_w.addInt(static_cast<std::int64_t>(n)));
+                *uid = uniqued(m_ints, n, [&] { return m_w.addInt(static_cast<std::int64_t>(n)); });
             else
-                *uid = uniqued(m_uints, n, m_w.addUInt(n));
+                *uid = uniqued(m_uints, n, [&] { return m_w.addUInt(n); });
             return true;
         }
         case Value::Type::Real: {
             const double d = v.toDouble();
-            *uid = uniqued(m_reals, bitsOf(d), m_w.addReal(d));
+            *uid = uniqued(m_reals, bitsOf(d), [&] { return m_w.addReal(d); });
             return true;
         }
         case Value::Type::String: {
@@ -271,19 +291,18 @@ private:
                 *uid = newUid(dict);
                 return true;
             }
-            if (const std::uint64_t* known = m_strings.find(s)) {
+            if (const std::uint64_t* known = m_strings.findOrInsert(s, m_objects.size())) {
                 *uid = *known;
                 return true;
             }
-            *uid = newUid(m_w.addString(s));
-            m_strings.insert(s, *uid);
+            *uid = newUid(m_w.addDistinctString(s));
             return true;
         }
         case Value::Type::Data: *uid = newUid(m_w.addData(*v.dataPtr())); return true;
         case Value::Type::Date: {
             const double t = v.toDate().secondsSince2001;
-            if (auto it = m_dates.constFind(bitsOf(t)); it != m_dates.constEnd()) {
-                *uid = *it;
+            if (const std::uint64_t* known = m_dates.find(bitsOf(t))) {
+                *uid = *known;
                 return true;
             }
             const std::uint64_t slot = reserveUid();
@@ -305,13 +324,12 @@ private:
         }
         case Value::Type::Array: {
             const ArrayPtr a = v.toArray();
-            if (auto it = m_done.find(a.get()); it != m_done.end()) {
-                *uid = it->second;
-                return true;
+            std::uint64_t slot = 0;
+            switch (enter(a.get(), depth, &slot)) {
+            case Entry::Failed: return false;
+            case Entry::Done: *uid = slot; return true;
+            case Entry::New: break;
             }
-            if (!enter(a.get(), depth))
-                return false;
-            const std::uint64_t slot = reserveUid();
             std::vector<plist::Ref> items;
             items.reserve(a->size());
             for (const Value& item : *a) {
@@ -323,20 +341,18 @@ private:
             const std::uint64_t cls = cachedClassUid(m_arrayClass, QStringLiteral("NSMutableArray"));
             m_objects[slot] = m_w.addDictionary({key(kObjects), key(kClass)},
                                                 {m_w.addArray(std::move(items)), uidRef(cls)});
-            m_inProgress.erase(a.get());
-            m_done.emplace(a.get(), slot);
+            leave(a.get(), slot);
             *uid = slot;
             return true;
         }
         case Value::Type::Dictionary: {
             const DictionaryPtr d = v.toDictionary();
-            if (auto it = m_done.find(d.get()); it != m_done.end()) {
-                *uid = it->second;
-                return true;
+            std::uint64_t slot = 0;
+            switch (enter(d.get(), depth, &slot)) {
+            case Entry::Failed: return false;
+            case Entry::Done: *uid = slot; return true;
+            case Entry::New: break;
             }
-            if (!enter(d.get(), depth))
-                return false;
-            const std::uint64_t slot = reserveUid();
             std::vector<plist::Ref> keys, values;
             keys.reserve(d->size());
             values.reserve(d->size());
@@ -351,20 +367,18 @@ private:
             m_objects[slot] = m_w.addDictionary(
                 {key(kKeys), key(kObjects), key(kClass)},
                 {m_w.addArray(std::move(keys)), m_w.addArray(std::move(values)), uidRef(cls)});
-            m_inProgress.erase(d.get());
-            m_done.emplace(d.get(), slot);
+            leave(d.get(), slot);
             *uid = slot;
             return true;
         }
         case Value::Type::Object: {
             const OpaquePtr o = v.toObject();
-            if (auto it = m_done.find(o.get()); it != m_done.end()) {
-                *uid = it->second;
-                return true;
+            std::uint64_t slot = 0;
+            switch (enter(o.get(), depth, &slot)) {
+            case Entry::Failed: return false;
+            case Entry::Done: *uid = slot; return true;
+            case Entry::New: break;
             }
-            if (!enter(o.get(), depth))
-                return false;
-            const std::uint64_t slot = reserveUid();
             std::vector<plist::Ref> keys, values;
             for (const auto& [key, node] : o->fields) {
                 if (key == kClass)
@@ -381,8 +395,7 @@ private:
             keys.push_back(m_w.addString(kClass));
             values.push_back(m_w.addUid(classUid(o->className, chain)));
             m_objects[slot] = m_w.addDictionary(std::move(keys), std::move(values));
-            m_inProgress.erase(o.get());
-            m_done.emplace(o.get(), slot);
+            leave(o.get(), slot);
             *uid = slot;
             return true;
         }

@@ -183,14 +183,11 @@ Ref BinaryPlistWriter::addBool(bool b)
     return slot;
 }
 
-// The lookup tables hold ref + 1, so that one operator[] both finds a value and makes the
-// slot for a new one (0: not written yet).
 
 Ref BinaryPlistWriter::addInt(std::int64_t n)
 {
-    Ref& known = m_ints[n];
-    if (known != 0)
-        return known - 1;
+    if (const std::uint64_t* known = m_ints.find(static_cast<std::uint64_t>(n)))
+        return static_cast<Ref>(*known);
     const std::size_t start = m_scalars.size();
     if (n < 0) {
         // Negative values only exist in the signed 8-byte form.
@@ -202,7 +199,7 @@ Ref BinaryPlistWriter::addInt(std::int64_t n)
         appendBE(m_scalars, static_cast<std::uint64_t>(n), 1 << log2);
     }
     const Ref ref = finishScalar(start);
-    known = ref + 1;
+    m_ints.insert(static_cast<std::uint64_t>(n), ref);
     return ref;
 }
 
@@ -210,44 +207,41 @@ Ref BinaryPlistWriter::addUInt(std::uint64_t n)
 {
     if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return addInt(static_cast<std::int64_t>(n));
-    Ref& known = m_uints[n];
-    if (known != 0)
-        return known - 1;
+    if (const std::uint64_t* known = m_uints.find(static_cast<std::uint64_t>(n)))
+        return static_cast<Ref>(*known);
     // The 16-byte form with a zero high half is how the format spells values above INT64_MAX.
     const std::size_t start = m_scalars.size();
     m_scalars.push_back((kMarkerInt << 4) | 4);
     appendBE(m_scalars, 0, 8);
     appendBE(m_scalars, n, 8);
     const Ref ref = finishScalar(start);
-    known = ref + 1;
+    m_uints.insert(n, ref);
     return ref;
 }
 
 Ref BinaryPlistWriter::addReal(double d)
 {
     const std::uint64_t bits = doubleBits(d);
-    Ref& known = m_reals[bits];
-    if (known != 0)
-        return known - 1;
+    if (const std::uint64_t* known = m_reals.find(bits))
+        return static_cast<Ref>(*known);
     const std::size_t start = m_scalars.size();
     m_scalars.push_back((kMarkerReal << 4) | 3);
     appendBE(m_scalars, bits, 8);
     const Ref ref = finishScalar(start);
-    known = ref + 1;
+    m_reals.insert(bits, ref);
     return ref;
 }
 
 Ref BinaryPlistWriter::addDate(double secondsSince2001)
 {
     const std::uint64_t bits = doubleBits(secondsSince2001);
-    Ref& known = m_dates[bits];
-    if (known != 0)
-        return known - 1;
+    if (const std::uint64_t* known = m_dates.find(bits))
+        return static_cast<Ref>(*known);
     const std::size_t start = m_scalars.size();
     m_scalars.push_back((kMarkerDate << 4) | 3);
     appendBE(m_scalars, bits, 8);
     const Ref ref = finishScalar(start);
-    known = ref + 1;
+    m_dates.insert(bits, ref);
     return ref;
 }
 
@@ -262,9 +256,15 @@ Ref BinaryPlistWriter::addData(const QByteArray& data)
 
 Ref BinaryPlistWriter::addString(const QString& s)
 {
-    Ref& known = m_strings[s];
-    if (known != 0)
-        return known - 1;
+    if (const std::uint64_t* known = m_strings.find(s))
+        return static_cast<Ref>(*known);
+    const Ref ref = addDistinctString(s);
+    m_strings.insert(s, ref);
+    return ref;
+}
+
+Ref BinaryPlistWriter::addDistinctString(const QString& s)
+{
     const std::size_t start = m_scalars.size();
     const char16_t* units = reinterpret_cast<const char16_t*>(s.constData());
     const std::size_t count = static_cast<std::size_t>(s.size());
@@ -284,23 +284,25 @@ Ref BinaryPlistWriter::addString(const QString& s)
             *p++ = static_cast<std::uint8_t>(units[i]);
         }
     }
-    const Ref ref = finishScalar(start);
-    known = ref + 1;
-    return ref;
+    return finishScalar(start);
 }
 
 Ref BinaryPlistWriter::addUid(std::uint64_t uid)
 {
-    Ref& known = m_uids[uid];
-    if (known != 0)
-        return known - 1;
+    if (const std::uint64_t* known = m_uids.find(uid))
+        return static_cast<Ref>(*known);
+    const Ref ref = addDistinctUid(uid);
+    m_uids.insert(uid, ref);
+    return ref;
+}
+
+Ref BinaryPlistWriter::addDistinctUid(std::uint64_t uid)
+{
     const int width = uid <= 0xFF ? 1 : uid <= 0xFFFF ? 2 : uid <= 0xFFFFFFFFu ? 4 : 8;
     const std::size_t start = m_scalars.size();
     m_scalars.push_back(static_cast<std::uint8_t>((kMarkerUid << 4) | (width - 1)));
     appendBE(m_scalars, uid, width);
-    const Ref ref = finishScalar(start);
-    known = ref + 1;
-    return ref;
+    return finishScalar(start);
 }
 
 Ref BinaryPlistWriter::addArray(std::vector<Ref> items)

@@ -8,6 +8,7 @@
 // functions convert whole plists; there a UID reads as the dictionary {"CF$UID": n}, as XML
 // property lists spell it, and such a one-key dictionary is written back as a UID.
 
+#include "platform/archive/lookup_tables.h"
 #include "platform/value/value.h"
 
 #include <QByteArray>
@@ -38,6 +39,10 @@ public:
     Ref addData(const QByteArray& data);
     Ref addString(const QString& s);     // ASCII as ASCII, anything else as UTF-16BE
     Ref addUid(std::uint64_t uid);
+    // The same without the lookup, for callers that never add one value twice (a repeat would
+    // only cost a duplicate object).
+    Ref addDistinctString(const QString& s);
+    Ref addDistinctUid(std::uint64_t uid);
 
     // Containers of objects added before or after (through reserve()).
     Ref addArray(std::vector<Ref> items);
@@ -63,13 +68,13 @@ private:
     std::vector<Object> m_objects;
     std::vector<std::uint8_t> m_scalars; // encoded scalar objects, back to back
     std::vector<Ref> m_refs;             // container references, back to back
-    // Written scalars by value, holding ref + 1 (0: none yet).
-    QHash<QString, Ref> m_strings;
-    QHash<std::int64_t, Ref> m_ints;
-    QHash<std::uint64_t, Ref> m_uints;   // only values above INT64_MAX
-    QHash<std::uint64_t, Ref> m_reals;   // by bit pattern
-    QHash<std::uint64_t, Ref> m_dates;   // by bit pattern
-    QHash<std::uint64_t, Ref> m_uids;
+    // Written scalars by value.
+    StringTable m_strings;
+    IntTable m_ints;
+    IntTable m_uints;                    // only values above INT64_MAX
+    IntTable m_reals;                    // by bit pattern
+    IntTable m_dates;                    // by bit pattern
+    IntTable m_uids;
     Ref m_true = UINT32_MAX;
     Ref m_false = UINT32_MAX;
     QString m_error;                     // the first misuse seen; finish() reports it

@@ -1,0 +1,189 @@
+#pragma once
+
+// Open-addressing lookup tables for the property-list and archive writers, which look up every
+// string and number of a document once: linear probing over a flat array is several times
+// faster than a node-based hash for the millions of lookups of a large document.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace plist {
+
+inline std::uint64_t mix64(std::uint64_t h)
+{
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 32;
+    return h;
+}
+
+inline std::uint64_t hashString(QStringView s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t n = static_cast<std::size_t>(s.size()) * sizeof(char16_t);
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    while (n >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+        p += 8;
+        n -= 8;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    return mix64(h ^ tail);
+}
+
+// Strings to numbers. Keeps a (shared, so cheap) copy of each key. The probe array holds
+// only 8 bytes a slot (32 bits of hash, the entry's index + 1), so that it stays small enough
+// for a million strings to be looked up without a cache miss on every probe.
+class StringTable {
+public:
+    const std::uint64_t* find(QStringView s) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const std::uint64_t h = hashString(s);
+        for (std::size_t i = h & m_mask;; i = (i + 1) & m_mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (!slot)
+                return nullptr;
+            const std::size_t index = (slot & 0xFFFFFFFFu) - 1;
+            if ((slot >> 32) == (h >> 32) && QStringView(m_keys[index]) == s)
+                return &m_values[index];
+        }
+    }
+
+    // The number already stored for s, or stores `value` for it and gives nullptr.
+    const std::uint64_t* findOrInsert(const QString& s, std::uint64_t value)
+    {
+        if ((m_keys.size() + 1) * 2 > m_slots.size())
+            grow();
+        const std::uint64_t h = hashString(s);
+        std::size_t i = h & m_mask;
+        for (;; i = (i + 1) & m_mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (!slot)
+                break;
+            const std::size_t index = (slot & 0xFFFFFFFFu) - 1;
+            if ((slot >> 32) == (h >> 32) && m_keys[index] == s)
+                return &m_values[index];
+        }
+        m_keys.push_back(s);
+        m_values.push_back(value);
+        m_hashes.push_back(h);
+        m_slots[i] = (h & 0xFFFFFFFF00000000ull) | m_keys.size();
+        return nullptr;
+    }
+
+    void insert(const QString& s, std::uint64_t value)
+    {
+        if (const std::uint64_t* known = findOrInsert(s, value))
+            m_values[static_cast<std::size_t>(known - m_values.data())] = value;
+    }
+
+private:
+    std::vector<std::uint64_t> m_slots;   // 0: empty
+    std::vector<QString> m_keys;
+    std::vector<std::uint64_t> m_values;
+    std::vector<std::uint64_t> m_hashes;  // kept so that growing needs no rehashing
+    std::size_t m_mask = 0;
+
+    void grow()
+    {
+        const std::size_t capacity = m_slots.empty() ? 64 : m_slots.size() * 2;
+        m_slots.assign(capacity, 0);
+        m_mask = capacity - 1;
+        for (std::size_t index = 0; index < m_keys.size(); ++index) {
+            const std::uint64_t h = m_hashes[index];
+            std::size_t i = h & m_mask;
+            while (m_slots[i])
+                i = (i + 1) & m_mask;
+            m_slots[i] = (h & 0xFFFFFFFF00000000ull) | (index + 1);
+        }
+    }
+};
+
+// 64-bit keys (integers, or the bits of a double) to numbers.
+class IntTable {
+public:
+    const std::uint64_t* find(std::uint64_t key) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (std::size_t i = mix64(key) & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.key == key)
+                return &slot.value;
+        }
+    }
+
+    // The number already stored for key, or stores `value` for it and gives nullptr.
+    const std::uint64_t* findOrInsert(std::uint64_t key, std::uint64_t value)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        std::size_t i = mix64(key) & m_mask;
+        while (m_slots[i].used) {
+            if (m_slots[i].key == key)
+                return &m_slots[i].value;
+            i = (i + 1) & m_mask;
+        }
+        m_slots[i] = Slot{key, value, true};
+        ++m_count;
+        return nullptr;
+    }
+
+    void insert(std::uint64_t key, std::uint64_t value)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        std::size_t i = mix64(key) & m_mask;
+        while (m_slots[i].used) {
+            if (m_slots[i].key == key) {
+                m_slots[i].value = value;
+                return;
+            }
+            i = (i + 1) & m_mask;
+        }
+        m_slots[i] = Slot{key, value, true};
+        ++m_count;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint64_t value = 0;
+        bool used = false;
+    };
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_count = 0;
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        const std::size_t capacity = old.empty() ? 64 : old.size() * 2;
+        m_slots.assign(capacity, Slot{});
+        m_mask = capacity - 1;
+        for (const Slot& slot : old) {
+            if (!slot.used)
+                continue;
+            std::size_t i = mix64(slot.key) & m_mask;
+            while (m_slots[i].used)
+                i = (i + 1) & m_mask;
+            m_slots[i] = slot;
+        }
+    }
+};
+
+} // namespace plist
