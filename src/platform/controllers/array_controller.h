@@ -59,6 +59,8 @@ public:
     const ArrayPtr& content() const { return m_content; }
     // Call after the content array was changed by someone else: rearranges.
     void contentDidChange();
+    // Whether the object (by identity) is in the content, shown or not.
+    bool containsObject(const DictionaryPtr& object) const { return contentIndexOf(object) >= 0; }
 
     // ---- arranged objects
     const std::vector<DictionaryPtr>& arrangedObjects() const { return m_arranged; }
