@@ -1,0 +1,424 @@
+#include "platform/controllers/array_controller.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+// The object a content item stands for; only dictionaries are model objects.
+DictionaryPtr objectOf(const Value& item)
+{
+    return item.isDictionary() ? item.toDictionary() : nullptr;
+}
+
+int sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+
+int compareNumbers(const Value& a, const Value& b)
+{
+    if (a.isReal() || b.isReal()) {
+        const double x = a.toDouble(), y = b.toDouble();
+        const bool xn = std::isnan(x), yn = std::isnan(y);
+        if (xn || yn)
+            return xn == yn ? 0 : (xn ? -1 : 1); // NaN first, so the order stays total
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    // Integers (and booleans) compare exactly, across signed and unsigned.
+    const bool aNegative = a.type() == Value::Type::Int && a.toInt64() < 0;
+    const bool bNegative = b.type() == Value::Type::Int && b.toInt64() < 0;
+    if (aNegative != bNegative)
+        return aNegative ? -1 : 1;
+    if (aNegative) {
+        const qint64 x = a.toInt64(), y = b.toInt64();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const quint64 x = a.toUInt64(), y = b.toUInt64();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+std::vector<std::pair<qsizetype, Dictionary*>> selectionSignature(
+    const std::vector<qsizetype>& rows, const std::vector<DictionaryPtr>& arranged)
+{
+    std::vector<std::pair<qsizetype, Dictionary*>> signature;
+    signature.reserve(rows.size());
+    for (qsizetype row : rows)
+        signature.emplace_back(row, arranged[std::size_t(row)].get());
+    return signature;
+}
+
+} // namespace
+
+ArrayController::ArrayController(QObject* parent) : QObject(parent) {}
+
+ArrayController::~ArrayController() = default;
+
+// ---------------------------------------------------------------- content
+
+void ArrayController::setContent(ArrayPtr content)
+{
+    m_content = std::move(content);
+    rearrangeObjects();
+}
+
+void ArrayController::contentDidChange()
+{
+    rearrangeObjects();
+}
+
+qsizetype ArrayController::contentIndexOf(const DictionaryPtr& object) const
+{
+    if (!m_content || !object)
+        return -1;
+    const auto& items = m_content->items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].isDictionary() && items[i].toDictionary() == object)
+            return qsizetype(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------- arranged objects
+
+DictionaryPtr ArrayController::arrangedObjectAt(qsizetype index) const
+{
+    if (index < 0 || index >= arrangedCount())
+        return nullptr;
+    return m_arranged[std::size_t(index)];
+}
+
+qsizetype ArrayController::arrangedIndexOf(const DictionaryPtr& object) const
+{
+    if (!object)
+        return -1;
+    const auto it = std::find(m_arranged.begin(), m_arranged.end(), object);
+    return it == m_arranged.end() ? -1 : qsizetype(it - m_arranged.begin());
+}
+
+void ArrayController::setFilterPredicate(FilterPredicate predicate)
+{
+    m_filter = std::move(predicate);
+    rearrangeObjects();
+}
+
+void ArrayController::setSortDescriptors(QList<SortDescriptor> descriptors)
+{
+    m_sortDescriptors = std::move(descriptors);
+    rearrangeObjects();
+}
+
+int ArrayController::compareValues(const Value& a, const Value& b, Comparison comparison,
+                                   const QCollator* collator)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.isString() && b.isString()) {
+        const QString& x = *a.stringPtr();
+        const QString& y = *b.stringPtr();
+        if (comparison == Comparison::Compare)
+            return sign(x.compare(y, Qt::CaseSensitive));
+        if (collator)
+            return sign(collator->compare(x, y));
+        QCollator local{QLocale()};
+        local.setCaseSensitivity(comparison == Comparison::LocalizedCaseInsensitiveCompare
+                                     ? Qt::CaseInsensitive
+                                     : Qt::CaseSensitive);
+        return sign(local.compare(x, y));
+    }
+    if (a.isNumber() && b.isNumber())
+        return compareNumbers(a, b);
+    if (a.isDate() && b.isDate()) {
+        const double x = a.toDate().secondsSince2001, y = b.toDate().secondsSince2001;
+        const bool xn = std::isnan(x), yn = std::isnan(y);
+        if (xn || yn)
+            return xn == yn ? 0 : (xn ? -1 : 1);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    // Values of different kinds: a fixed order by kind keeps the sort consistent.
+    const int ta = int(a.type()), tb = int(b.type());
+    return ta < tb ? -1 : (ta > tb ? 1 : 0);
+}
+
+void ArrayController::rebuildArranged()
+{
+    m_arranged.clear();
+    if (!m_content)
+        return;
+    m_arranged.reserve(m_content->size());
+    for (const Value& item : *m_content) {
+        DictionaryPtr object = objectOf(item);
+        if (object && (!m_filter || m_filter(object)))
+            m_arranged.push_back(std::move(object));
+    }
+    if (m_sortDescriptors.isEmpty() || m_arranged.size() < 2)
+        return;
+
+    // Read every sort key once, then sort row numbers; ties keep the content order.
+    const std::size_t n = m_arranged.size();
+    const std::size_t k = std::size_t(m_sortDescriptors.size());
+    std::vector<Value> keys(n * k);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t d = 0; d < k; ++d)
+            keys[i * k + d] = valueForKeyPath(m_arranged[i], m_sortDescriptors[qsizetype(d)].keyPath);
+
+    QCollator caseSensitive{QLocale()};
+    caseSensitive.setCaseSensitivity(Qt::CaseSensitive);
+    QCollator caseInsensitive{QLocale()};
+    caseInsensitive.setCaseSensitivity(Qt::CaseInsensitive);
+
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        for (std::size_t d = 0; d < k; ++d) {
+            const SortDescriptor& descriptor = m_sortDescriptors[qsizetype(d)];
+            const QCollator* collator =
+                descriptor.comparison == Comparison::LocalizedCaseInsensitiveCompare
+                    ? &caseInsensitive
+                    : &caseSensitive;
+            int c = compareValues(keys[x * k + d], keys[y * k + d], descriptor.comparison, collator);
+            if (!descriptor.ascending)
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    std::vector<DictionaryPtr> sorted;
+    sorted.reserve(n);
+    for (std::size_t i : order)
+        sorted.push_back(std::move(m_arranged[i]));
+    m_arranged = std::move(sorted);
+}
+
+void ArrayController::rearrangeObjects()
+{
+    const auto before = selectionSignature(m_selection, m_arranged);
+    std::vector<DictionaryPtr> selectedBefore = selectedObjects();
+
+    emit arrangedObjectsAboutToBeReset();
+    rebuildArranged();
+
+    // Find the selected objects again by identity.
+    m_selection.clear();
+    if (!selectedBefore.empty()) {
+        QHash<const Dictionary*, qsizetype> rowOf;
+        if (selectedBefore.size() > 4) {
+            rowOf.reserve(qsizetype(m_arranged.size()));
+            for (std::size_t i = 0; i < m_arranged.size(); ++i)
+                rowOf.insert(m_arranged[i].get(), qsizetype(i));
+        }
+        for (const DictionaryPtr& object : selectedBefore) {
+            const qsizetype row =
+                rowOf.isEmpty() ? arrangedIndexOf(object) : rowOf.value(object.get(), -1);
+            if (row >= 0)
+                m_selection.push_back(row);
+        }
+        std::sort(m_selection.begin(), m_selection.end());
+        m_selection.erase(std::unique(m_selection.begin(), m_selection.end()), m_selection.end());
+    }
+    if (m_selection.empty() && m_avoidsEmptySelection && !m_arranged.empty())
+        m_selection.push_back(0);
+    emit arrangedObjectsReset();
+
+    if (selectionSignature(m_selection, m_arranged) != before)
+        emit selectionChanged();
+}
+
+// ---------------------------------------------------------------- selection
+
+qsizetype ArrayController::selectionIndex() const
+{
+    return m_selection.empty() ? kNoSelection : m_selection.front();
+}
+
+std::vector<DictionaryPtr> ArrayController::selectedObjects() const
+{
+    std::vector<DictionaryPtr> objects;
+    objects.reserve(m_selection.size());
+    for (qsizetype row : m_selection)
+        objects.push_back(m_arranged[std::size_t(row)]);
+    return objects;
+}
+
+DictionaryPtr ArrayController::firstSelectedObject() const
+{
+    return m_selection.empty() ? nullptr : m_arranged[std::size_t(m_selection.front())];
+}
+
+DictionaryPtr ArrayController::lastSelectedObject() const
+{
+    return m_selection.empty() ? nullptr : m_arranged[std::size_t(m_selection.back())];
+}
+
+void ArrayController::applySelection(std::vector<qsizetype> rows)
+{
+    const auto before = selectionSignature(m_selection, m_arranged);
+    m_selection = std::move(rows);
+    if (selectionSignature(m_selection, m_arranged) != before)
+        emit selectionChanged();
+}
+
+void ArrayController::setSelectionIndexes(std::vector<qsizetype> rows)
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [this](qsizetype r) { return r < 0 || r >= arrangedCount(); }),
+               rows.end());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty() && m_avoidsEmptySelection && !m_arranged.empty()) {
+        if (!m_selection.empty())
+            return; // keep the selection the list has
+        rows.push_back(0);
+    }
+    applySelection(std::move(rows));
+}
+
+void ArrayController::setSelectionIndex(qsizetype row)
+{
+    setSelectionIndexes(row == kNoSelection ? std::vector<qsizetype>{}
+                                            : std::vector<qsizetype>{row});
+}
+
+void ArrayController::setSelectedObjects(const std::vector<DictionaryPtr>& objects)
+{
+    std::vector<qsizetype> rows;
+    for (const DictionaryPtr& object : objects) {
+        const qsizetype row = arrangedIndexOf(object);
+        if (row >= 0)
+            rows.push_back(row);
+    }
+    setSelectionIndexes(std::move(rows));
+}
+
+void ArrayController::setAvoidsEmptySelection(bool on)
+{
+    m_avoidsEmptySelection = on;
+    ensureSelectionIfRequired();
+}
+
+void ArrayController::ensureSelectionIfRequired()
+{
+    if (m_selection.empty() && m_avoidsEmptySelection && !m_arranged.empty())
+        applySelection({0});
+}
+
+// ---------------------------------------------------------------- changes
+
+DictionaryPtr ArrayController::newObject()
+{
+    return Dictionary::create();
+}
+
+void ArrayController::addObject(const DictionaryPtr& object)
+{
+    if (!object)
+        return;
+    if (!m_content)
+        m_content = Array::create();
+    m_content->append(Value(object));
+    const int row = int(m_arranged.size());
+    emit arrangedObjectsAboutToBeInserted(row, row);
+    m_arranged.push_back(object);
+    emit arrangedObjectsInserted(row, row);
+    emit contentChanged();
+    if (m_selectsInsertedObjects)
+        applySelection({row});
+    else
+        ensureSelectionIfRequired();
+}
+
+void ArrayController::insertObjectAtArrangedObjectIndex(const DictionaryPtr& object, qsizetype row)
+{
+    if (!object)
+        return;
+    if (!m_content)
+        m_content = Array::create();
+    row = std::clamp<qsizetype>(row, 0, arrangedCount());
+
+    // In the content the object follows the row shown above it, so that a later rearrange
+    // without sorting shows it in the same place.
+    qsizetype contentIndex = qsizetype(m_content->size());
+    if (row > 0) {
+        const qsizetype above = contentIndexOf(m_arranged[std::size_t(row - 1)]);
+        if (above >= 0)
+            contentIndex = above + 1;
+    } else if (!m_arranged.empty()) {
+        const qsizetype below = contentIndexOf(m_arranged.front());
+        if (below >= 0)
+            contentIndex = below;
+    }
+    m_content->insert(std::size_t(contentIndex), Value(object));
+
+    emit arrangedObjectsAboutToBeInserted(int(row), int(row));
+    m_arranged.insert(m_arranged.begin() + row, object);
+    emit arrangedObjectsInserted(int(row), int(row));
+    emit contentChanged();
+
+    std::vector<qsizetype> shifted;
+    if (m_selectsInsertedObjects) {
+        shifted.push_back(row);
+    } else {
+        for (qsizetype r : m_selection)
+            shifted.push_back(r >= row ? r + 1 : r);
+    }
+    applySelection(std::move(shifted));
+    ensureSelectionIfRequired();
+}
+
+void ArrayController::removeObject(const DictionaryPtr& object)
+{
+    const qsizetype contentIndex = contentIndexOf(object);
+    if (contentIndex < 0)
+        return;
+    m_content->removeAt(std::size_t(contentIndex));
+
+    const qsizetype row = arrangedIndexOf(object);
+    if (row >= 0) {
+        const auto before = selectionSignature(m_selection, m_arranged);
+        std::vector<qsizetype> rows;
+        bool removedSelected = false;
+        for (qsizetype r : m_selection) {
+            if (r == row)
+                removedSelected = true;
+            else
+                rows.push_back(r > row ? r - 1 : r);
+        }
+        emit arrangedObjectsAboutToBeRemoved(int(row), int(row));
+        m_arranged.erase(m_arranged.begin() + row);
+        m_selection = std::move(rows);
+        emit arrangedObjectsRemoved(int(row), int(row));
+        // The row that took the removed one's place (or the new last row) is selected.
+        if (removedSelected && m_selection.empty() && m_avoidsEmptySelection && !m_arranged.empty())
+            m_selection.push_back(std::min(row, arrangedCount() - 1));
+        // Compare against the rows as they would have been, so that shifting alone is
+        // still reported (the table's rows moved).
+        if (selectionSignature(m_selection, m_arranged) != before)
+            emit selectionChanged();
+    }
+    emit contentChanged();
+}
+
+void ArrayController::remove()
+{
+    const std::vector<DictionaryPtr> selected = selectedObjects();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        removeObject(*it);
+}
+
+void ArrayController::setValueForKeyPathOfSelection(const QString& keyPath, const Value& value)
+{
+    for (qsizetype row : m_selection) {
+        setValueForKeyPath(m_arranged[std::size_t(row)], keyPath, value);
+        emit arrangedObjectsDataChanged(int(row), int(row));
+    }
+}
+
+void ArrayController::objectDidChange(const DictionaryPtr& object)
+{
+    const qsizetype row = arrangedIndexOf(object);
+    if (row >= 0)
+        emit arrangedObjectsDataChanged(int(row), int(row));
+}
