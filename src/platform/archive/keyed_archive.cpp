@@ -589,15 +589,11 @@ private:
 
     bool uidAt(plist::Ref ref, std::uint64_t* uid)
     {
-        Scratch objScratch(m_pool);
-        Reader::Object& obj = *objScratch;
-        if (!readObject(ref, obj))
-            return false;
-        if (obj.kind != Kind::Uid)
-            return fail(QStringLiteral("a reference is not a UID"));
-        if (obj.uid >= m_objectRefs.size())
-            return fail(QStringLiteral("UID %1 is out of range").arg(obj.uid));
-        *uid = obj.uid;
+        QString err;
+        if (!m_reader.readUid(ref, uid, &err))
+            return fail(err);
+        if (*uid >= m_objectRefs.size())
+            return fail(QStringLiteral("UID %1 is out of range").arg(*uid));
         return true;
     }
 

@@ -513,6 +513,35 @@ bool BinaryPlistReader::open(const QByteArray& bytes, QString* error)
     return true;
 }
 
+bool BinaryPlistReader::readUid(Ref ref, std::uint64_t* uid, QString* error) const
+{
+    // The same checks as read() gives a UID, without decoding into an Object: keyed archives
+    // are mostly UIDs.
+    std::size_t offset = 0;
+    if (!offsetOf(ref, &offset, error))
+        return false;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(m_bytes.constData());
+    const std::uint8_t marker = data[offset];
+    if ((marker >> 4) != kMarkerUid) {
+        setError(error, QStringLiteral("object %1 is not a UID").arg(ref));
+        return false;
+    }
+    const std::size_t width = std::size_t(marker & 0x0F) + 1;
+    if (width > m_tableOffset - offset - 1) {
+        setError(error, QStringLiteral("object %1 runs past the object area").arg(ref));
+        return false;
+    }
+    const std::uint8_t* p = data + offset + 1;
+    for (std::size_t i = 0; i + 8 < width; ++i) {
+        if (p[i] != 0) {
+            setError(error, QStringLiteral("UID out of range"));
+            return false;
+        }
+    }
+    *uid = width > 8 ? readBE(p + width - 8, 8) : readBE(p, static_cast<int>(width));
+    return true;
+}
+
 bool BinaryPlistReader::offsetOf(Ref ref, std::size_t* out, QString* error) const
 {
     if (m_count == 0) {

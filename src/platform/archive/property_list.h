@@ -112,6 +112,8 @@ public:
     // Decodes one object; every reference it holds is checked to be below objectCount().
     // False with a message when the object is malformed or runs past its bounds.
     bool read(Ref ref, Object& out, QString* error = nullptr) const;
+    // A UID object's value, without decoding anything else; false when ref is not a UID.
+    bool readUid(Ref ref, std::uint64_t* uid, QString* error = nullptr) const;
     // Only the kind, without decoding the payload.
     bool kind(Ref ref, Kind* out, QString* error = nullptr) const;
 
