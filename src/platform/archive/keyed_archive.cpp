@@ -389,9 +389,8 @@ private:
                 keys.push_back(m_w.addString(key));
                 values.push_back(r);
             }
-            QStringList chain = o->classes;
-            if (chain.isEmpty())
-                chain = {o->className};
+            // The chain exactly as it was read, even an empty one, so the object comes back the same.
+            const QStringList& chain = o->classes;
             keys.push_back(m_w.addString(kClass));
             values.push_back(m_w.addUid(classUid(o->className, chain)));
             m_objects[slot] = m_w.addDictionary(std::move(keys), std::move(values));
