@@ -1,6 +1,7 @@
 #include "platform/ui/commands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -12,6 +13,13 @@ namespace {
 CommandResponder* g_applicationResponder = nullptr;
 
 constexpr const char* kActionNameProperty = "keymoraAction";
+
+// Editing commands that go to the focused text field of the window when it has them.
+bool isTextEditingAction(const QString& name)
+{
+    return name == QLatin1String("cut") || name == QLatin1String("copy") || name == QLatin1String("paste")
+        || name == QLatin1String("selectAll");
+}
 
 } // namespace
 
@@ -148,8 +156,21 @@ CommandResponder* CommandSet::targetForAction(const QString& name) const
     return nullptr;
 }
 
+QWidget* CommandSet::focusTargetForAction(const QString& name) const
+{
+    if (!isTextEditingAction(name) || !m_window)
+        return nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != m_window->window())
+        return nullptr;
+    const QByteArray signature = name.toLatin1() + "()";
+    return focus->metaObject()->indexOfSlot(signature.constData()) >= 0 ? focus : nullptr;
+}
+
 bool CommandSet::perform(const QString& name, QObject* sender)
 {
+    if (QWidget* focus = focusTargetForAction(name))
+        return QMetaObject::invokeMethod(focus, name.toLatin1().constData());
     CommandResponder* target = targetForAction(name);
     if (!target)
         return false;
@@ -177,6 +198,10 @@ void CommandSet::setNeedsValidation()
 void CommandSet::validateAction(QAction* action)
 {
     const QString name = action->property(kActionNameProperty).toString();
+    if (focusTargetForAction(name)) {
+        action->setEnabled(true);
+        return;
+    }
     CommandResponder* target = targetForAction(name);
     if (!target) {
         action->setEnabled(false);

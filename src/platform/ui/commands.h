@@ -163,7 +163,8 @@ public:
 
     // The responder that would perform the action, or nullptr.
     CommandResponder* targetForAction(const QString& name) const;
-    // Sends the action along the chain; false when no responder has it.
+    // Sends the action along the chain; false when no responder has it. Cut, copy,
+    // paste and select all go to the window's focused text field first, when it has them.
     bool perform(const QString& name, QObject* sender = nullptr);
 
     // Refreshes enabled and checked states of every action made so far.
@@ -184,4 +185,6 @@ private:
     bool m_validationPending = false;
 
     void validateAction(QAction* action);
+    // The focused text field of this window, for cut, copy, paste and select all.
+    QWidget* focusTargetForAction(const QString& name) const;
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -141,6 +143,28 @@ TEST_F(CommandsTest, MenuBarFollowsTheMainMenuAndValidatesBeforeShowing)
     commands->fillToolBar(&toolBar, {"newDocument", "", "saveDocument"});
     EXPECT_EQ(toolBar.actions().size(), 3);
     EXPECT_EQ(toolBar.actions().at(2), save);
+}
+
+TEST_F(CommandsTest, TextEditingCommandsGoToTheFocusedField)
+{
+    Responder document;
+    document.handle("selectAll");
+    commands->setFirstResponder(&document);
+    auto* field = new QLineEdit("some text", window.get());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    field->setFocus();
+    if (QApplication::focusWidget() != field)
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    commands->validate();
+    EXPECT_TRUE(commands->action("paste")->isEnabled()); // the field has it; no responder does
+    EXPECT_TRUE(commands->perform("selectAll"));
+    EXPECT_EQ(field->selectedText(), "some text");
+    EXPECT_TRUE(document.performed.isEmpty());
+
+    field->clearFocus();
+    EXPECT_TRUE(commands->perform("selectAll")); // without a focused field: the chain
+    EXPECT_EQ(document.performed, QStringList{"selectAll"});
 }
 
 } // namespace
