@@ -16,4 +16,8 @@ public:
 
     std::optional<QByteArray> dataOfType(const QString& typeName) override;
     bool readFromData(const QByteArray& data, const QString& typeName) override;
+    QWidget* makeWindow() override;
+
+private:
+    bool m_readFromFile = false;
 };

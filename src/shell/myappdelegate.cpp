@@ -2,6 +2,7 @@
 
 #include "platform/defaults/user_defaults.h"
 #include "shell/registered_defaults.h"
+#include "shell/ui/main_interface.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -21,9 +22,17 @@ MyAppDelegate::MyAppDelegate(QObject* parent) : QXAppDelegateBase(parent)
     m_pwMenuIcon.setIsMask(true);
 
     addActionHandler(QStringLiteral("showPasswordMaker"), [this](QObject*) { showPasswordMaker(); });
+
+    // The main interface's windows, with their controls connected to this delegate.
+    MainInterface::load(this);
+    m_mainInterfaceWindows = {prefWindow(), m_passwordMakerWindow.data()};
 }
 
-MyAppDelegate::~MyAppDelegate() = default;
+MyAppDelegate::~MyAppDelegate()
+{
+    for (const QPointer<QWidget>& window : std::as_const(m_mainInterfaceWindows))
+        delete window.data();
+}
 
 void MyAppDelegate::initialize(UserDefaults* defaults)
 {
@@ -83,6 +92,7 @@ QVariantList MyAppDelegate::fontFamilyEntries(QStringList families)
 void MyAppDelegate::buildUpFontMenuAndBindProgrammatically()
 {
     m_fontFamilyArray = fontFamilyEntries(QFontDatabase::families());
+    emit fontFamilyArrayChanged();
 }
 
 void MyAppDelegate::setPasswordMakerWindow(QWidget* window)

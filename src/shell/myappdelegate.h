@@ -49,6 +49,9 @@ public:
     bool pullMenuIsOn() const { return m_pullMenuIsOn; }
     QIcon pwMenuIcon() const { return m_pwMenuIcon; }
 
+signals:
+    void fontFamilyArrayChanged();
+
 private:
     QVariantList m_fontFamilyArray;
     QPointer<QWidget> m_passwordMakerWindow;
@@ -58,6 +61,7 @@ private:
     QString m_password4PasswordMaker;
     bool m_pullMenuIsOn = false;
     QIcon m_pwMenuIcon;
+    QList<QPointer<QWidget>> m_mainInterfaceWindows; // made by this delegate, deleted with it
 
     void registerValueTransformers();
     static void configureUpdateChecker();
