@@ -1,17 +1,60 @@
+#include "frame_document.h"
+#include "termination_signals.h"
+
+#include "platform/defaults/user_defaults.h"
+#include "platform/documents/document_controller.h"
+#include "platform/documents/single_instance.h"
+#include "platform/ui/commands.h"
+#include "shell/main_menu.h"
+#include "shell/myappdelegate.h"
+#include "shell/qxrevertdoccontroller.h"
+#include "toolkit/appsupport/qxappsupportutility.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keymora"));
-    QApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QApplication::setOrganizationName(QString::fromLatin1(kMakerName));
+    QApplication::setApplicationVersion(QXAppSupportUtility::calcReleaseString(kApplicationReleaseNumber));
+    QApplication::setDesktopFileName(QStringLiteral("keymora"));
+    // The application ends when it shows nothing any more (the delegate decides).
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Keymora"));
-    window.setCentralWidget(new QLabel(QStringLiteral("Keymora"), &window));
-    window.resize(820, 460);
-    window.show();
-    return app.exec();
+    // Every argument left after Qt's own is a document to open.
+    QStringList files;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        files << QFileInfo(arguments.at(i)).absoluteFilePath();
+
+    // A later launch hands its files to the running instance and ends.
+    SingleInstance instance;
+    if (instance.start(files) == SingleInstance::Role::Secondary)
+        return 0;
+
+    QXRevertDocController controller;
+    DocumentController::setShared(&controller);
+    controller.registerDocumentType(
+        {FrameDocument::kTypeName, {FrameDocument::kExtension}, [] { return new FrameDocument; }});
+    installMainMenu(CommandRegistry::shared());
+
+    MyAppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, &MyAppDelegate::handOver);
+    installTerminationHandler([&controller] {
+        // Asked to stop from outside: nobody can answer questions now. Documents that
+        // have a file keep their edits (autosave in place); then the application ends.
+        controller.closeAllDocumentsSavingWherePossible();
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, &delegate, [&delegate, files] { delegate.launch(files); });
+
+    const int status = app.exec();
+    controller.closeAllDocumentsSavingWherePossible();
+    UserDefaults::standard()->synchronize();
+    DocumentController::setShared(nullptr);
+    return status;
 }

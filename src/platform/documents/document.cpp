@@ -1,0 +1,438 @@
+#include "platform/documents/document.h"
+
+#include "platform/defaults/timer_interval.h"
+#include "platform/documents/document_controller.h"
+#include "platform/documents/document_window.h"
+#include "platform/ui/file_panels.h"
+#include "platform/ui/sheets.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUndoStack>
+#include <QWidget>
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+}
+
+} // namespace
+
+Document::Document(QObject* parent) : QObject(parent)
+{
+    m_undoStack = new QUndoStack(this);
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setSingleShot(true);
+    connect(m_autosaveTimer, &QTimer::timeout, this, [this] { autosave(); });
+    registerStandardHandlers();
+}
+
+Document::~Document()
+{
+    m_closed = true;
+    delete m_window.data();
+}
+
+std::optional<QByteArray> Document::dataOfType(const QString&)
+{
+    return std::nullopt;
+}
+
+bool Document::readFromData(const QByteArray&, const QString&)
+{
+    return false;
+}
+
+QWidget* Document::makeWindow()
+{
+    return new DocumentWindow(this);
+}
+
+void Document::windowDidLoad(QWidget*)
+{
+}
+
+QWidget* Document::window() const
+{
+    return m_window.data();
+}
+
+CommandSet* Document::commandSet() const
+{
+    if (!m_window)
+        return nullptr;
+    if (auto* documentWindow = qobject_cast<DocumentWindow*>(m_window.data()))
+        return documentWindow->commands();
+    return m_window->findChild<CommandSet*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void Document::showWindows()
+{
+    if (m_closed)
+        return;
+    if (!m_window) {
+        QWidget* window = makeWindow();
+        if (!window)
+            return;
+        m_window = window;
+        windowDidLoad(window);
+        refreshWindowState();
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void Document::setFilePath(const QString& path)
+{
+    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (absolute == m_filePath)
+        return;
+    m_filePath = absolute;
+    emit filePathChanged(m_filePath);
+    refreshWindowState();
+    invalidateCommands();
+}
+
+QString Document::displayName() const
+{
+    if (!m_filePath.isEmpty())
+        return QFileInfo(m_filePath).fileName();
+    if (m_untitledNumber > 1)
+        return QStringLiteral("Untitled %1").arg(m_untitledNumber);
+    return QStringLiteral("Untitled");
+}
+
+void Document::updateChangeCount(DocumentChangeType change)
+{
+    switch (change) {
+    case DocumentChangeType::Done:
+    case DocumentChangeType::Redone:
+        ++m_changeCount;
+        m_unautosaved = true;
+        break;
+    case DocumentChangeType::Undone:
+        --m_changeCount;
+        m_unautosaved = true;
+        break;
+    case DocumentChangeType::Cleared:
+        m_changeCount = 0;
+        m_unautosaved = false;
+        m_autosaveTimer->stop();
+        break;
+    }
+    if (change != DocumentChangeType::Cleared)
+        scheduleAutosave();
+    emit changeCountChanged(m_changeCount);
+    refreshWindowState();
+    invalidateCommands();
+}
+
+QString Document::autosavingFileType() const
+{
+    return m_fileType;
+}
+
+bool Document::canAutosave() const
+{
+    return !m_closed && autosavesInPlace() && !m_filePath.isEmpty() && m_controller
+        && m_controller->autosavingDelay() > 0.0 && !autosavingFileType().isEmpty();
+}
+
+void Document::scheduleAutosave()
+{
+    if (!isDocumentEdited() || !canAutosave() || m_autosaveTimer->isActive())
+        return;
+    // Counted from the first change not yet saved; later changes do not push it back.
+    m_autosaveTimer->start(timerIntervalMs(m_controller->autosavingDelay()));
+}
+
+bool Document::isAutosaveScheduled() const
+{
+    return m_autosaveTimer->isActive();
+}
+
+bool Document::autosave()
+{
+    if (!isDocumentEdited() || !canAutosave())
+        return false;
+    QString error;
+    if (!writeToPath(m_filePath, autosavingFileType(), false, &error)) {
+        reportSaveFailure(error);
+        return false;
+    }
+    emit autosaved();
+    return true;
+}
+
+bool Document::writeToPath(const QString& path, const QString& typeName, bool adoptPath, QString* error)
+{
+    auto fail = [error](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("No file was given."));
+    const std::optional<QByteArray> data = dataOfType(typeName);
+    if (!data)
+        return fail(QStringLiteral("The document's content could not be prepared for writing."));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(*data) != data->size()) {
+        const QString message = file.errorString();
+        file.cancelWriting();
+        return fail(message);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const bool ownFile = absolute == m_filePath;
+    if (adoptPath) {
+        setFilePath(absolute);
+        m_fileType = typeName;
+    }
+    if (adoptPath || ownFile) {
+        m_fileModificationDate = QFileInfo(absolute).lastModified();
+        updateChangeCount(DocumentChangeType::Cleared);
+        emit saved(absolute);
+    }
+    return true;
+}
+
+bool Document::saveDocument()
+{
+    if (m_filePath.isEmpty())
+        return saveDocumentAs();
+    QString error;
+    if (writeToPath(m_filePath, m_fileType, true, &error))
+        return true;
+    reportSaveFailure(error);
+    return false;
+}
+
+bool Document::saveDocumentAs()
+{
+    SavePanelOptions options;
+    if (m_controller)
+        options.extension = m_controller->extensionForType(m_fileType);
+    options.suggestedName = m_filePath.isEmpty() ? displayName() : QFileInfo(m_filePath).completeBaseName();
+    options.directory = m_filePath.isEmpty() ? (m_controller ? m_controller->lastDirectory() : QString())
+                                             : QFileInfo(m_filePath).absolutePath();
+    options.window = m_window.data();
+    const QString path = FilePanels::shared()->runSavePanel(options);
+    if (path.isEmpty() || m_closed)
+        return false;
+    QString error;
+    if (writeToPath(path, m_fileType, true, &error))
+        return true;
+    reportSaveFailure(error);
+    return false;
+}
+
+void Document::reportSaveFailure(const QString& message)
+{
+    emit saveFailed(message);
+    presentAlert(QStringLiteral("The document %1 could not be saved.").arg(quoted(displayName())), message);
+}
+
+bool Document::readFromPath(const QString& path, const QString& typeName, QString* error)
+{
+    m_errorPresented = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.close();
+    if (!readFromData(data, typeName)) {
+        if (error)
+            *error = takeErrorWasPresented() ? QString()
+                                             : QStringLiteral("The file is damaged or is not in a format this application can read.");
+        return false;
+    }
+    setFilePath(path);
+    m_fileType = typeName;
+    m_fileModificationDate = QFileInfo(path).lastModified();
+    return true;
+}
+
+bool Document::revertToContentsOfFile(const QString& path, const QString& typeName)
+{
+    if (!readFromPath(path, typeName))
+        return false;
+    m_undoStack->clear();
+    updateChangeCount(DocumentChangeType::Cleared);
+    emit reverted();
+    return true;
+}
+
+void Document::revertDocumentToSaved()
+{
+    if (m_filePath.isEmpty())
+        return;
+    presentAlert(
+        QStringLiteral("Do you want to revert to the most recently saved version of the document %1?")
+            .arg(quoted(displayName())),
+        QStringLiteral("Your current changes will be lost."), {QStringLiteral("Revert"), QStringLiteral("Cancel")},
+        [this](int code) {
+            if (code != kSheetFirstButtonReturn || m_closed)
+                return;
+            if (!revertToContentsOfFile(m_filePath, m_fileType) && !takeErrorWasPresented())
+                presentAlert(QStringLiteral("The document %1 could not be reverted.").arg(quoted(displayName())),
+                             QStringLiteral("The file could not be read again."));
+        });
+}
+
+void Document::canCloseDocument(std::function<void(bool)> completion)
+{
+    if (!isDocumentEdited()) {
+        completion(true);
+        return;
+    }
+    if (m_closeQuestionShown)
+        return; // the question is already on the window
+    m_closeQuestionShown = true;
+    if (m_window)
+        showWindows();
+    QPointer<Document> self(this);
+    presentAlert(QStringLiteral("Do you want to save the changes made to the document %1?").arg(quoted(displayName())),
+                 QStringLiteral("Your changes will be lost if you don't save them."),
+                 {QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")},
+                 [self, completion](int code) {
+                     if (!self)
+                         return;
+                     self->m_closeQuestionShown = false;
+                     if (code == kSheetFirstButtonReturn)
+                         completion(self->saveDocument());
+                     else if (code == kSheetThirdButtonReturn)
+                         completion(true);
+                     else
+                         completion(false);
+                 });
+}
+
+void Document::performClose()
+{
+    if (m_closed)
+        return;
+    if (m_window && Sheets::attachedSheet(m_window))
+        return; // the window is busy with a sheet
+    QPointer<Document> self(this);
+    canCloseDocument([self](bool shouldClose) {
+        if (shouldClose && self)
+            self->close();
+    });
+}
+
+void Document::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_autosaveTimer->stop();
+    emit closing(this);
+    if (m_window) {
+        if (auto* documentWindow = qobject_cast<DocumentWindow*>(m_window.data()))
+            documentWindow->allowClose();
+        m_window->hide();
+        m_window->deleteLater();
+    }
+    if (m_controller)
+        m_controller->removeDocument(this);
+    deleteLater();
+}
+
+CommandResponder* Document::nextResponder() const
+{
+    return nullptr;
+}
+
+bool Document::validateUserInterfaceItem(UserInterfaceItem& item)
+{
+    const QString& action = item.action();
+    if (action == QLatin1String("revertDocumentToSaved"))
+        return !m_filePath.isEmpty() && isDocumentEdited();
+    if (action == QLatin1String("undo"))
+        return m_undoStack->canUndo();
+    if (action == QLatin1String("redo"))
+        return m_undoStack->canRedo();
+    return true;
+}
+
+void Document::invalidateCommands()
+{
+    if (CommandSet* commands = commandSet())
+        commands->setNeedsValidation();
+}
+
+bool Document::takeErrorWasPresented()
+{
+    const bool presented = m_errorPresented;
+    m_errorPresented = false;
+    return presented;
+}
+
+void Document::presentAlert(const QString& message, const QString& informative, const QStringList& buttons,
+                            std::function<void(int)> completion)
+{
+    AlertRequest request;
+    request.messageText = message;
+    request.informativeText = informative;
+    request.style = AlertRequest::Style::Warning;
+    request.buttons = buttons;
+    Sheets::beginAlertSheet(m_window.data(), request, std::move(completion));
+}
+
+DocumentController* Document::controller() const
+{
+    return m_controller.data();
+}
+
+void Document::setController(DocumentController* controller)
+{
+    m_controller = controller;
+}
+
+void Document::registerStandardHandlers()
+{
+    addActionHandler(QStringLiteral("saveDocument"), [this](QObject*) { saveDocument(); });
+    addActionHandler(QStringLiteral("saveDocumentAs"), [this](QObject*) { saveDocumentAs(); });
+    addActionHandler(QStringLiteral("revertDocumentToSaved"), [this](QObject*) { revertDocumentToSaved(); });
+    addActionHandler(QStringLiteral("performClose"), [this](QObject*) { performClose(); });
+    addActionHandler(QStringLiteral("undo"), [this](QObject*) {
+        if (!m_undoStack->canUndo())
+            return;
+        m_undoStack->undo();
+        updateChangeCount(DocumentChangeType::Undone);
+    });
+    addActionHandler(QStringLiteral("redo"), [this](QObject*) {
+        if (!m_undoStack->canRedo())
+            return;
+        m_undoStack->redo();
+        updateChangeCount(DocumentChangeType::Redone);
+    });
+}
+
+void Document::refreshWindowState()
+{
+    if (!m_window)
+        return;
+    m_window->setWindowTitle(displayName() + QStringLiteral("[*]"));
+    m_window->setWindowModified(isDocumentEdited());
+}

@@ -1,0 +1,192 @@
+#pragma once
+
+// A document: the content of one file (or of a new, untitled one) with its window.
+//
+// Subclasses give the content: readFromData() to take in a file's bytes and
+// dataOfType() to give the bytes to write; they may make their own window
+// (makeWindow) and add commands (addActionHandler, validateUserInterfaceItem).
+//
+// The change count tells whether the document has changes that are not in its file:
+// updateChangeCount() with Done or Redone adds one, Undone takes one away, Cleared sets
+// it to zero (after a save, a revert, or when the content is what the file holds). The
+// document is edited while the count is not zero.
+//
+// Saving writes the whole file anew through QSaveFile: the bytes go to a temporary file
+// beside it, which replaces the old file only once everything was written. A write that
+// fails, or that the document refuses (dataOfType gives nothing), leaves the old file as
+// it was and is reported as a failed save; the document stays edited.
+//
+// Autosave writes an edited document that has a file back into that file (in place),
+// autosavingDelay seconds (DocumentController) after its first unsaved change, as long as
+// autosavingFileType() names a type. An untitled document is never autosaved.
+//
+// Closing an edited document first asks whether to save it (a sheet on its window).
+// Everything runs on the main thread; a document is deleted (later) when it closes.
+
+#include "platform/ui/commands.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QTimer;
+class QUndoStack;
+class QWidget;
+class CommandSet;
+class DocumentController;
+
+// How updateChangeCount() changes the count.
+enum class DocumentChangeType {
+    Done = 0,
+    Undone = 1,
+    Cleared = 2,
+    Redone = 5,
+};
+
+class Document : public QObject, public CommandResponder {
+    Q_OBJECT
+public:
+    explicit Document(QObject* parent = nullptr);
+    ~Document() override;
+
+    // --- content, for subclasses ---
+
+    // The bytes of the file to write for `typeName`; nothing refuses the write.
+    virtual std::optional<QByteArray> dataOfType(const QString& typeName);
+    // Takes in the bytes of a file; false when they cannot be read. A subclass that has
+    // already told the user why calls noteErrorWasPresented() so that no second alert
+    // follows.
+    virtual bool readFromData(const QByteArray& data, const QString& typeName);
+
+    // --- window ---
+
+    // Makes the document's window; the default is a DocumentWindow with the menu bar.
+    virtual QWidget* makeWindow();
+    // Called once the window has been made, before it first shows.
+    virtual void windowDidLoad(QWidget* window);
+    QWidget* window() const;
+    CommandSet* commandSet() const;
+    // Makes the window when needed, shows it and brings it to the front.
+    void showWindows();
+
+    // --- identity ---
+
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString& path);
+    QString fileType() const { return m_fileType; }
+    void setFileType(const QString& typeName) { m_fileType = typeName; }
+    QDateTime fileModificationDate() const { return m_fileModificationDate; }
+    // The file's name, or "Untitled" ("Untitled 2", ...) for a new document.
+    QString displayName() const;
+    void setUntitledNumber(int number) { m_untitledNumber = number; }
+
+    // --- change count ---
+
+    virtual void updateChangeCount(DocumentChangeType change);
+    bool isDocumentEdited() const { return m_changeCount != 0; }
+    int changeCount() const { return m_changeCount; }
+    // Whether changes were made since the last save or autosave.
+    bool hasUnautosavedChanges() const { return m_unautosaved; }
+
+    QUndoStack* undoManager() const { return m_undoStack; }
+
+    // --- saving ---
+
+    // The type autosave writes; empty means no autosave. The default: fileType().
+    virtual QString autosavingFileType() const;
+    // Whether the document writes its edits back to its own file (true here).
+    virtual bool autosavesInPlace() const { return true; }
+
+    // Writes the document to `path` as `typeName` (atomically). On success the document
+    // takes `path` as its file when `adoptPath` is set, and its change count is cleared.
+    // False with a message on failure; the file at `path` is then untouched.
+    bool writeToPath(const QString& path, const QString& typeName, bool adoptPath, QString* error = nullptr);
+
+    // The save command: to the document's file, or through the save panel when it has
+    // none. A failure is shown on the window. False when not saved (also on cancel).
+    bool saveDocument();
+    // The save-as command: always asks for a path.
+    bool saveDocumentAs();
+    // Autosave in place now, when the document qualifies. True when written.
+    bool autosave();
+    // Whether an autosave is waiting for its delay.
+    bool isAutosaveScheduled() const;
+
+    // Reads a file into the document (readFromData) and takes it as the document's
+    // file. False with a message when it cannot be read; the message is empty when the
+    // document has told the user itself.
+    bool readFromPath(const QString& path, const QString& typeName, QString* error = nullptr);
+
+    // Reads the document's file again, dropping the changes made since. False (with
+    // the content unchanged) when the file cannot be read.
+    virtual bool revertToContentsOfFile(const QString& path, const QString& typeName);
+    // The revert command: asks first ("Revert" / "Cancel").
+    void revertDocumentToSaved();
+
+    // --- closing ---
+
+    // Decides whether the document may close: at once when it is not edited, else after
+    // the save question on its window ("Save", "Cancel", "Don't Save").
+    virtual void canCloseDocument(std::function<void(bool shouldClose)> completion);
+    // The close command: canCloseDocument, then close.
+    void performClose();
+    // Closes at once, without questions: the window goes, the controller forgets the
+    // document, and the document is deleted later.
+    virtual void close();
+    bool isClosing() const { return m_closed; }
+
+    // --- commands ---
+
+    CommandResponder* nextResponder() const override;
+    bool validateUserInterfaceItem(UserInterfaceItem& item) override;
+    // Asks this document's windows to refresh their commands (after a state change).
+    void invalidateCommands();
+
+    void noteErrorWasPresented() { m_errorPresented = true; }
+    bool takeErrorWasPresented();
+
+    // Shows an alert as a sheet on the window (application-modal without one).
+    void presentAlert(const QString& message, const QString& informative,
+                      const QStringList& buttons = {}, std::function<void(int code)> completion = {});
+
+    // The controller that holds the document (set when it is added to one).
+    DocumentController* controller() const;
+    void setController(DocumentController* controller);
+
+signals:
+    void changeCountChanged(int count);
+    void filePathChanged(const QString& path);
+    void saved(const QString& path);
+    void autosaved();
+    void saveFailed(const QString& message);
+    void reverted();
+    void closing(Document* document);
+
+private:
+    QString m_filePath;
+    QString m_fileType;
+    QDateTime m_fileModificationDate;
+    int m_untitledNumber = 0;
+    int m_changeCount = 0;
+    bool m_unautosaved = false;
+    bool m_closed = false;
+    bool m_errorPresented = false;
+    bool m_closeQuestionShown = false;
+    QPointer<QWidget> m_window;
+    QPointer<DocumentController> m_controller;
+    QPointer<CommandSet> m_commands;
+    QUndoStack* m_undoStack = nullptr;
+    QTimer* m_autosaveTimer = nullptr;
+
+    void scheduleAutosave();
+    bool canAutosave() const;
+    void registerStandardHandlers();
+    void reportSaveFailure(const QString& message);
+    void refreshWindowState();
+};

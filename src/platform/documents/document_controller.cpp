@@ -1,0 +1,274 @@
+#include "platform/documents/document_controller.h"
+
+#include "platform/documents/document.h"
+#include "platform/ui/alert_presenter.h"
+#include "platform/ui/file_panels.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+namespace {
+
+DocumentController* g_installed = nullptr;
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+}
+
+QString canonicalOrAbsolute(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+void alertCouldNotOpen(const QString& path, const QString& reason)
+{
+    AlertRequest request;
+    request.messageText =
+        QStringLiteral("The document %1 could not be opened.").arg(quoted(QFileInfo(path).fileName()));
+    request.informativeText = reason;
+    request.style = AlertRequest::Style::Warning;
+    AlertPresenter::shared()->runModal(request);
+}
+
+} // namespace
+
+DocumentController::DocumentController(QObject* parent) : QObject(parent) {}
+
+DocumentController::~DocumentController()
+{
+    if (g_installed == this)
+        g_installed = nullptr;
+    for (const QPointer<Document>& document : std::as_const(m_documents))
+        if (document)
+            document->setController(nullptr);
+}
+
+DocumentController* DocumentController::shared()
+{
+    if (g_installed)
+        return g_installed;
+    static DocumentController* controller = new DocumentController;
+    return controller;
+}
+
+DocumentController* DocumentController::setShared(DocumentController* controller)
+{
+    DocumentController* previous = g_installed;
+    g_installed = controller;
+    return previous;
+}
+
+void DocumentController::registerDocumentType(const DocumentType& type)
+{
+    for (DocumentType& existing : m_types) {
+        if (existing.name == type.name) {
+            existing = type;
+            return;
+        }
+    }
+    m_types.append(type);
+}
+
+QString DocumentController::defaultType() const
+{
+    return m_types.isEmpty() ? QString() : m_types.constFirst().name;
+}
+
+const DocumentController::DocumentType* DocumentController::typeNamed(const QString& name) const
+{
+    for (const DocumentType& type : m_types)
+        if (type.name == name)
+            return &type;
+    return nullptr;
+}
+
+QString DocumentController::typeForPath(const QString& path) const
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix.isEmpty())
+        return {};
+    for (const DocumentType& type : m_types)
+        if (type.extensions.contains(suffix))
+            return type.name;
+    return {};
+}
+
+QString DocumentController::extensionForType(const QString& typeName) const
+{
+    const DocumentType* type = typeNamed(typeName);
+    return type && !type->extensions.isEmpty() ? type->extensions.constFirst() : QString();
+}
+
+QStringList DocumentController::allowedExtensions() const
+{
+    QStringList extensions;
+    for (const DocumentType& type : m_types)
+        for (const QString& extension : type.extensions)
+            if (!extensions.contains(extension))
+                extensions << extension;
+    return extensions;
+}
+
+QList<Document*> DocumentController::documents() const
+{
+    QList<Document*> open;
+    for (const QPointer<Document>& document : m_documents)
+        if (document && !document->isClosing())
+            open << document.data();
+    return open;
+}
+
+Document* DocumentController::documentForPath(const QString& path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QString wanted = canonicalOrAbsolute(path);
+    for (Document* document : documents())
+        if (!document->filePath().isEmpty() && canonicalOrAbsolute(document->filePath()) == wanted)
+            return document;
+    return nullptr;
+}
+
+void DocumentController::addDocument(Document* document)
+{
+    if (!document || m_documents.contains(document))
+        return;
+    m_documents.append(document);
+    document->setParent(this);
+    document->setController(this);
+    emit documentAdded(document);
+}
+
+void DocumentController::removeDocument(Document* document)
+{
+    const qsizetype index = m_documents.indexOf(document);
+    if (index < 0)
+        return;
+    m_documents.removeAt(index);
+    if (document->controller() == this)
+        document->setController(nullptr);
+    emit documentRemoved(document);
+}
+
+Document* DocumentController::newDocument()
+{
+    const DocumentType* type = typeNamed(defaultType());
+    if (!type || !type->factory)
+        return nullptr;
+    Document* document = type->factory();
+    if (!document)
+        return nullptr;
+    document->setFileType(type->name);
+    document->setUntitledNumber(++m_untitledCount);
+    addDocument(document);
+    document->showWindows();
+    return document;
+}
+
+void DocumentController::openDocument()
+{
+    OpenPanelOptions options;
+    options.allowedExtensions = allowedExtensions();
+    options.allowsMultipleSelection = true;
+    options.directory = m_lastDirectory;
+    const QStringList paths = FilePanels::shared()->runOpenPanel(options);
+    if (!paths.isEmpty())
+        m_lastDirectory = QFileInfo(paths.constFirst()).absolutePath();
+    openFiles(paths);
+}
+
+void DocumentController::openDocumentWithContentsOfPath(const QString& path, bool display,
+                                                        OpenCompletion completion)
+{
+    auto finish = [&completion](Document* document, bool wasOpen) {
+        if (completion)
+            completion(document, wasOpen);
+    };
+    if (Document* open = documentForPath(path)) {
+        if (display)
+            open->showWindows();
+        finish(open, true);
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        alertCouldNotOpen(path, QStringLiteral("The file doesn't exist."));
+        finish(nullptr, false);
+        return;
+    }
+    const DocumentType* type = typeNamed(typeForPath(path));
+    if (!type || !type->factory) {
+        alertCouldNotOpen(path, QStringLiteral("This application cannot open files of this type."));
+        finish(nullptr, false);
+        return;
+    }
+    Document* document = type->factory();
+    if (!document) {
+        finish(nullptr, false);
+        return;
+    }
+    QString error;
+    if (!document->readFromPath(info.absoluteFilePath(), type->name, &error)) {
+        delete document;
+        if (!error.isEmpty())
+            alertCouldNotOpen(path, error);
+        finish(nullptr, false);
+        return;
+    }
+    addDocument(document);
+    if (display)
+        document->showWindows();
+    finish(document, false);
+}
+
+void DocumentController::openFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        openDocumentWithContentsOfPath(path, true);
+}
+
+void DocumentController::closeAllDocuments(std::function<void(bool)> completion)
+{
+    closeNext(m_documents, std::move(completion));
+}
+
+void DocumentController::closeNext(QList<QPointer<Document>> remaining, std::function<void(bool)> completion)
+{
+    while (!remaining.isEmpty() && (remaining.constFirst().isNull() || remaining.constFirst()->isClosing()))
+        remaining.removeFirst();
+    if (remaining.isEmpty()) {
+        if (completion)
+            completion(true);
+        return;
+    }
+    QPointer<Document> document = remaining.takeFirst();
+    QPointer<DocumentController> self(this);
+    document->canCloseDocument([self, document, remaining, completion](bool shouldClose) {
+        if (!shouldClose) {
+            if (completion)
+                completion(false);
+            return;
+        }
+        if (document)
+            document->close();
+        if (self)
+            self->closeNext(remaining, completion);
+    });
+}
+
+void DocumentController::closeAllDocumentsSavingWherePossible()
+{
+    const QList<Document*> open = documents();
+    for (Document* document : open) {
+        document->autosave();
+        document->close();
+    }
+}
+
+void DocumentController::setAutosavingDelay(double seconds)
+{
+    m_autosavingDelay = seconds > 0.0 ? seconds : 0.0;
+}

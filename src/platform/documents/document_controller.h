@@ -1,0 +1,93 @@
+#pragma once
+
+// The documents of the application: making new ones, opening files (a file already
+// open brings its window to the front instead), the open panel, closing them all, and
+// the autosave delay that every document uses.
+//
+// Document types are registered with their extensions and a factory; the first type
+// registered is the one new documents get. Failures to open are shown as alerts.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Document;
+
+class DocumentController : public QObject {
+    Q_OBJECT
+public:
+    explicit DocumentController(QObject* parent = nullptr);
+    ~DocumentController() override;
+
+    // The controller in use: the one installed by setShared, else a process-wide one.
+    static DocumentController* shared();
+    // Installs a controller (not owned; nullptr goes back to the process-wide one) and
+    // returns the one installed before.
+    static DocumentController* setShared(DocumentController* controller);
+
+    struct DocumentType {
+        QString name;
+        QStringList extensions;                  // without dots, in lower case
+        std::function<Document*()> factory;
+    };
+    void registerDocumentType(const DocumentType& type);
+    QString defaultType() const;
+    // The type whose extensions include the path's; empty for none.
+    QString typeForPath(const QString& path) const;
+    QString extensionForType(const QString& typeName) const;
+    // Every registered extension, for the open panel.
+    QStringList allowedExtensions() const;
+
+    // The open documents, oldest first.
+    virtual QList<Document*> documents() const;
+    // The open document of that file (compared as canonical paths), or nullptr.
+    Document* documentForPath(const QString& path) const;
+    void addDocument(Document* document);
+    void removeDocument(Document* document);
+
+    // A new untitled document of the default type, with its window shown.
+    virtual Document* newDocument();
+    // The open panel (extensions of the registered types); opens what was chosen.
+    virtual void openDocument();
+
+    using OpenCompletion = std::function<void(Document* document, bool wasAlreadyOpen)>;
+    // Opens a file; with `display` its window shows. A file already open brings its
+    // window forward. The completion runs once, with nullptr when the file could not be
+    // opened (the user has then been told why).
+    virtual void openDocumentWithContentsOfPath(const QString& path, bool display,
+                                                OpenCompletion completion = {});
+    // Opens each of several files (those given at launch or by a later launch).
+    void openFiles(const QStringList& paths);
+
+    // Asks each edited document in turn (its save question) and closes it; stops at the
+    // first one the user keeps. The completion tells whether every document closed.
+    void closeAllDocuments(std::function<void(bool allClosed)> completion);
+    // Closes every document without questions; edited documents that have a file and
+    // can autosave are written first.
+    void closeAllDocumentsSavingWherePossible();
+
+    // Seconds from a document's first unsaved change to its autosave; 0 turns autosave off.
+    double autosavingDelay() const { return m_autosavingDelay; }
+    void setAutosavingDelay(double seconds);
+
+    // The directory the open and save panels start in (the last one used).
+    QString lastDirectory() const { return m_lastDirectory; }
+
+signals:
+    void documentAdded(Document* document);
+    void documentRemoved(Document* document);
+
+private:
+    QList<DocumentType> m_types;
+    QList<QPointer<Document>> m_documents;
+    double m_autosavingDelay = 0.0;
+    int m_untitledCount = 0;
+    QString m_lastDirectory;
+
+    void closeNext(QList<QPointer<Document>> remaining, std::function<void(bool)> completion);
+    const DocumentType* typeNamed(const QString& name) const;
+};

@@ -1,0 +1,165 @@
+#include "platform/documents/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char kMagic[4] = {'K', 'Y', 'M', '1'};
+constexpr quint32 kMaxMessageBytes = 1u << 20; // far more than any list of paths
+constexpr char kAcknowledge = '!';
+constexpr const char* kBufferProperty = "keymoraBuffer";
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& serverName, QObject* parent)
+    : QObject(parent), m_serverName(serverName)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultServerName()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QByteArray digest =
+        QCryptographicHash::hash(QDir::cleanPath(config).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    const QString uid = QString::number(::getuid());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QFileInfo runtimeInfo(runtime);
+    if (!runtime.isEmpty() && runtimeInfo.isDir() && runtimeInfo.ownerId() == ::getuid())
+        return QDir(runtime).filePath(QStringLiteral("keymora-%1.socket").arg(QString::fromLatin1(digest)));
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("keymora-%1-%2.socket").arg(uid, QString::fromLatin1(digest)));
+}
+
+QByteArray SingleInstance::encodeMessage(const QStringList& files)
+{
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << files;
+    }
+    QByteArray message(kMagic, sizeof kMagic);
+    char length[4];
+    qToBigEndian<quint32>(quint32(payload.size()), length);
+    message.append(length, 4);
+    message.append(payload);
+    return message;
+}
+
+bool SingleInstance::decodeMessage(const QByteArray& bytes, QStringList* files, qsizetype* consumed)
+{
+    *consumed = 0;
+    if (bytes.size() < 8)
+        return false;
+    if (!bytes.startsWith(QByteArray(kMagic, sizeof kMagic)))
+        return false;
+    const quint32 length = qFromBigEndian<quint32>(bytes.constData() + 4);
+    if (length > kMaxMessageBytes || bytes.size() < qsizetype(8 + length))
+        return false;
+    QDataStream in(bytes.mid(8, length));
+    in.setVersion(QDataStream::Qt_6_0);
+    QStringList list;
+    in >> list;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    *files = list;
+    *consumed = 8 + qsizetype(length);
+    return true;
+}
+
+bool SingleInstance::sendFiles(const QString& serverName, const QStringList& files, int timeoutMs)
+{
+    // In the shared temporary folder, talk only to a socket that belongs to this user.
+    const QFileInfo socketInfo(serverName);
+    if (socketInfo.isAbsolute() && socketInfo.exists() && socketInfo.ownerId() != ::getuid())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(encodeMessage(files));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    QByteArray answer;
+    while (answer.isEmpty()) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return false;
+        answer += socket.readAll();
+    }
+    socket.disconnectFromServer();
+    return answer.startsWith(kAcknowledge);
+}
+
+SingleInstance::Role SingleInstance::start(const QStringList& files, int timeoutMs)
+{
+    if (sendFiles(m_serverName, files, timeoutMs))
+        return Role::Secondary;
+    if (listen())
+        return Role::Primary;
+    // The name is taken: either an instance started meanwhile, or a socket was left
+    // behind by one that ended without removing it.
+    if (sendFiles(m_serverName, files, timeoutMs))
+        return Role::Secondary;
+    QLocalServer::removeServer(m_serverName);
+    return listen() ? Role::Primary : Role::Alone;
+}
+
+bool SingleInstance::listen()
+{
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(m_serverName)) {
+        delete server;
+        return false;
+    }
+    m_server = server;
+    connect(server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            readFrom(socket);
+        }
+    });
+    return true;
+}
+
+void SingleInstance::readFrom(QLocalSocket* socket)
+{
+    QByteArray buffer = socket->property(kBufferProperty).toByteArray();
+    buffer += socket->readAll();
+    auto refuse = [socket] {
+        socket->abort(); // not one of ours
+        socket->deleteLater();
+    };
+    if (buffer.size() >= 4 && !buffer.startsWith(QByteArray(kMagic, sizeof kMagic)))
+        return refuse();
+    if (buffer.size() < 8) {
+        socket->setProperty(kBufferProperty, buffer);
+        return; // wait for the rest
+    }
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData() + 4);
+    if (length > kMaxMessageBytes)
+        return refuse();
+    if (buffer.size() < qsizetype(8 + length)) {
+        socket->setProperty(kBufferProperty, buffer);
+        return;
+    }
+    QStringList files;
+    qsizetype consumed = 0;
+    if (!decodeMessage(buffer, &files, &consumed))
+        return refuse();
+    socket->setProperty(kBufferProperty, QByteArray());
+    socket->write(QByteArray(1, kAcknowledge));
+    socket->flush();
+    emit filesReceived(files);
+}

@@ -1,0 +1,89 @@
+#include "platform/ui/file_panels.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+FilePanels* g_installed = nullptr;
+
+} // namespace
+
+FilePanels::~FilePanels() = default;
+
+FilePanels* FilePanels::shared()
+{
+    if (g_installed)
+        return g_installed;
+    static QFileDialogPanels dialogs;
+    return &dialogs;
+}
+
+FilePanels* FilePanels::setShared(FilePanels* panels)
+{
+    FilePanels* previous = g_installed;
+    g_installed = panels;
+    return previous;
+}
+
+QString QFileDialogPanels::nameFilter(const QStringList& extensions)
+{
+    if (extensions.isEmpty())
+        return QStringLiteral("All Files (*)");
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns << QStringLiteral("*.") + extension;
+    return QStringLiteral("Documents (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+QString QFileDialogPanels::withExtension(const QString& path, const QString& extension)
+{
+    if (path.isEmpty() || extension.isEmpty())
+        return path;
+    const QString suffix = QStringLiteral(".") + extension;
+    if (QFileInfo(path).fileName().endsWith(suffix, Qt::CaseInsensitive))
+        return path;
+    return path + suffix;
+}
+
+QStringList QFileDialogPanels::runOpenPanel(const OpenPanelOptions& options)
+{
+    QFileDialog dialog(options.window, options.title, options.directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (options.canChooseDirectories)
+        dialog.setFileMode(QFileDialog::Directory);
+    else
+        dialog.setFileMode(options.allowsMultipleSelection ? QFileDialog::ExistingFiles
+                                                           : QFileDialog::ExistingFile);
+    dialog.setNameFilter(nameFilter(options.allowedExtensions));
+    if (!options.prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, options.prompt);
+    dialog.setWindowModality(options.window ? Qt::WindowModal : Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QStringList chosen;
+    for (const QString& file : dialog.selectedFiles())
+        chosen << QFileInfo(file).absoluteFilePath();
+    return chosen;
+}
+
+QString QFileDialogPanels::runSavePanel(const SavePanelOptions& options)
+{
+    QString start = options.directory;
+    if (!options.suggestedName.isEmpty())
+        start = QDir(start.isEmpty() ? QDir::homePath() : start)
+                    .filePath(withExtension(options.suggestedName, options.extension));
+    QFileDialog dialog(options.window, options.title, start);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!options.extension.isEmpty()) {
+        dialog.setNameFilter(nameFilter({options.extension}));
+        dialog.setDefaultSuffix(options.extension);
+    }
+    dialog.setWindowModality(options.window ? Qt::WindowModal : Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return withExtension(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath(),
+                         options.extension);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// Open and save panels. Code asks FilePanels::shared(), so that tests can install a
+// scripted one and never wait on a file dialog.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+struct OpenPanelOptions {
+    QStringList allowedExtensions;   // without dots ("kymo"); empty allows every file
+    bool allowsMultipleSelection = true;
+    bool canChooseDirectories = false;
+    QString prompt;                  // the accepting button's title; empty for the default
+    QString title;
+    QString directory;               // where the panel starts; empty for the default
+    QWidget* window = nullptr;       // shown as a sheet of this window, else on its own
+};
+
+struct SavePanelOptions {
+    QString extension;               // added to a name typed without it
+    QString suggestedName;           // without extension
+    QString title;
+    QString directory;
+    QWidget* window = nullptr;
+};
+
+class FilePanels {
+public:
+    virtual ~FilePanels();
+
+    // The chosen files (absolute paths); empty when the user cancelled.
+    virtual QStringList runOpenPanel(const OpenPanelOptions& options) = 0;
+    // The chosen path (absolute, with the extension); empty when the user cancelled.
+    virtual QString runSavePanel(const SavePanelOptions& options) = 0;
+
+    static FilePanels* shared();
+    // Installs panels (not owned; nullptr goes back to the QFileDialog ones) and returns
+    // the ones installed before.
+    static FilePanels* setShared(FilePanels* panels);
+};
+
+class QFileDialogPanels : public FilePanels {
+public:
+    QStringList runOpenPanel(const OpenPanelOptions& options) override;
+    QString runSavePanel(const SavePanelOptions& options) override;
+
+    // The name filter for extensions: "Documents (*.kymo)".
+    static QString nameFilter(const QStringList& extensions);
+    // `path` with `.extension` added when its file name lacks it.
+    static QString withExtension(const QString& path, const QString& extension);
+};

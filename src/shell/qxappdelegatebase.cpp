@@ -1,0 +1,470 @@
+#include "shell/qxappdelegatebase.h"
+
+#include "platform/defaults/timer_interval.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/documents/document.h"
+#include "platform/documents/document_controller.h"
+#include "platform/services/workspace.h"
+#include "platform/ui/alert_presenter.h"
+#include "platform/ui/file_panels.h"
+#include "shell/registered_defaults.h"
+#include "shell/startup_bookmarks.h"
+#include "toolkit/appsupport/qxappsupportutility.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+QXAppDelegateBase* g_delegate = nullptr;
+
+constexpr const char* kExcludedFromWindowsMenu = "excludedFromWindowsMenu";
+
+const QString kPleaseSelectMessage = QStringLiteral("Please select a file or change startup option");
+const QString kNotValidMessage = QStringLiteral("Not valid Startup Document selected. Please re-select");
+const QString kBookmarkRenewedMessage = QStringLiteral("Bookmark renewed");
+
+// Watches a window of the application so that hiding it can end an application that
+// then shows nothing.
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QXAppDelegateBase* delegate, QObject* parent) : QObject(parent), m_delegate(delegate) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && m_delegate)
+            m_delegate->scheduleTerminationCheck();
+        return false;
+    }
+
+private:
+    QPointer<QXAppDelegateBase> m_delegate;
+};
+
+} // namespace
+
+QXAppDelegateBase::QXAppDelegateBase(QObject* parent)
+    : QObject(parent),
+      m_appName(QStringLiteral("Keymora")),
+      m_vendorName(QStringLiteral("Halvorn - Orvane")),
+      m_releaseString(QXAppSupportUtility::calcReleaseString(kApplicationReleaseNumber))
+{
+    g_delegate = this;
+    registerActions();
+    CommandSet::setApplicationResponder(this);
+}
+
+QXAppDelegateBase::~QXAppDelegateBase()
+{
+    if (g_delegate == this)
+        g_delegate = nullptr;
+    if (CommandSet::applicationResponder() == this)
+        CommandSet::setApplicationResponder(nullptr);
+}
+
+QXAppDelegateBase* QXAppDelegateBase::applicationDelegate()
+{
+    return g_delegate;
+}
+
+void QXAppDelegateBase::setStartupDocPathMessageString(const QString& message)
+{
+    if (m_startupDocPathMessageString == message)
+        return;
+    m_startupDocPathMessageString = message;
+    emit startupDocStateChanged();
+}
+
+void QXAppDelegateBase::setStartupDocSpecified(bool specified)
+{
+    if (m_startupDocSpecified == specified)
+        return;
+    m_startupDocSpecified = specified;
+    emit startupDocStateChanged();
+}
+
+void QXAppDelegateBase::setPrefWindow(QWidget* window)
+{
+    m_prefWindow = window;
+    watchWindow(window);
+}
+
+void QXAppDelegateBase::watchWindow(QWidget* window)
+{
+    if (window)
+        window->installEventFilter(new HideWatcher(this, window));
+}
+
+void QXAppDelegateBase::excludeFromWindowsMenu(QWidget* window)
+{
+    if (window)
+        window->setProperty(kExcludedFromWindowsMenu, true);
+}
+
+// --- launch ---
+
+void QXAppDelegateBase::launch(const QStringList& files)
+{
+    m_launched = true;
+    connect(DocumentController::shared(), &DocumentController::documentRemoved, this,
+            &QXAppDelegateBase::scheduleTerminationCheck, Qt::UniqueConnection);
+    applicationWillFinishLaunching();
+    if (!files.isEmpty())
+        DocumentController::shared()->openFiles(files);
+    else if (applicationShouldOpenUntitledFile())
+        DocumentController::shared()->newDocument();
+    applicationDidFinishLaunching();
+    scheduleTerminationCheck();
+}
+
+void QXAppDelegateBase::handOver(const QStringList& files)
+{
+    DocumentController* controller = DocumentController::shared();
+    if (!files.isEmpty()) {
+        controller->openFiles(files);
+        return;
+    }
+    const QList<Document*> documents = controller->documents();
+    if (!documents.isEmpty()) {
+        documents.constLast()->showWindows();
+        return;
+    }
+    if (applicationShouldOpenUntitledFile()) {
+        controller->newDocument();
+        return;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
+}
+
+void QXAppDelegateBase::applicationWillFinishLaunching()
+{
+    // "Software Update…" goes into the application menu, right after its first item.
+    excludeFromWindowsMenu(m_prefWindow);
+    CommandRegistry& registry = CommandRegistry::shared();
+    registry.registerCommand({QStringLiteral("checkForLastReleaseAvailable"), QStringLiteral("Software Update\u2026")});
+    QList<MenuEntry>& menus = registry.mainMenu();
+    if (!menus.isEmpty() && menus.first().kind == MenuEntry::Kind::Submenu) {
+        QList<MenuEntry>& items = menus.first().items;
+        for (const MenuEntry& item : std::as_const(items))
+            if (item.action == QLatin1String("checkForLastReleaseAvailable"))
+                return;
+        items.insert(std::min<qsizetype>(1, items.size()), MenuEntry::command(QStringLiteral("checkForLastReleaseAvailable")));
+    }
+}
+
+void QXAppDelegateBase::applicationDidFinishLaunching()
+{
+    // Read once: a change takes effect at the next launch. Clamped before it becomes a
+    // timer interval; zero or less turns autosave off.
+    const qint64 delay = UserDefaults::standard()->integerForKey(DefaultsKey::autosavingDelay);
+    DocumentController::shared()->setAutosavingDelay(
+        double(std::clamp<qint64>(delay, 0, qint64(kMaxTimerIntervalSeconds))));
+    executeDocumentStartupAsInPref();
+    startUpdateCheckAtLaunch();
+}
+
+bool QXAppDelegateBase::applicationShouldOpenUntitledFile()
+{
+    return UserDefaults::standard()->integerForKey(DefaultsKey::StartupActionTag) == 0;
+}
+
+void QXAppDelegateBase::startUpdateCheckAtLaunch()
+{
+}
+
+void QXAppDelegateBase::checkForLastReleaseAvailable()
+{
+}
+
+void QXAppDelegateBase::quitApplication()
+{
+    QCoreApplication::quit();
+}
+
+void QXAppDelegateBase::scheduleOneShot(int milliseconds, std::function<void()> action)
+{
+    QTimer::singleShot(milliseconds, this, std::move(action));
+}
+
+// --- start-up action ---
+
+void QXAppDelegateBase::executeDocumentStartupAsInPref()
+{
+    switch (UserDefaults::standard()->integerForKey(DefaultsKey::StartupActionTag)) {
+    case 0:
+        ++m_pendingStartupActions;
+        scheduleOneShot(1000, [this] { newDocIfNoDocOpened(); });
+        break;
+    case 1:
+        ++m_pendingStartupActions;
+        scheduleOneShot(1000, [this] { openDialogIfNoDocOpened(); });
+        break;
+    case 2:
+        DocumentController::shared()->openDocument();
+        scheduleTerminationCheck();
+        break;
+    case 3:
+        openStartupDocument();
+        break;
+    default:
+        break;
+    }
+}
+
+void QXAppDelegateBase::newDocIfNoDocOpened()
+{
+    m_pendingStartupActions = std::max(0, m_pendingStartupActions - 1);
+    DocumentController* controller = DocumentController::shared();
+    if (controller->documents().isEmpty() && !m_documentIsOpening)
+        controller->newDocument();
+    scheduleTerminationCheck();
+}
+
+void QXAppDelegateBase::openDialogIfNoDocOpened()
+{
+    m_pendingStartupActions = std::max(0, m_pendingStartupActions - 1);
+    DocumentController* controller = DocumentController::shared();
+    if (controller->documents().isEmpty() && !m_documentIsOpening)
+        controller->openDocument();
+    scheduleTerminationCheck();
+}
+
+QStringList QXAppDelegateBase::allowedStartupDocExtensions() const
+{
+    return {QString()};
+}
+
+QXAppDelegateBase::StartupLocation QXAppDelegateBase::resolveStartupBookmark(bool resolveAgain)
+{
+    StartupBookmarks* bookmarks = StartupBookmarks::shared();
+    UserDefaults* defaults = UserDefaults::standard();
+    const StartupBookmarks::Resolution first =
+        bookmarks->urlForBookmark(defaults->dataForKey(DefaultsKey::StartupSelectedDocBookmark));
+    if (!first.ok)
+        return {};
+    StartupLocation location{true, !first.path.isEmpty(), first.path};
+    if (!first.stale)
+        return location;
+
+    // Renew a stale bookmark, holding access to the file only while the new one is made.
+    const bool access = bookmarks->startAccessingSecurityScopedResource(first.path);
+    const QByteArray renewed = bookmarks->bookmarkForURL_RW(first.path);
+    if (access)
+        bookmarks->stopAccessingSecurityScopedResource(first.path);
+    // A renewal that fails keeps the stored bookmark: it still leads to the file.
+    if (renewed.isEmpty())
+        return location;
+    defaults->setData(DefaultsKey::StartupSelectedDocBookmark, renewed);
+    setStartupDocPathMessageString(kBookmarkRenewedMessage);
+    if (resolveAgain) {
+        const StartupBookmarks::Resolution again = bookmarks->urlForBookmark(renewed);
+        location.path = again.ok ? again.path : QString();
+    }
+    return location;
+}
+
+void QXAppDelegateBase::openStartupDocument()
+{
+    const StartupLocation location = resolveStartupBookmark(true);
+    // Only the first resolution decides whether a document was chosen at all; a renewed
+    // bookmark that leads nowhere is refused access below.
+    if (!location.found) {
+        ++m_pendingStartupActions;
+        scheduleOneShot(0, [this] {
+            m_pendingStartupActions = std::max(0, m_pendingStartupActions - 1);
+            setStartupDocPathMessageString(kPleaseSelectMessage);
+            setStartupDocSpecified(false);
+            runStartupAlert(missingDocumentAlert());
+        });
+        return;
+    }
+    StartupBookmarks* bookmarks = StartupBookmarks::shared();
+    const QString path = location.path;
+    if (bookmarks->startAccessingSecurityScopedResource(path)) {
+        DocumentController::shared()->openDocumentWithContentsOfPath(
+            path, true, [bookmarks, path](Document*, bool) { bookmarks->stopAccessingSecurityScopedResource(path); });
+        return;
+    }
+    setStartupDocPathMessageString(kNotValidMessage);
+    setStartupDocSpecified(true);
+    runStartupAlert(refusedAccessAlert());
+}
+
+void QXAppDelegateBase::runStartupAlert(const AlertRequest& request)
+{
+    if (AlertPresenter::shared()->runModal(request) == kAlertFirstButtonReturn)
+        openPreferences();
+    scheduleTerminationCheck();
+}
+
+AlertRequest QXAppDelegateBase::refusedAccessAlert()
+{
+    AlertRequest request;
+    request.messageText =
+        QStringLiteral("The system is negating the access to the document selected to be opened at startup");
+    request.informativeText =
+        QStringLiteral("It must be selected in the preferences or the startup action must be changed");
+    request.style = AlertRequest::Style::Warning;
+    request.buttons = {QStringLiteral("Open Preferences"), QStringLiteral("Cancel")};
+    return request;
+}
+
+AlertRequest QXAppDelegateBase::missingDocumentAlert()
+{
+    AlertRequest request;
+    request.messageText = QStringLiteral("Preference was set to open at startup a document without specifying it");
+    request.informativeText = QStringLiteral("You can fix the problem in the preferences");
+    request.style = AlertRequest::Style::Warning;
+    request.buttons = {QStringLiteral("Open Preferences"), QStringLiteral("Cancel")};
+    return request;
+}
+
+// --- start-up document preference actions ---
+
+void QXAppDelegateBase::selectStartupDoc()
+{
+    OpenPanelOptions options;
+    for (const QString& extension : allowedStartupDocExtensions())
+        if (!extension.isEmpty())
+            options.allowedExtensions << extension;
+    options.allowsMultipleSelection = false;
+    options.canChooseDirectories = false;
+    options.prompt = QStringLiteral("Select");
+    options.window = m_prefWindow.data();
+    const QStringList chosen = FilePanels::shared()->runOpenPanel(options);
+    if (chosen.isEmpty())
+        return;
+    const QByteArray bookmark = StartupBookmarks::shared()->bookmarkForURL_RW(chosen.constLast());
+    // No bookmark could be made: the choice is not stored, and nothing claims it was.
+    if (bookmark.isEmpty())
+        return;
+    UserDefaults::standard()->setData(DefaultsKey::StartupSelectedDocBookmark, bookmark);
+    setStartupDocPathMessageString(QString());
+    setStartupDocSpecified(true);
+}
+
+void QXAppDelegateBase::testOpenStartupDoc()
+{
+    const StartupLocation location = resolveStartupBookmark(false);
+    if (!location.ok)
+        return;
+    if (location.path.isEmpty())
+        setStartupDocPathMessageString(kPleaseSelectMessage);
+    StartupBookmarks* bookmarks = StartupBookmarks::shared();
+    const QString path = location.path;
+    if (bookmarks->startAccessingSecurityScopedResource(path))
+        DocumentController::shared()->openDocumentWithContentsOfPath(
+            path, true, [bookmarks, path](Document*, bool) { bookmarks->stopAccessingSecurityScopedResource(path); });
+}
+
+void QXAppDelegateBase::showInFinderStartupDoc()
+{
+    const StartupLocation location = resolveStartupBookmark(true);
+    if (!location.ok || location.path.isEmpty())
+        return;
+    const QFileInfo info(location.path);
+    if (!info.exists())
+        return;
+    // The file manager opens the folder that holds the document.
+    Workspace::shared()->openUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+void QXAppDelegateBase::clearStartupSelectedDoc()
+{
+    UserDefaults::standard()->setData(DefaultsKey::StartupSelectedDocBookmark, QByteArray(""));
+    setStartupDocPathMessageString(kPleaseSelectMessage);
+    setStartupDocSpecified(false);
+}
+
+void QXAppDelegateBase::UseFrontDocumentAsStartupDoc()
+{
+}
+
+// --- other actions ---
+
+void QXAppDelegateBase::openPreferences()
+{
+    QWidget* window = m_prefWindow.data();
+    if (!window)
+        return;
+    if (!window->isVisible()) {
+        if (QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen()) {
+            QRect frame = window->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+    }
+    excludeFromWindowsMenu(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void QXAppDelegateBase::terminate()
+{
+    QPointer<QXAppDelegateBase> self(this);
+    DocumentController::shared()->closeAllDocuments([self](bool allClosed) {
+        if (!allClosed || !self)
+            return;
+        self->quitApplication();
+    });
+}
+
+void QXAppDelegateBase::scheduleTerminationCheck()
+{
+    if (!m_launched || m_terminationCheckQueued)
+        return;
+    m_terminationCheckQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_terminationCheckQueued = false;
+        if (showsNothing())
+            quitApplication();
+    });
+}
+
+bool QXAppDelegateBase::showsNothing() const
+{
+    if (m_pendingStartupActions > 0 || !DocumentController::shared()->documents().isEmpty())
+        return false;
+    if (QApplication::activeModalWidget())
+        return false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::Desktop)
+            continue;
+        if (window->isVisible())
+            return false;
+    }
+    return true;
+}
+
+void QXAppDelegateBase::registerActions()
+{
+    addActionHandler(QStringLiteral("newDocument"), [](QObject*) { DocumentController::shared()->newDocument(); });
+    addActionHandler(QStringLiteral("openDocument"), [this](QObject*) {
+        DocumentController::shared()->openDocument();
+        scheduleTerminationCheck();
+    });
+    addActionHandler(QStringLiteral("openPreferences"), [this](QObject*) { openPreferences(); });
+    addActionHandler(QStringLiteral("checkForLastReleaseAvailable"), [this](QObject*) { checkForLastReleaseAvailable(); });
+    addActionHandler(QStringLiteral("terminate"), [this](QObject*) { terminate(); });
+    addActionHandler(QStringLiteral("selectStartupDoc"), [this](QObject*) { selectStartupDoc(); });
+    addActionHandler(QStringLiteral("testOpenStartupDoc"), [this](QObject*) { testOpenStartupDoc(); });
+    addActionHandler(QStringLiteral("showInFinderStartupDoc"), [this](QObject*) { showInFinderStartupDoc(); });
+    addActionHandler(QStringLiteral("clearStartupSelectedDoc"), [this](QObject*) { clearStartupSelectedDoc(); });
+    addActionHandler(QStringLiteral("UseFrontDocumentAsStartupDoc"), [this](QObject*) { UseFrontDocumentAsStartupDoc(); });
+}

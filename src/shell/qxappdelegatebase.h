@@ -1,0 +1,134 @@
+#pragma once
+
+// The application delegate's reusable base: the launch sequence, the start-up action
+// chosen in the preferences (a new document, the open panel after a second or at once,
+// or a chosen start-up document), the start-up document's preference actions, opening
+// the preferences, and the application's commands.
+//
+// Documents reach the delegate through applicationDelegate() (to say that a document is
+// opening, and for the release string); the delegate reaches documents only through
+// DocumentController::shared().
+
+#include "platform/ui/commands.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QWidget;
+struct AlertRequest;
+
+class QXAppDelegateBase : public QObject, public CommandResponder {
+    Q_OBJECT
+    Q_PROPERTY(QString StartupDocPathMessageString READ StartupDocPathMessageString WRITE
+                   setStartupDocPathMessageString NOTIFY startupDocStateChanged)
+    Q_PROPERTY(bool StartupDocSpecified READ StartupDocSpecified WRITE setStartupDocSpecified NOTIFY
+                   startupDocStateChanged)
+public:
+    explicit QXAppDelegateBase(QObject* parent = nullptr);
+    ~QXAppDelegateBase() override;
+
+    // The application's delegate (the most recently made one still alive).
+    static QXAppDelegateBase* applicationDelegate();
+
+    // --- fixed values ---
+    QString appName() const { return m_appName; }
+    QString vendorName() const { return m_vendorName; }
+    QString releaseString() const { return m_releaseString; }
+
+    // --- state ---
+    bool documentIsOpening() const { return m_documentIsOpening; }
+    void setDocumentIsOpening(bool opening) { m_documentIsOpening = opening; }
+    QString StartupDocPathMessageString() const { return m_startupDocPathMessageString; }
+    void setStartupDocPathMessageString(const QString& message);
+    bool StartupDocSpecified() const { return m_startupDocSpecified; }
+    void setStartupDocSpecified(bool specified);
+
+    QWidget* prefWindow() const { return m_prefWindow.data(); }
+    void setPrefWindow(QWidget* window);
+
+    // --- launch ---
+
+    // The whole launch: applicationWillFinishLaunching, the files given (or an untitled
+    // document when applicationShouldOpenUntitledFile says so), applicationDidFinishLaunching.
+    void launch(const QStringList& files);
+    // A later launch handed over its files; without files it asks the application to come
+    // forward (a new untitled document when no document is open and the preference says so).
+    void handOver(const QStringList& files);
+
+    virtual void applicationWillFinishLaunching();
+    virtual void applicationDidFinishLaunching();
+    virtual bool applicationShouldOpenUntitledFile();
+
+    // --- start-up action ---
+    void executeDocumentStartupAsInPref();
+    void newDocIfNoDocOpened();
+    void openDialogIfNoDocOpened();
+    virtual QStringList allowedStartupDocExtensions() const;
+
+    // --- start-up document preference actions ---
+    void selectStartupDoc();
+    void testOpenStartupDoc();
+    void showInFinderStartupDoc();
+    void clearStartupSelectedDoc();
+    void UseFrontDocumentAsStartupDoc();
+
+    // --- other actions ---
+    void openPreferences();
+    // The update check, on request ("Software Update…").
+    virtual void checkForLastReleaseAvailable();
+    // Quit: every document is asked to close first; a document kept open cancels.
+    void terminate();
+
+    // Quits when the application shows nothing any more (no document, no window, no
+    // start-up action pending), checked on the next pass of the event loop.
+    void scheduleTerminationCheck();
+    bool showsNothing() const;
+
+    // The texts of the start-up alerts.
+    static AlertRequest refusedAccessAlert();
+    static AlertRequest missingDocumentAlert();
+
+signals:
+    void startupDocStateChanged();
+
+protected:
+    // Runs `action` once after `milliseconds` on the main thread (tests replace it).
+    virtual void scheduleOneShot(int milliseconds, std::function<void()> action);
+    // The update check at launch; the update checker is connected here once it exists.
+    virtual void startUpdateCheckAtLaunch();
+    // A window of the application whose hiding may leave nothing shown.
+    void watchWindow(QWidget* window);
+    // Ends the application's event loop.
+    virtual void quitApplication();
+    // Keeps a window out of the window list.
+    static void excludeFromWindowsMenu(QWidget* window);
+
+private:
+    QString m_appName;
+    QString m_vendorName;
+    QString m_releaseString;
+    QString m_startupDocPathMessageString;
+    bool m_startupDocSpecified = true;
+    bool m_documentIsOpening = false;
+    QPointer<QWidget> m_prefWindow;
+    int m_pendingStartupActions = 0;
+    bool m_launched = false;
+    bool m_terminationCheckQueued = false;
+
+    // Resolves the stored start-up bookmark, renewing it when stale. `resolveAgain`:
+    // continue with the renewed bookmark's location (else with the first one).
+    struct StartupLocation {
+        bool ok = false;     // the stored bookmark resolved
+        bool found = false;  // ... to a non-empty path
+        QString path;        // the location to use (empty when a renewed one led nowhere)
+    };
+    StartupLocation resolveStartupBookmark(bool resolveAgain);
+    void openStartupDocument();
+    void runStartupAlert(const AlertRequest& request);
+    void registerActions();
+};

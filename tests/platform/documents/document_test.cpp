@@ -1,0 +1,429 @@
+#include "platform/documents/document.h"
+#include "platform/documents/document_controller.h"
+#include "platform/ui/sheets.h"
+
+#include "platform/documents/fake_file_panels.h"
+#include "platform/documents/test_document.h"
+#include "support/fake_alert_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace {
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousController = DocumentController::setShared(&controller);
+        controller.registerDocumentType(TestDocument::type());
+    }
+    void TearDown() override
+    {
+        for (Document* document : controller.documents())
+            document->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DocumentController::setShared(previousController);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void writeFile(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray readFile(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    TestDocument* openDocument(const QString& file)
+    {
+        Document* opened = nullptr;
+        controller.openDocumentWithContentsOfPath(file, true, [&](Document* d, bool) { opened = d; });
+        return static_cast<TestDocument*>(opened);
+    }
+    static QMessageBox* attachedAlert(Document* document)
+    {
+        return qobject_cast<QMessageBox*>(Sheets::attachedSheet(document->window()));
+    }
+
+    QTemporaryDir dir;
+    DocumentController controller;
+    DocumentController* previousController = nullptr;
+    FakeFilePanels panels;
+    FakeAlertPresenter alerts;
+};
+
+TEST_F(DocumentTest, NewSaveAndReopen)
+{
+    auto* document = static_cast<TestDocument*>(controller.newDocument());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->displayName(), "Untitled");
+    EXPECT_EQ(document->fileType(), TestDocument::kTypeName);
+    ASSERT_NE(document->window(), nullptr);
+    EXPECT_TRUE(document->window()->isVisible());
+
+    document->edit("first content");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(document->window()->isWindowModified());
+
+    // An untitled document is saved through the save panel.
+    panels.saveAnswers << path("saved.ktest");
+    ASSERT_TRUE(document->saveDocument());
+    ASSERT_EQ(panels.saveRequests.size(), 1);
+    EXPECT_EQ(panels.saveRequests.first().extension, "ktest");
+    EXPECT_EQ(document->filePath(), path("saved.ktest"));
+    EXPECT_EQ(document->displayName(), "saved.ktest");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(readFile(path("saved.ktest")), "first content");
+
+    // Saving again goes to the file without asking.
+    document->edit("second content");
+    ASSERT_TRUE(document->saveDocument());
+    EXPECT_EQ(panels.saveRequests.size(), 1);
+    EXPECT_EQ(readFile(path("saved.ktest")), "second content");
+
+    document->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(controller.documents().isEmpty());
+
+    TestDocument* reopened = openDocument(path("saved.ktest"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->content, "second content");
+    EXPECT_FALSE(reopened->isDocumentEdited());
+    EXPECT_EQ(reopened->fileType(), TestDocument::kTypeName);
+}
+
+TEST_F(DocumentTest, UntitledDocumentsAreNumbered)
+{
+    Document* first = controller.newDocument();
+    Document* second = controller.newDocument();
+    EXPECT_EQ(first->displayName(), "Untitled");
+    EXPECT_EQ(second->displayName(), "Untitled 2");
+    EXPECT_TRUE(second->window()->windowTitle().startsWith("Untitled 2"));
+}
+
+TEST_F(DocumentTest, ChangeCount)
+{
+    using C = DocumentChangeType;
+    struct Case {
+        const char* name;
+        QList<C> changes;
+        int count;
+    } cases[] = {
+        {"nothing", {}, 0},
+        {"done", {C::Done}, 1},
+        {"done twice", {C::Done, C::Done}, 2},
+        {"done then undone", {C::Done, C::Undone}, 0},
+        {"undone then redone", {C::Done, C::Undone, C::Redone}, 1},
+        {"cleared", {C::Done, C::Done, C::Cleared}, 0},
+        {"undone past the save", {C::Cleared, C::Undone}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDocument document;
+        for (C change : c.changes)
+            document.updateChangeCount(change);
+        EXPECT_EQ(document.changeCount(), c.count);
+        EXPECT_EQ(document.isDocumentEdited(), c.count != 0);
+    }
+    EXPECT_EQ(int(C::Done), 0);
+    EXPECT_EQ(int(C::Undone), 1);
+    EXPECT_EQ(int(C::Cleared), 2);
+    EXPECT_EQ(int(C::Redone), 5);
+}
+
+TEST_F(DocumentTest, RefusedWriteIsAFailureAndLeavesTheOldFile)
+{
+    writeFile(path("keep.ktest"), "old content");
+    TestDocument* document = openDocument(path("keep.ktest"));
+    ASSERT_NE(document, nullptr);
+    document->edit("new content");
+    document->refuseWrites = true;
+
+    EXPECT_FALSE(document->saveDocument());
+    EXPECT_EQ(readFile(path("keep.ktest")), "old content");
+    EXPECT_TRUE(document->isDocumentEdited());
+    // The failure is shown on the window.
+    QMessageBox* alert = attachedAlert(document);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QString::fromUtf8("The document \u201Ckeep.ktest\u201D could not be saved."));
+    Sheets::endSheet(document->window(), 1000);
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.ktest"});
+}
+
+TEST_F(DocumentTest, FailedWriteLeavesTheOldFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    QDir(dir.path()).mkdir("locked");
+    const QString file = path("locked/doc.ktest");
+    writeFile(file, "old content");
+    TestDocument* document = openDocument(file);
+    ASSERT_NE(document, nullptr);
+    QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    document->edit("new content");
+    QString error;
+    EXPECT_FALSE(document->writeToPath(file, document->fileType(), true, &error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(readFile(file), "old content");
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, AutosaveWritesOnlyAnEditedDocumentWithAFile)
+{
+    controller.setAutosavingDelay(0.02);
+    writeFile(path("auto.ktest"), "saved");
+    TestDocument* withFile = openDocument(path("auto.ktest"));
+    ASSERT_NE(withFile, nullptr);
+    auto* untitled = static_cast<TestDocument*>(controller.newDocument());
+
+    EXPECT_FALSE(withFile->isAutosaveScheduled()); // not edited
+    untitled->edit("never autosaved");
+    EXPECT_FALSE(untitled->isAutosaveScheduled()); // no file
+
+    withFile->edit("autosaved");
+    EXPECT_TRUE(withFile->isAutosaveScheduled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !withFile->isDocumentEdited(); }, 5000));
+    EXPECT_EQ(readFile(path("auto.ktest")), "autosaved");
+    EXPECT_FALSE(withFile->isAutosaveScheduled());
+    EXPECT_TRUE(untitled->isDocumentEdited());
+    EXPECT_EQ(panels.saveRequests.size(), 0);
+
+    // Edited and then back to the saved state: nothing to write.
+    withFile->edit("again");
+    withFile->updateChangeCount(DocumentChangeType::Undone);
+    EXPECT_FALSE(withFile->autosave());
+}
+
+TEST_F(DocumentTest, AutosaveIsOffWithoutDelayOrType)
+{
+    writeFile(path("a.ktest"), "saved");
+    TestDocument* document = openDocument(path("a.ktest"));
+    ASSERT_NE(document, nullptr);
+    controller.setAutosavingDelay(0);
+    document->edit("x");
+    EXPECT_FALSE(document->isAutosaveScheduled());
+    EXPECT_FALSE(document->autosave());
+
+    struct NoAutosave : TestDocument {
+        QString autosavingFileType() const override { return {}; }
+    } locked;
+    controller.setAutosavingDelay(20);
+    locked.setFilePath(path("a.ktest"));
+    controller.addDocument(&locked);
+    locked.edit("x");
+    EXPECT_FALSE(locked.isAutosaveScheduled());
+    EXPECT_FALSE(locked.autosave());
+    controller.removeDocument(&locked);
+    locked.setParent(nullptr);
+    EXPECT_EQ(readFile(path("a.ktest")), "saved");
+}
+
+TEST_F(DocumentTest, ClosingWithoutChangesAsksNothing)
+{
+    Document* document = controller.newDocument();
+    QPointer<QWidget> window = document->window();
+    QPointer<Document> guard = document;
+    document->performClose();
+    EXPECT_EQ(Sheets::attachedSheet(window), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(controller.documents().isEmpty());
+}
+
+TEST_F(DocumentTest, ClosingWithChangesAsksToSave)
+{
+    writeFile(path("q.ktest"), "saved");
+    TestDocument* document = openDocument(path("q.ktest"));
+    ASSERT_NE(document, nullptr);
+    QPointer<Document> guard = document;
+
+    // Cancel keeps the document open and edited.
+    document->edit("edited");
+    document->performClose();
+    QMessageBox* question = attachedAlert(document);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(),
+              QString::fromUtf8("Do you want to save the changes made to the document \u201Cq.ktest\u201D?"));
+    EXPECT_EQ(question->informativeText(), "Your changes will be lost if you don't save them.");
+    Sheets::endSheet(document->window(), 1001);
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_EQ(controller.documents().size(), 1);
+
+    // The window's own close button asks the same question.
+    document->window()->close();
+    QCoreApplication::processEvents();
+    ASSERT_NE(attachedAlert(document), nullptr);
+    Sheets::endSheet(document->window()); // closed without a button: Cancel
+    EXPECT_EQ(controller.documents().size(), 1);
+
+    // Save writes the file, then closes.
+    document->performClose();
+    Sheets::endSheet(document->window(), 1000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(readFile(path("q.ktest")), "edited");
+}
+
+TEST_F(DocumentTest, DontSaveClosesWithoutWriting)
+{
+    writeFile(path("d.ktest"), "saved");
+    TestDocument* document = openDocument(path("d.ktest"));
+    ASSERT_NE(document, nullptr);
+    QPointer<Document> guard = document;
+    document->edit("dropped");
+    document->performClose();
+    Sheets::endSheet(document->window(), 1002);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(readFile(path("d.ktest")), "saved");
+}
+
+TEST_F(DocumentTest, SaveAnswerThatFailsKeepsTheDocumentOpen)
+{
+    writeFile(path("f.ktest"), "saved");
+    TestDocument* document = openDocument(path("f.ktest"));
+    ASSERT_NE(document, nullptr);
+    document->edit("edited");
+    document->refuseWrites = true;
+    document->performClose();
+    Sheets::endSheet(document->window(), 1000);
+    EXPECT_EQ(controller.documents().size(), 1);
+    EXPECT_NE(attachedAlert(document), nullptr); // the failed save is reported
+    EXPECT_EQ(readFile(path("f.ktest")), "saved");
+}
+
+TEST_F(DocumentTest, OpeningAnOpenFileBringsItForward)
+{
+    writeFile(path("o.ktest"), "content");
+    TestDocument* first = openDocument(path("o.ktest"));
+    ASSERT_NE(first, nullptr);
+    first->window()->hide();
+    bool wasOpen = false;
+    Document* second = nullptr;
+    controller.openDocumentWithContentsOfPath(dir.path() + "/./o.ktest", true, [&](Document* d, bool open) {
+        second = d;
+        wasOpen = open;
+    });
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(wasOpen);
+    EXPECT_TRUE(first->window()->isVisible());
+    EXPECT_EQ(controller.documents().size(), 1);
+}
+
+TEST_F(DocumentTest, OpenFailuresAreReported)
+{
+    writeFile(path("bad.ktest"), "BAD content");
+    writeFile(path("other.txt"), "text");
+    alerts.answerWhenUnscripted = 1000;
+    struct Case {
+        QString file;
+        const char* message;
+    } cases[] = {
+        {path("bad.ktest"), "The document \u201Cbad.ktest\u201D could not be opened."},
+        {path("other.txt"), "The document \u201Cother.txt\u201D could not be opened."},
+        {path("missing.ktest"), "The document \u201Cmissing.ktest\u201D could not be opened."},
+    };
+    for (const Case& c : cases) {
+        alerts.requests.clear();
+        bool called = false;
+        controller.openDocumentWithContentsOfPath(c.file, true, [&](Document* d, bool) {
+            called = true;
+            EXPECT_EQ(d, nullptr);
+        });
+        EXPECT_TRUE(called);
+        ASSERT_EQ(alerts.requests.size(), 1);
+        EXPECT_EQ(alerts.requests.first().messageText, QString::fromUtf8(c.message));
+    }
+    EXPECT_TRUE(controller.documents().isEmpty());
+}
+
+TEST_F(DocumentTest, OpenPanelFiltersTheRegisteredExtensions)
+{
+    writeFile(path("p1.ktest"), "one");
+    writeFile(path("p2.ktest"), "two");
+    panels.openAnswers << QStringList{path("p1.ktest"), path("p2.ktest")};
+    controller.openDocument();
+    ASSERT_EQ(panels.openRequests.size(), 1);
+    EXPECT_EQ(panels.openRequests.first().allowedExtensions, QStringList{"ktest"});
+    EXPECT_EQ(controller.documents().size(), 2);
+    controller.openDocument(); // cancelled: nothing more
+    EXPECT_EQ(controller.documents().size(), 2);
+}
+
+TEST_F(DocumentTest, RevertAsksThenReadsTheFileAgain)
+{
+    writeFile(path("r.ktest"), "on disk");
+    TestDocument* document = openDocument(path("r.ktest"));
+    ASSERT_NE(document, nullptr);
+    document->edit("in memory");
+    CommandSet* commands = document->commandSet();
+    ASSERT_NE(commands, nullptr);
+    commands->validate();
+    EXPECT_TRUE(commands->action("revertDocumentToSaved")->isEnabled());
+
+    document->revertDocumentToSaved();
+    ASSERT_NE(attachedAlert(document), nullptr);
+    Sheets::endSheet(document->window(), 1001); // Cancel
+    EXPECT_EQ(document->content, "in memory");
+
+    document->revertDocumentToSaved();
+    Sheets::endSheet(document->window(), 1000); // Revert
+    EXPECT_EQ(document->content, "on disk");
+    EXPECT_FALSE(document->isDocumentEdited());
+    commands->validate();
+    EXPECT_FALSE(commands->action("revertDocumentToSaved")->isEnabled());
+}
+
+TEST_F(DocumentTest, CloseAllStopsAtTheFirstDocumentKept)
+{
+    writeFile(path("c1.ktest"), "1");
+    writeFile(path("c2.ktest"), "2");
+    TestDocument* first = openDocument(path("c1.ktest"));
+    TestDocument* second = openDocument(path("c2.ktest"));
+    ASSERT_TRUE(first && second);
+    first->edit("edited");
+    second->edit("edited");
+    std::optional<bool> result;
+    controller.closeAllDocuments([&](bool all) { result = all; });
+    Sheets::endSheet(first->window(), 1002); // Don't Save
+    ASSERT_FALSE(result.has_value());
+    ASSERT_NE(attachedAlert(second), nullptr);
+    Sheets::endSheet(second->window(), 1001); // Cancel
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(controller.documents(), QList<Document*>{second});
+}
+
+TEST_F(DocumentTest, CloseAllSavingWherePossibleWritesEditedFiles)
+{
+    controller.setAutosavingDelay(20);
+    writeFile(path("s.ktest"), "old");
+    TestDocument* document = openDocument(path("s.ktest"));
+    ASSERT_NE(document, nullptr);
+    document->edit("new");
+    controller.newDocument();
+    controller.closeAllDocumentsSavingWherePossible();
+    EXPECT_TRUE(controller.documents().isEmpty());
+    EXPECT_EQ(readFile(path("s.ktest")), "new");
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "platform/documents/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QString uniqueName(const QTemporaryDir& dir)
+{
+    return dir.filePath(QUuid::createUuid().toString(QUuid::Id128).left(12) + ".socket");
+}
+
+// Runs `work` on another thread while this one serves events, as a second launch of the
+// program would run beside the first.
+template <typename Work>
+auto runBeside(Work work)
+{
+    std::atomic<bool> done = false;
+    decltype(work()) result{};
+    std::thread thread([&] {
+        result = work();
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+    thread.join();
+    return result;
+}
+
+TEST(SingleInstanceTest, ASecondInstanceHandsItsFilesToTheFirst)
+{
+    QTemporaryDir dir;
+    const QString name = uniqueName(dir);
+    SingleInstance first(name);
+    ASSERT_EQ(first.start({}), SingleInstance::Role::Primary);
+    QSignalSpy received(&first, &SingleInstance::filesReceived);
+
+    const QStringList files{"/home/someone/Passwords.kymo", QString::fromUtf8("/tmp/n\u00e4me with blanks.kymo")};
+    const SingleInstance::Role role = runBeside([&] {
+        SingleInstance second(name);
+        return second.start(files);
+    });
+    EXPECT_EQ(role, SingleInstance::Role::Secondary);
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.first().at(0).toStringList(), files);
+
+    // A launch without files still reaches the running instance.
+    EXPECT_TRUE(runBeside([&] { return SingleInstance::sendFiles(name, {}); }));
+    ASSERT_EQ(received.count(), 2);
+    EXPECT_TRUE(received.at(1).at(0).toStringList().isEmpty());
+}
+
+TEST(SingleInstanceTest, ALeftOverSocketIsReplaced)
+{
+    QTemporaryDir dir;
+    const QString name = uniqueName(dir);
+    {
+        QFile stale(name);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly)); // nobody listens behind it
+    }
+    SingleInstance instance(name);
+    EXPECT_EQ(instance.start({}, 200), SingleInstance::Role::Primary);
+}
+
+TEST(SingleInstanceTest, MessagesRoundTripAndMalformedOnesAreRefused)
+{
+    const QStringList files{"/a.kymo", "/b.kymo"};
+    const QByteArray message = SingleInstance::encodeMessage(files);
+    QStringList decoded;
+    qsizetype consumed = 0;
+    ASSERT_TRUE(SingleInstance::decodeMessage(message, &decoded, &consumed));
+    EXPECT_EQ(decoded, files);
+    EXPECT_EQ(consumed, message.size());
+
+    QByteArray wrongMagic = message;
+    wrongMagic[0] = 'X';
+    QByteArray hugeLength = message;
+    hugeLength[4] = char(0x7f);
+    const QByteArray cases[] = {message.left(message.size() - 1), wrongMagic, hugeLength, message.left(3),
+                                QByteArray("KYM1\0\0\0\4\xff\xff\xff\xff", 12)};
+    for (const QByteArray& bad : cases)
+        EXPECT_FALSE(SingleInstance::decodeMessage(bad, &decoded, &consumed)) << bad.toHex().toStdString();
+}
+
+TEST(SingleInstanceTest, AStrangerOnTheSocketIsDropped)
+{
+    QTemporaryDir dir;
+    const QString name = uniqueName(dir);
+    SingleInstance instance(name);
+    ASSERT_EQ(instance.start({}), SingleInstance::Role::Primary);
+    QSignalSpy received(&instance, &SingleInstance::filesReceived);
+    QLocalSocket stranger;
+    stranger.connectToServer(name);
+    ASSERT_TRUE(stranger.waitForConnected(2000));
+    stranger.write("GET / HTTP/1.0\r\n\r\n");
+    stranger.flush();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stranger.state() == QLocalSocket::UnconnectedState; }, 5000));
+    EXPECT_EQ(received.count(), 0);
+}
+
+TEST(SingleInstanceTest, DefaultNameIsPerUserAndPerConfigurationFolder)
+{
+    const QString name = SingleInstance::defaultServerName();
+    EXPECT_TRUE(name.contains("keymora"));
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir other;
+    qputenv("XDG_CONFIG_HOME", other.path().toUtf8());
+    EXPECT_NE(SingleInstance::defaultServerName(), name);
+    if (saved.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_EQ(SingleInstance::defaultServerName(), name);
+}
+
+} // namespace

@@ -1,0 +1,531 @@
+#include "shell/myappdelegate.h"
+#include "shell/registered_defaults.h"
+
+#include "platform/defaults/temporary_user_defaults.h"
+#include "platform/documents/fake_file_panels.h"
+#include "shell/fake_document_controller.h"
+#include "shell/fake_startup_bookmarks.h"
+#include "support/fake_alert_presenter.h"
+#include "support/fake_workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The delegate with its timers and its quitting recorded instead of run.
+class TestDelegate : public MyAppDelegate {
+public:
+    std::vector<std::pair<int, std::function<void()>>> scheduled;
+    int quitRequests = 0;
+
+    void runScheduled()
+    {
+        auto pending = std::move(scheduled);
+        scheduled.clear();
+        for (auto& [ms, action] : pending)
+            action();
+    }
+
+protected:
+    void scheduleOneShot(int milliseconds, std::function<void()> action) override
+    {
+        scheduled.emplace_back(milliseconds, std::move(action));
+    }
+    void quitApplication() override { ++quitRequests; }
+};
+
+class AppDelegateTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        savedMenu = CommandRegistry::shared().mainMenu();
+        delegate = std::make_unique<TestDelegate>();
+        prefWindow = std::make_unique<QWidget>();
+        delegate->setPrefWindow(prefWindow.get());
+    }
+    void TearDown() override
+    {
+        delegate.reset();
+        CommandRegistry::shared().mainMenu() = savedMenu;
+    }
+
+    void setTag(qint64 tag) { defaults->setInteger(DefaultsKey::StartupActionTag, tag); }
+    void storeBookmark(const QByteArray& data) { defaults->setData(DefaultsKey::StartupSelectedDocBookmark, data); }
+    QByteArray storedBookmark() const { return defaults->dataForKey(DefaultsKey::StartupSelectedDocBookmark); }
+    QString existingFile(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        return path;
+    }
+
+    TemporaryUserDefaults defaults;
+    FakeDocumentController controller;
+    FakeStartupBookmarks bookmarks;
+    FakeAlertPresenter alerts;
+    FakeFilePanels panels;
+    FakeWorkspace workspace;
+    QTemporaryDir dir;
+    QList<MenuEntry> savedMenu;
+    std::unique_ptr<QWidget> prefWindow;
+    std::unique_ptr<TestDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, TheEighteenRegisteredDefaults)
+{
+    struct Case {
+        QString key;
+        QVariant value;
+        int type;
+    } cases[] = {
+        {"notifyUpdate", true, QMetaType::Bool},
+        {"lastVersionUsedToUpdatePref", 0, QMetaType::LongLong},
+        {"StartupActionTag", 0, QMetaType::LongLong},
+        {"StartupSelectedDoc", "", QMetaType::QString},
+        {"tableFontFamily", "Lucida Grande", QMetaType::QString},
+        {"tableFontSize", 12.0, QMetaType::Double},
+        {"tableFontBold", false, QMetaType::Bool},
+        {"tableFontItalic", false, QMetaType::Bool},
+        {"openingSortBy", 0, QMetaType::LongLong},
+        {"autosavingDelay", 20, QMetaType::LongLong},
+        {"automaticSavingInterval", 40, QMetaType::LongLong},
+        {"autolocBackgroundEnabled", false, QMetaType::Bool},
+        {"autolocBackgroundInterval", 120, QMetaType::LongLong},
+        {"disposePasswordIconAfter", 20, QMetaType::LongLong},
+        {"noCharStringDisambiguator", "0O1lI", QMetaType::QString},
+        {"tableSortCompare", 2, QMetaType::LongLong},
+        {"notifyHudTimer", 10, QMetaType::LongLong},
+        {"useHudNotifyForCopy", true, QMetaType::Bool},
+    };
+    const QVariantMap registered = defaults->registeredDefaults();
+    EXPECT_EQ(registered.size(), 18);
+    EXPECT_EQ(defaults->initialValues(), registered);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        ASSERT_TRUE(registered.contains(c.key));
+        const QVariant value = registered.value(c.key);
+        EXPECT_EQ(value.metaType().id(), c.type);
+        EXPECT_TRUE(value == c.value) << value.toString().toStdString();
+    }
+    // Keys read without registration stay unregistered.
+    for (const QString& key : {DefaultsKey::StartupSelectedDocBookmark, DefaultsKey::lastCheckDateForUpdate,
+                               DefaultsKey::enableDisambiguator})
+        EXPECT_FALSE(registered.contains(key));
+    EXPECT_FALSE(defaults->boolForKey(DefaultsKey::enableDisambiguator));
+    // Reverting the preferences comes back to the registered values.
+    defaults->setInteger(DefaultsKey::notifyHudTimer, 25);
+    defaults->revertToInitialValues();
+    EXPECT_EQ(defaults->integerForKey(DefaultsKey::notifyHudTimer), 10);
+}
+
+TEST_F(AppDelegateTest, FixedValuesAndInitialState)
+{
+    EXPECT_EQ(delegate->appName(), "Keymora");
+    EXPECT_EQ(delegate->vendorName(), "Halvorn - Orvane");
+    EXPECT_EQ(delegate->releaseString(), "4.3.2");
+    EXPECT_EQ(delegate->StartupDocPathMessageString(), "");
+    EXPECT_TRUE(delegate->StartupDocSpecified());
+    EXPECT_FALSE(delegate->documentIsOpening());
+    EXPECT_EQ(delegate->pwLength4PasswordMaker(), 12);
+    EXPECT_EQ(delegate->pwTypeTag4PasswordMaker(), 40);
+    EXPECT_FALSE(delegate->pwIsVisible4PasswordMaker());
+    EXPECT_EQ(delegate->password4PasswordMaker(), "");
+    EXPECT_FALSE(delegate->pullMenuIsOn());
+    EXPECT_EQ(delegate->allowedStartupDocExtensions(), QStringList{"kymo"});
+    EXPECT_EQ(QXAppDelegateBase::applicationDelegate(), delegate.get());
+    delegate->setDocumentIsOpening(true);
+    EXPECT_TRUE(delegate->documentIsOpening());
+}
+
+struct StartupCase {
+    const char* name;
+    qint64 tag;
+    bool documentAlreadyOpen;
+    bool documentIsOpening;
+    int scheduledMs;       // -1: nothing scheduled
+    int newDocuments;
+    int openPanels;
+};
+
+TEST_F(AppDelegateTest, StartupActions)
+{
+    const StartupCase cases[] = {
+        {"0: new document after a second", 0, false, false, 1000, 1, 0},
+        {"0: a document is open", 0, true, false, 1000, 0, 0},
+        {"0: a document is opening", 0, false, true, 1000, 0, 0},
+        {"1: open panel after a second", 1, false, false, 1000, 0, 1},
+        {"1: a document is open", 1, true, false, 1000, 0, 0},
+        {"1: a document is opening", 1, false, true, 1000, 0, 0},
+        {"2: open panel at once", 2, false, false, -1, 0, 1},
+        {"2: even with a document open", 2, true, false, -1, 0, 1},
+        {"4: nothing", 4, false, false, -1, 0, 0},
+        {"-1: nothing", -1, false, false, -1, 0, 0},
+    };
+    for (const StartupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDocumentController local;
+        TestDelegate subject;
+        setTag(c.tag);
+        if (c.documentAlreadyOpen)
+            local.addDocument(new Document);
+        subject.setDocumentIsOpening(c.documentIsOpening);
+        EXPECT_EQ(subject.applicationShouldOpenUntitledFile(), c.tag == 0);
+
+        subject.executeDocumentStartupAsInPref();
+        if (c.scheduledMs < 0) {
+            EXPECT_TRUE(subject.scheduled.empty());
+        } else {
+            ASSERT_EQ(subject.scheduled.size(), 1u);
+            EXPECT_EQ(subject.scheduled.front().first, c.scheduledMs);
+            EXPECT_EQ(local.newDocumentCalls + local.openPanelCalls, 0); // nothing before the timer
+            subject.runScheduled();
+        }
+        EXPECT_EQ(local.newDocumentCalls, c.newDocuments);
+        EXPECT_EQ(local.openPanelCalls, c.openPanels);
+        EXPECT_TRUE(alerts.requests.isEmpty());
+    }
+}
+
+TEST_F(AppDelegateTest, LaunchWithTag0OpensExactlyOneUntitledDocument)
+{
+    setTag(0);
+    delegate->launch({});
+    EXPECT_EQ(controller.newDocumentCalls, 1); // the untitled document of the launch
+    delegate->runScheduled();
+    EXPECT_EQ(controller.newDocumentCalls, 1); // the delayed action finds it
+}
+
+TEST_F(AppDelegateTest, LaunchWithFilesOpensOnlyThem)
+{
+    setTag(0);
+    delegate->launch({"/tmp/a.kymo"});
+    EXPECT_EQ(controller.openedPaths, QStringList{"/tmp/a.kymo"});
+    delegate->runScheduled();
+    EXPECT_EQ(controller.newDocumentCalls, 0);
+}
+
+TEST_F(AppDelegateTest, LaunchSequence)
+{
+    CommandRegistry::shared().mainMenu() = {
+        MenuEntry::submenu("Keymora", {MenuEntry::command("openPreferences"), MenuEntry::command("terminate")})};
+    defaults->setInteger(DefaultsKey::autosavingDelay, 45);
+    setTag(4);
+    delegate->launch({});
+
+    const QList<MenuEntry>& appMenu = CommandRegistry::shared().mainMenu().first().items;
+    ASSERT_EQ(appMenu.size(), 3);
+    EXPECT_EQ(appMenu.at(1).action, "checkForLastReleaseAvailable");
+    const CommandDescriptor* update = CommandRegistry::shared().command("checkForLastReleaseAvailable");
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->title, QString::fromUtf8("Software Update\u2026"));
+    EXPECT_TRUE(update->shortcut.isEmpty());
+    EXPECT_TRUE(prefWindow->property("excludedFromWindowsMenu").toBool());
+
+    EXPECT_DOUBLE_EQ(controller.autosavingDelay(), 45.0);
+    EXPECT_FALSE(delegate->fontFamilyArray().isEmpty());
+    EXPECT_EQ(controller.newDocumentCalls, 0);
+}
+
+TEST_F(AppDelegateTest, AutosavingDelayIsClampedBeforeUse)
+{
+    struct Case {
+        QVariant stored;
+        double delay;
+    } cases[] = {{20, 20.0}, {0, 0.0}, {-5, 0.0}, {qint64(1) << 50, 2000000.0}, {"20", 0.0}};
+    setTag(4);
+    for (const Case& c : cases) {
+        defaults->setObject(DefaultsKey::autosavingDelay, c.stored);
+        delegate->applicationDidFinishLaunching();
+        EXPECT_DOUBLE_EQ(controller.autosavingDelay(), c.delay) << c.stored.toString().toStdString();
+    }
+}
+
+TEST_F(AppDelegateTest, FontFamiliesInPlainCaseSensitiveOrder)
+{
+    const QVariantList entries = MyAppDelegate::fontFamilyEntries({"b family", "DejaVu Sans", "a", "Z", "\u00c9toile"});
+    QStringList names;
+    for (const QVariant& entry : entries) {
+        const QVariantMap map = entry.toMap();
+        EXPECT_EQ(map.keys(), QStringList{"font"});
+        names << map.value("font").toString();
+    }
+    EXPECT_EQ(names, (QStringList{"DejaVu Sans", "Z", "a", "b family", QString::fromUtf8("\u00c9toile")}));
+}
+
+// --- the start-up document ---
+
+TEST_F(AppDelegateTest, StartupDocumentMissingShowsItsAlertAfterLaunch)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AppDelegateTest*)> prepare;
+    } cases[] = {
+        {"never chosen", [](AppDelegateTest*) {}},
+        {"cleared", [](AppDelegateTest* t) { t->delegate->clearStartupSelectedDoc(); }},
+        {"does not resolve", [](AppDelegateTest* t) { t->storeBookmark("damaged"); }},
+        {"empty path",
+         [](AppDelegateTest* t) {
+             t->storeBookmark("bm:empty");
+             t->bookmarks.scripted.insert("bm:empty", {true, QString(), false});
+         }},
+    };
+    setTag(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.requests.clear();
+        c.prepare(this);
+        delegate->setStartupDocSpecified(true);
+        alerts.answerButton("Cancel");
+        delegate->executeDocumentStartupAsInPref();
+        EXPECT_TRUE(alerts.requests.isEmpty()); // queued: shown after the launch
+        ASSERT_EQ(delegate->scheduled.size(), 1u);
+        EXPECT_EQ(delegate->scheduled.front().first, 0);
+        delegate->runScheduled();
+        ASSERT_EQ(alerts.requests.size(), 1);
+        const AlertRequest& alert = alerts.requests.first();
+        EXPECT_EQ(alert.messageText, "Preference was set to open at startup a document without specifying it");
+        EXPECT_EQ(alert.informativeText, "You can fix the problem in the preferences");
+        EXPECT_EQ(alert.style, AlertRequest::Style::Warning);
+        EXPECT_EQ(alert.buttons, (QStringList{"Open Preferences", "Cancel"}));
+        EXPECT_FALSE(delegate->StartupDocSpecified());
+        EXPECT_EQ(delegate->StartupDocPathMessageString(), "Please select a file or change startup option");
+        EXPECT_TRUE(controller.openedPaths.isEmpty());
+        EXPECT_FALSE(prefWindow->isVisible()); // Cancel
+    }
+}
+
+TEST_F(AppDelegateTest, StartupDocumentOpensWithAccessHeldUntilItIsOpen)
+{
+    const QString path = existingFile("start.kymo");
+    storeBookmark(FakeStartupBookmarks::dataFor(path));
+    bookmarks.granted << path;
+    setTag(3);
+    delegate->executeDocumentStartupAsInPref();
+    EXPECT_EQ(controller.openedPaths, QStringList{path});
+    EXPECT_EQ(controller.displayed, QList<bool>{true});
+    EXPECT_EQ(bookmarks.accessLog, (QStringList{"start " + path, "stop " + path}));
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(delegate->scheduled.empty());
+}
+
+TEST_F(AppDelegateTest, StartupDocumentAccessRefused)
+{
+    const QString path = existingFile("refused.kymo");
+    storeBookmark(FakeStartupBookmarks::dataFor(path));
+    setTag(3);
+    delegate->setStartupDocSpecified(false);
+    alerts.answerButton("Open Preferences");
+    delegate->executeDocumentStartupAsInPref();
+    ASSERT_EQ(alerts.requests.size(), 1);
+    const AlertRequest& alert = alerts.requests.first();
+    EXPECT_EQ(alert.messageText,
+              "The system is negating the access to the document selected to be opened at startup");
+    EXPECT_EQ(alert.informativeText, "It must be selected in the preferences or the startup action must be changed");
+    EXPECT_EQ(alert.buttons, (QStringList{"Open Preferences", "Cancel"}));
+    EXPECT_TRUE(delegate->StartupDocSpecified());
+    EXPECT_EQ(delegate->StartupDocPathMessageString(), "Not valid Startup Document selected. Please re-select");
+    EXPECT_TRUE(controller.openedPaths.isEmpty());
+    EXPECT_TRUE(prefWindow->isVisible()); // "Open Preferences"
+    prefWindow->hide();
+}
+
+TEST_F(AppDelegateTest, StaleStartupBookmarkIsRenewed)
+{
+    const QString path = existingFile("old.kymo");
+    const QString renamed = existingFile("old.kymo.moved");
+    const QByteArray stale = FakeStartupBookmarks::dataFor(path);
+    bookmarks.scripted.insert(stale, {true, path, true});
+    bookmarks.renamedSuffix = ".moved"; // the renewed bookmark leads to the file's new name
+    bookmarks.granted << path << renamed;
+    storeBookmark(stale);
+    setTag(3);
+    delegate->executeDocumentStartupAsInPref();
+
+    EXPECT_EQ(storedBookmark(), FakeStartupBookmarks::dataFor(renamed));
+    EXPECT_EQ(delegate->StartupDocPathMessageString(), "Bookmark renewed");
+    EXPECT_EQ(controller.openedPaths, QStringList{renamed}); // continues with the renewed one
+    // Access was held only while the new bookmark was made, and released after opening.
+    EXPECT_EQ(bookmarks.activeWhileMaking, QList<int>{1});
+    EXPECT_EQ(bookmarks.active, 0);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(AppDelegateTest, FailedRenewalKeepsTheWorkingBookmark)
+{
+    const QString path = existingFile("kept.kymo");
+    const QByteArray stale = FakeStartupBookmarks::dataFor(path);
+    bookmarks.scripted.insert(stale, {true, path, true});
+    bookmarks.failMaking = true;
+    bookmarks.granted << path;
+    storeBookmark(stale);
+    setTag(3);
+    delegate->executeDocumentStartupAsInPref();
+    EXPECT_EQ(storedBookmark(), stale);
+    EXPECT_NE(delegate->StartupDocPathMessageString(), "Bookmark renewed");
+    EXPECT_EQ(controller.openedPaths, QStringList{path});
+    EXPECT_EQ(bookmarks.active, 0);
+}
+
+TEST_F(AppDelegateTest, RenewedBookmarkThatLeadsNowhereIsRefused)
+{
+    const QString path = existingFile("gone.kymo");
+    const QByteArray stale = FakeStartupBookmarks::dataFor(path);
+    bookmarks.scripted.insert(stale, {true, path, true});
+    bookmarks.scripted.insert(FakeStartupBookmarks::dataFor(path), {true, path, true});
+    bookmarks.renamedSuffix = ".x";
+    bookmarks.scripted.insert(FakeStartupBookmarks::dataFor(path + ".x"), {});
+    bookmarks.granted << path;
+    storeBookmark(stale);
+    setTag(3);
+    alerts.answerButton("Cancel");
+    delegate->executeDocumentStartupAsInPref();
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().messageText,
+              "The system is negating the access to the document selected to be opened at startup");
+    EXPECT_TRUE(controller.openedPaths.isEmpty());
+}
+
+TEST_F(AppDelegateTest, SelectStartupDocument)
+{
+    const QString path = existingFile("chosen.kymo");
+    delegate->setStartupDocSpecified(false);
+    delegate->setStartupDocPathMessageString("Please select a file or change startup option");
+
+    delegate->selectStartupDoc(); // cancelled
+    EXPECT_TRUE(storedBookmark().isEmpty());
+    EXPECT_FALSE(delegate->StartupDocSpecified());
+
+    panels.openAnswers << QStringList{path};
+    delegate->selectStartupDoc();
+    ASSERT_EQ(panels.openRequests.size(), 2);
+    const OpenPanelOptions& options = panels.openRequests.last();
+    EXPECT_EQ(options.allowedExtensions, QStringList{"kymo"});
+    EXPECT_EQ(options.prompt, "Select");
+    EXPECT_FALSE(options.allowsMultipleSelection);
+    EXPECT_FALSE(options.canChooseDirectories);
+    EXPECT_EQ(options.window, prefWindow.get());
+    EXPECT_EQ(storedBookmark(), FakeStartupBookmarks::dataFor(path));
+    EXPECT_TRUE(delegate->StartupDocSpecified());
+    EXPECT_EQ(delegate->StartupDocPathMessageString(), "");
+
+    // A bookmark that cannot be made stores nothing.
+    bookmarks.failMaking = true;
+    panels.openAnswers << QStringList{existingFile("other.kymo")};
+    delegate->selectStartupDoc();
+    EXPECT_EQ(storedBookmark(), FakeStartupBookmarks::dataFor(path));
+}
+
+TEST_F(AppDelegateTest, ClearStartupDocument)
+{
+    storeBookmark(FakeStartupBookmarks::dataFor("/x.kymo"));
+    delegate->clearStartupSelectedDoc();
+    EXPECT_TRUE(defaults->hasUserValue(DefaultsKey::StartupSelectedDocBookmark));
+    EXPECT_TRUE(storedBookmark().isEmpty());
+    EXPECT_FALSE(delegate->StartupDocSpecified());
+    EXPECT_EQ(delegate->StartupDocPathMessageString(), "Please select a file or change startup option");
+}
+
+TEST_F(AppDelegateTest, TestOpenStartupDocument)
+{
+    // A bookmark that does not resolve changes nothing and opens nothing.
+    storeBookmark("damaged");
+    delegate->setStartupDocPathMessageString("before");
+    delegate->testOpenStartupDoc();
+    EXPECT_EQ(delegate->StartupDocPathMessageString(), "before");
+    EXPECT_TRUE(controller.openedPaths.isEmpty());
+
+    // A stale one is renewed, but the document first resolved is the one opened.
+    const QString path = existingFile("t.kymo");
+    const QByteArray stale = FakeStartupBookmarks::dataFor(path);
+    bookmarks.scripted.insert(stale, {true, path, true});
+    bookmarks.renamedSuffix = ".new";
+    bookmarks.granted << path;
+    storeBookmark(stale);
+    delegate->testOpenStartupDoc();
+    EXPECT_EQ(controller.openedPaths, QStringList{path});
+    EXPECT_EQ(storedBookmark(), FakeStartupBookmarks::dataFor(path + ".new"));
+    EXPECT_EQ(delegate->StartupDocPathMessageString(), "Bookmark renewed");
+    EXPECT_EQ(bookmarks.active, 0);
+
+    // An empty path sets the message and opens nothing; no alert in any case.
+    bookmarks.scripted.insert("bm:", {true, QString(), false});
+    storeBookmark("bm:");
+    delegate->testOpenStartupDoc();
+    EXPECT_EQ(delegate->StartupDocPathMessageString(), "Please select a file or change startup option");
+    EXPECT_EQ(controller.openedPaths.size(), 1);
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(AppDelegateTest, ShowStartupDocumentInTheFileManager)
+{
+    const QString path = existingFile("shown.kymo");
+    storeBookmark(FakeStartupBookmarks::dataFor(path));
+    delegate->showInFinderStartupDoc();
+    ASSERT_EQ(workspace.openedUrls.size(), 1);
+    EXPECT_EQ(workspace.openedUrls.first(), QUrl::fromLocalFile(dir.path()));
+
+    storeBookmark(FakeStartupBookmarks::dataFor(dir.filePath("missing.kymo")));
+    delegate->showInFinderStartupDoc();
+    EXPECT_EQ(workspace.openedUrls.size(), 1);
+}
+
+TEST_F(AppDelegateTest, HandOverFromALaterLaunch)
+{
+    setTag(0);
+    delegate->handOver({"/tmp/b.kymo"});
+    EXPECT_EQ(controller.openedPaths, QStringList{"/tmp/b.kymo"});
+    controller.removeDocument(controller.documents().first());
+    delegate->handOver({}); // no document open, tag 0: an untitled one
+    EXPECT_EQ(controller.newDocumentCalls, 1);
+    setTag(1);
+    controller.removeDocument(controller.documents().first());
+    delegate->handOver({});
+    EXPECT_EQ(controller.newDocumentCalls, 1);
+}
+
+TEST_F(AppDelegateTest, TheApplicationEndsWhenItShowsNothing)
+{
+    setTag(4);
+    delegate->launch({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate->quitRequests, 1);
+
+    // While a start-up action waits, or a document is open, it goes on.
+    TestDelegate waiting;
+    setTag(1);
+    waiting.launch({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(waiting.quitRequests, 0);
+    waiting.runScheduled(); // the open panel was cancelled
+    QCoreApplication::processEvents();
+    EXPECT_EQ(waiting.quitRequests, 1);
+}
+
+TEST_F(AppDelegateTest, ApplicationCommandsGoToTheDelegate)
+{
+    for (const char* action : {"newDocument", "openDocument", "openPreferences", "showPasswordMaker",
+                               "checkForLastReleaseAvailable", "terminate"}) {
+        EXPECT_TRUE(delegate->respondsToAction(action)) << action;
+        UserInterfaceItem item(action, 0);
+        EXPECT_TRUE(delegate->validateUserInterfaceItem(item));
+    }
+    EXPECT_EQ(CommandSet::applicationResponder(), delegate.get());
+    delegate->performAction("newDocument", nullptr);
+    EXPECT_EQ(controller.newDocumentCalls, 1);
+    delegate->performAction("openPreferences", nullptr);
+    EXPECT_TRUE(prefWindow->isVisible());
+    prefWindow->hide();
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "shell/myappdelegate.h"
+#include "shell/registered_defaults.h"
+
+#include "platform/defaults/temporary_user_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+
+#include <memory>
+
+namespace {
+
+class MainInterfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { delegate = std::make_unique<MyAppDelegate>(); }
+
+    template <typename T>
+    T* find(QWidget* window, const char* name)
+    {
+        T* child = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    TemporaryUserDefaults defaults;
+    std::unique_ptr<MyAppDelegate> delegate;
+};
+
+TEST_F(MainInterfaceTest, PreferencesWindowHasItsSixPanesAndFollowsTheDefaults)
+{
+    QWidget* window = delegate->prefWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    auto* panes = find<QStackedWidget>(window, "myTabView");
+    ASSERT_NE(panes, nullptr);
+    EXPECT_EQ(panes->count(), 6);
+
+    auto* startup = find<QComboBox>(window, "startupActionPopup");
+    ASSERT_NE(startup, nullptr);
+    EXPECT_EQ(startup->currentData().toInt(), 0);
+    startup->setCurrentIndex(startup->findData(3));
+    EXPECT_EQ(defaults->integerForKey(DefaultsKey::StartupActionTag), 3);
+
+    auto* autolock = find<QCheckBox>(window, "autolocBackgroundEnabledCheck");
+    ASSERT_NE(autolock, nullptr);
+    EXPECT_FALSE(autolock->isChecked());
+    defaults->setBool(DefaultsKey::autolocBackgroundEnabled, true);
+    EXPECT_TRUE(autolock->isChecked());
+
+    auto* sortRule = find<QComboBox>(window, "tableSortComparePopup");
+    ASSERT_NE(sortRule, nullptr);
+    EXPECT_EQ(sortRule->currentData().toInt(), 2);
+
+    // The default family shows even where it is not installed.
+    auto* family = find<QComboBox>(window, "tableFontFamilyPopup");
+    ASSERT_NE(family, nullptr);
+    delegate->buildUpFontMenuAndBindProgrammatically();
+    EXPECT_EQ(family->currentText(), "Lucida Grande");
+    EXPECT_EQ(defaults->stringForKey(DefaultsKey::tableFontFamily), "Lucida Grande");
+
+    // The start-up document's message follows the delegate.
+    auto* message = find<QLabel>(window, "startupDocPathMessageLabel");
+    ASSERT_NE(message, nullptr);
+    delegate->clearStartupSelectedDoc();
+    EXPECT_EQ(message->text(), "Please select a file or change startup option");
+}
+
+TEST_F(MainInterfaceTest, PasswordGeneratorWindowStartsFromTheDelegatesState)
+{
+    QWidget* window = delegate->passwordMakerWindow();
+    ASSERT_NE(window, nullptr);
+    auto* type = find<QComboBox>(window, "pwTypeTagPopup");
+    auto* length = find<QSpinBox>(window, "pwLengthField");
+    auto* secure = find<QLineEdit>(window, "secureTextField4PasswordMaker");
+    auto* clear = find<QLineEdit>(window, "unsecureTextField4PasswordMaker");
+    auto* stack = find<QStackedWidget>(window, "passwordFieldStack");
+    auto* visible = find<QCheckBox>(window, "pwIsVisibleCheck");
+    ASSERT_TRUE(type && length && secure && clear && stack && visible);
+    EXPECT_NE(window->findChild<QWidget*>("pwQualityView"), nullptr);
+    EXPECT_EQ(type->currentData().toInt(), 40);
+    EXPECT_EQ(length->value(), 12);
+    EXPECT_EQ(secure->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(stack->currentWidget(), secure); // the password is hidden at first
+    visible->setChecked(true);
+    EXPECT_EQ(stack->currentWidget(), clear);
+
+    delegate->showPasswordMaker();
+    EXPECT_TRUE(window->isVisible());
+    window->hide();
+}
+
+} // namespace
