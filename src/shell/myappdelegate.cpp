@@ -1,5 +1,8 @@
 #include "shell/myappdelegate.h"
 
+#include "toolkit/color/qxcolorutilosx.h"
+#include "toolkit/transformers/qxtransformers.h"
+
 #include "platform/defaults/user_defaults.h"
 #include "shell/registered_defaults.h"
 #include "shell/ui/main_interface.h"
@@ -50,9 +53,10 @@ void MyAppDelegate::configureUpdateChecker()
 
 void MyAppDelegate::registerValueTransformers()
 {
-    // The value transformers ("valueIs0", "valueIs1", "valueIs3", "dictToNSColor",
-    // "valueNot0", "ret1ifnot0", "heightAmplifier", "bool2Num") are registered here by
-    // name, in that order, once their registry is in place.
+    // "valueIs0", "valueIs1", "valueIs3", "dictToNSColor", "valueNot0", "ret1ifnot0",
+    // "heightAmplifier" and "bool2Num" by name, and every transformer class by its class name.
+    registerToolkitValueTransformers();
+    registerColorValueTransformers();
 }
 
 QStringList MyAppDelegate::allowedStartupDocExtensions() const

@@ -1,15 +1,32 @@
 #include "shell/startup_bookmarks.h"
 
+#include "toolkit/bookmarks/qxbookmark.h"
+
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
 StartupBookmarks* g_installed = nullptr;
 
-class NoBookmarks : public StartupBookmarks {
+// The file references of the toolkit: a file found again by its inode when it was renamed.
+class FileBookmarks : public StartupBookmarks {
 public:
-    Resolution urlForBookmark(const QByteArray&) override { return {}; }
-    QByteArray bookmarkForURL_RW(const QString&) override { return {}; }
+    Resolution urlForBookmark(const QByteArray& data) override
+    {
+        bool stale = false;
+        const std::optional<QUrl> url = QXBookmark::urlForBookmark(data, &stale);
+        if (!url)
+            return {};
+        return Resolution{true, url->toLocalFile(), stale};
+    }
+
+    QByteArray bookmarkForURL_RW(const QString& path) override
+    {
+        if (path.isEmpty())
+            return {};
+        return QXBookmark::bookmarkForURL_RW(QUrl::fromLocalFile(path)).value_or(QByteArray());
+    }
 };
 
 } // namespace
@@ -32,8 +49,8 @@ StartupBookmarks* StartupBookmarks::shared()
 {
     if (g_installed)
         return g_installed;
-    static NoBookmarks none;
-    return &none;
+    static FileBookmarks files;
+    return &files;
 }
 
 StartupBookmarks* StartupBookmarks::setShared(StartupBookmarks* bookmarks)

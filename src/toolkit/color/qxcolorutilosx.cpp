@@ -37,12 +37,38 @@ DictionaryPtr QXColorUtilOSX::dictFromNSColor(const QColor& color)
     return dictFromNSColor(RgbaColor::fromQColor(color));
 }
 
-RgbaColor QXDictToNSColor::transformedValue(const Value& value) const
+RgbaColor QXDictToNSColor::colorFromValue(const Value& value)
 {
     return QXColorUtilOSX::NSColorFromDict(value);
 }
 
-Value QXDictToNSColor::reverseTransformedValue(const RgbaColor& color) const
+Value QXDictToNSColor::valueFromColor(const RgbaColor& color)
 {
     return Value(QXColorUtilOSX::dictFromNSColor(color));
+}
+
+QVariant QXDictToNSColor::transformedValue(const QVariant& value) const
+{
+    const Value v = valueFromVariant(value);
+    if (!v.isDictionary())
+        return {};
+    return QVariant::fromValue(colorFromValue(v).toQColor());
+}
+
+QVariant QXDictToNSColor::reverseTransformedValue(const QVariant& value) const
+{
+    if (!value.canConvert<QColor>())
+        return {};
+    const QColor color = value.value<QColor>();
+    if (!color.isValid())
+        return {};
+    return variantFromValue(Value(QXColorUtilOSX::dictFromNSColor(color)));
+}
+
+void registerColorValueTransformers()
+{
+    ValueTransformer::registerTransformerClass(QStringLiteral("QXDictToNSColor"),
+                                               [] { return std::make_shared<QXDictToNSColor>(); });
+    ValueTransformer::setValueTransformer(std::make_shared<QXDictToNSColor>(),
+                                          QStringLiteral("dictToNSColor"));
 }

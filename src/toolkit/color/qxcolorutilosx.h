@@ -4,6 +4,7 @@
 // take in categories and documents) and colours, and the value transformer that shows a
 // colour dictionary as a colour in an editor.
 
+#include "platform/ui/value_transformer.h"
 #include "platform/value/value.h"
 #include "toolkit/color/rgba_color.h"
 
@@ -25,11 +26,18 @@ public:
     static DictionaryPtr dictFromNSColor(const QColor& color);
 };
 
-// The "dictToNSColor" transformer: a colour dictionary to a colour, and back.
-class QXDictToNSColor {
+// The "dictToNSColor" transformer: a colour dictionary to a colour (a QColor in views),
+// and back. The typed forms keep every component as the double it is stored as.
+class QXDictToNSColor : public ValueTransformer {
 public:
-    static bool allowsReverseTransformation() { return true; }
+    ValueClass transformedValueClass() const override { return ValueClass::Color; }
+    bool allowsReverseTransformation() const override { return true; }
+    QVariant transformedValue(const QVariant& value) const override;
+    QVariant reverseTransformedValue(const QVariant& value) const override;
 
-    RgbaColor transformedValue(const Value& value) const;
-    Value reverseTransformedValue(const RgbaColor& color) const;
+    static RgbaColor colorFromValue(const Value& value);
+    static Value valueFromColor(const RgbaColor& color);
 };
+
+// Registers QXDictToNSColor under its class name and under "dictToNSColor".
+void registerColorValueTransformers();

@@ -56,14 +56,27 @@ TEST(QXColorUtilOSX, RoundTripKeepsComponents)
     // A dictionary read from a document, shown as a colour and stored again.
     const DictionaryPtr stored =
         Dictionary::create({{"r", 0.75}, {"g", 0.25}, {"b", 0.125}, {"a", 1}});
-    const QXDictToNSColor transformer;
-    const Value back = transformer.reverseTransformedValue(transformer.transformedValue(Value(stored)));
+    const Value back = QXDictToNSColor::valueFromColor(QXDictToNSColor::colorFromValue(Value(stored)));
     ASSERT_TRUE(back.isDictionary());
     EXPECT_EQ(back.toDictionary()->value("r").toDouble(), 0.75);
     EXPECT_EQ(back.toDictionary()->value("g").toDouble(), 0.25);
     EXPECT_EQ(back.toDictionary()->value("b").toDouble(), 0.125);
     EXPECT_EQ(back.toDictionary()->value("a").toDouble(), 1.0);
-    EXPECT_TRUE(QXDictToNSColor::allowsReverseTransformation());
+
+    // Through the registry, as a view binds it: a dictionary shows as a colour and a picked
+    // colour is stored as a dictionary.
+    registerColorValueTransformers();
+    const auto named = ValueTransformer::valueTransformerForName("dictToNSColor");
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(named->allowsReverseTransformation());
+    const QVariant shown = named->transformedValue(variantFromValue(Value(stored)));
+    ASSERT_TRUE(shown.canConvert<QColor>());
+    EXPECT_EQ(shown.value<QColor>(), QColor::fromRgbF(0.75f, 0.25f, 0.125f, 1.0f));
+    const Value picked = valueFromVariant(named->reverseTransformedValue(QColor(Qt::red)));
+    ASSERT_TRUE(picked.isDictionary());
+    EXPECT_EQ(picked.toDictionary()->value("r").toDouble(), 1.0);
+    EXPECT_EQ(picked.toDictionary()->value("g").toDouble(), 0.0);
+    EXPECT_FALSE(named->transformedValue(QVariant(QStringLiteral("red"))).isValid());
 }
 
 TEST(QXColorUtilOSX, OtherColorModelsAreConvertedToRgb)
