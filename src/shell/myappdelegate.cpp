@@ -110,13 +110,8 @@ void MyAppDelegate::showPasswordMaker()
     QWidget* window = m_passwordMakerWindow.data();
     if (!window)
         return;
-    if (!window->isVisible()) {
-        if (QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen()) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
-    }
+    if (!window->isVisible())
+        centerOnScreen(window);
     // A first password is generated here, once the generator exists.
     window->show();
     window->raise();

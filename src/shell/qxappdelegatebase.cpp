@@ -396,18 +396,23 @@ void QXAppDelegateBase::UseFrontDocumentAsStartupDoc()
 
 // --- other actions ---
 
+void QXAppDelegateBase::centerOnScreen(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
 void QXAppDelegateBase::openPreferences()
 {
     QWidget* window = m_prefWindow.data();
     if (!window)
         return;
-    if (!window->isVisible()) {
-        if (QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen()) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
-    }
+    if (!window->isVisible())
+        centerOnScreen(window);
     excludeFromWindowsMenu(window);
     window->show();
     window->raise();

@@ -97,6 +97,8 @@ signals:
     void startupDocStateChanged();
 
 protected:
+    // Moves a window that is about to be shown to the middle of its screen.
+    static void centerOnScreen(QWidget* window);
     // Runs `action` once after `milliseconds` on the main thread (tests replace it).
     virtual void scheduleOneShot(int milliseconds, std::function<void()> action);
     // The update check at launch; the update checker is connected here once it exists.
