@@ -1,6 +1,6 @@
-#include "frame_document.h"
 #include "termination_signals.h"
 
+#include "document/window/mydocument.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/documents/document_controller.h"
 #include "platform/documents/single_instance.h"
@@ -39,10 +39,20 @@ int main(int argc, char* argv[])
     QXRevertDocController controller;
     DocumentController::setShared(&controller);
     controller.registerDocumentType(
-        {FrameDocument::kTypeName, {FrameDocument::kExtension}, [] { return new FrameDocument; }});
+        {MyDocument::kTypeName, {MyDocument::kExtension}, [] { return new MyDocument; }});
     installMainMenu(CommandRegistry::shared());
 
     MyAppDelegate delegate;
+    MyDocument::setApplicationHooks({
+        [](bool opening) {
+            if (QXAppDelegateBase* app = QXAppDelegateBase::applicationDelegate())
+                app->setDocumentIsOpening(opening);
+        },
+        [] {
+            QXAppDelegateBase* app = QXAppDelegateBase::applicationDelegate();
+            return app ? app->releaseString() : QString();
+        },
+    });
     QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, &MyAppDelegate::handOver);
     installTerminationHandler([&controller] {
         // Asked to stop from outside: nobody can answer questions now. Documents that

@@ -561,3 +561,45 @@ void QXCryptoDoc::restoreFromSaveOperationContent(const ArrayPtr& records, const
     for (const Slot& slot : linked)
         slot.category->insert(kCatHowManyUsingThis, static_cast<qint64>(slot.records->size()));
 }
+
+bool QXCryptoDoc::verifyEncryptedForm() const
+{
+    if (m_plainPassword.isEmpty() || m_mySalt.isEmpty() || m_myIV.isEmpty())
+        return false;
+    std::unique_ptr<QXCommonCrypto> engine = QXCommonCrypto::initWithPassword(m_plainPassword);
+    if (!engine)
+        return false;
+    engine->setPasswordToDecrypt(m_plainPassword, m_myIV, m_mySalt);
+    qint32 status = crypto::kCCSuccess;
+    {
+        std::optional<QByteArray> checkText = engine->decrypt(m_myRCDataEncrypted, &status);
+        if (!checkText)
+            return false;
+        const std::optional<QByteArray> digest = QXCommonCrypto::dataSHA1(*checkText);
+        crypto::secureWipe(*checkText);
+        if (!digest || m_mySha1_RcData.isEmpty() || *digest != m_mySha1_RcData)
+            return false;
+    }
+    for (const QByteArray* part : {&m_myEncryptedArrayData, &m_myEncryptedCategoryArrayData,
+                                   &m_myEncryptedEmailArrayData, &m_myEncryptedDocumentCreationDateData}) {
+        std::optional<QByteArray> plain = engine->decrypt(*part, &status);
+        if (!plain)
+            return false;
+        const bool readable = KeyedUnarchiver::unarchive(*plain).has_value();
+        crypto::secureWipe(*plain);
+        if (!readable)
+            return false;
+    }
+    return true;
+}
+
+void QXCryptoDoc::dropUnlockedContent()
+{
+    m_myArray = Array::create();
+    m_myCategoryArray = Array::create();
+    m_emailArray = Array::create();
+    m_documentCreationDate.reset();
+    crypto::secureWipe(m_plainPassword);
+    m_plainPassword.clear();
+    m_myCommonCrypto.reset();
+}

@@ -87,6 +87,15 @@ public:
     // The categories of myCategoryArray as they are saved: every key but `records`.
     ArrayPtr getCopyOfCategoryArrayForSaveOperation() const;
 
+    // Whether the held encrypted parts open with plainPassword: the check pair matches and
+    // every part decrypts to an archive. Nothing changes. A lock asks this before it lets go
+    // of the unlocked content.
+    bool verifyEncryptedForm() const;
+    // Lets go of what only an unlocked document holds: records, categories, e-mail list,
+    // creation date, the password (wiped) and the engine. The encrypted parts, salt, IV and
+    // check pair stay, so that Decript can rebuild the content.
+    void dropUnlockedContent();
+
     // ------------------------------------------------------------ reading
 
     // Reads a file into the locked document. False for bytes that hold no keyed archive of a
