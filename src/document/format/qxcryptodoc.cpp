@@ -24,7 +24,6 @@ const QString kRC = QStringLiteral("rc");
 const QString kSha1RC = QStringLiteral("sha1-rc");
 const QString kOSXPlatformDictionary = QStringLiteral("OSXPlatformDictionary");
 const QString kIOSPlatformDictionary = QStringLiteral("iOSPlatformDictionary");
-const QString kOlderDataArray = QStringLiteral("dataArray");
 
 const QString kPlatformName = QStringLiteral("OSX");
 
@@ -393,13 +392,6 @@ void QXCryptoDoc::readCurrentGenerationRootKeys(const Dictionary& root)
     m_myiOSPlatformDictionary = ios && ios->isDictionary() ? ios->toDictionary() : nullptr;
 }
 
-void QXCryptoDoc::readOlderGenerationRootKeys(const Dictionary& root, quint64 version)
-{
-    Q_UNUSED(version);
-    const Value* records = root.find(kOlderDataArray);
-    m_myEncriptedArray = records ? records->toArray() : nullptr;
-}
-
 // ---------------------------------------------------------------- unlocking
 
 qint32 QXCryptoDoc::Decript()
@@ -415,12 +407,6 @@ qint32 QXCryptoDoc::Decript()
     // The current generation, and every version that belongs to no generation: such a file
     // holds no check pair, so no password passes the check.
     return decriptCurrentGeneration(std::move(engine));
-}
-
-qint32 QXCryptoDoc::DecriptOlderGeneration(quint64 version)
-{
-    Q_UNUSED(version);
-    return kDecriptOlderGenerationUnavailable;
 }
 
 qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> engine)

@@ -23,6 +23,7 @@
 // and every plaintext buffer are wiped when no longer needed.
 
 #include "document/crypto/qxcommoncrypto.h"
+#include "document/crypto/qxcrypto.h"
 #include "document/format/document_layout.h"
 #include "platform/value/value.h"
 
@@ -149,6 +150,9 @@ public:
     void setPlainPassword(const QString& password);
 
     QXCommonCrypto* myCommonCrypto() const { return m_myCommonCrypto.get(); }
+    // The field engine of the older generations: the fixed field IV, and the password of the
+    // last unlock attempt.
+    QXCrypto& myCryptoEngine() { return m_myCryptoEngine; }
 
     // The encrypted form held.
     const QByteArray& mySalt() const { return m_mySalt; }
@@ -204,13 +208,16 @@ public:
 
 protected:
     // The root keys of a file of an older generation (or of a version that belongs to no
-    // generation). This reads only the stored record array; the readers of the older
-    // generations add their keys.
+    // generation, which keeps only the stored record array): the stored record and category
+    // arrays. The generation's layout keys are not applied. (older_generations.cpp)
     virtual void readOlderGenerationRootKeys(const Dictionary& root, quint64 version);
     // The unlock of an older generation, reached for the versions isOlderGenerationVersion
-    // names. It must, like Decript, change the document only when it succeeds, and then set
-    // the content (the creation date to none). Until a reader is installed such a file is read
-    // but never unlocks: kDecriptOlderGenerationUnavailable.
+    // names: every field of every stored category and record is decrypted in the generation's
+    // order with myCryptoEngine; the first field that fails ends the unlock with its code
+    // (1 or 2; 2 also for a password Mac OS Roman cannot hold and for fields, elements or
+    // arrays of the wrong kind). Like Decript it changes the document only when it succeeds:
+    // new categories (fresh identifiers in the order read), new records linked by category
+    // title, no creation date. (older_generations.cpp)
     virtual qint32 DecriptOlderGeneration(quint64 version);
 
 private:
@@ -245,6 +252,9 @@ private:
     QByteArray m_myEncryptedDocumentCreationDateData;
     ArrayPtr m_myEncriptedArray;
     ArrayPtr m_myEncryptedCategoryArray;
+    // An older generation's file whose stored arrays are not arrays.
+    bool m_olderGenerationDamaged = false;
+    QXCrypto m_myCryptoEngine{QXCrypto::documentFieldIV(), QString()};
 
     ArrayPtr m_myArray;
     ArrayPtr m_myCategoryArray;

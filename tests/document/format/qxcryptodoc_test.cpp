@@ -379,7 +379,9 @@ TEST(QXCryptoDocTest, VersionsReadWithTheirTextsAndUnlockByGeneration)
         {30000, true, QXCryptoDoc::oldFormatText(), QXCryptoDoc::compatibleText(), true, false},
         {40200, false, QXCryptoDoc::oldFormatText(), QXCryptoDoc::notCompatibleText(), false, false},
         {2401, false, QXCryptoDoc::oldFormatText(), QXCryptoDoc::notCompatibleText(), false, false},
-        {21000, false, QXCryptoDoc::oldFormatText(), QXCryptoDoc::notCompatibleText(), false, false},
+        // An older generation holds no password check: a file without stored fields (this
+        // one has no dataArray) unlocks with any password, to no records.
+        {21000, false, QXCryptoDoc::oldFormatText(), QXCryptoDoc::notCompatibleText(), true, false},
         {0, false, QXCryptoDoc::oldFormatText(), QXCryptoDoc::notCompatibleText(), false, false},
     };
     for (const Case& c : cases) {
@@ -409,7 +411,7 @@ TEST(QXCryptoDocTest, VersionsReadWithTheirTextsAndUnlockByGeneration)
     }
 }
 
-TEST(QXCryptoDocTest, OlderGenerationsAreReadButNeverUnlockYet)
+TEST(QXCryptoDocTest, OlderGenerationIsReadLockedAndADamagedFieldFailsTheUnlock)
 {
     auto root = Dictionary::create(
         {{"appversion", qint64{2100}},
@@ -423,7 +425,10 @@ TEST(QXCryptoDocTest, OlderGenerationsAreReadButNeverUnlockYet)
     ASSERT_TRUE(doc.myEncriptedArray());
     EXPECT_EQ(doc.myEncriptedArray()->size(), 1u);
     doc.setPlainPassword("anything");
-    EXPECT_EQ(doc.Decript(), QXCryptoDoc::kDecriptOlderGenerationUnavailable);
+    // Two bytes are no Blowfish message: the final block fails.
+    EXPECT_EQ(doc.Decript(), 2);
+    EXPECT_TRUE(doc.isEncrypted());
+    EXPECT_TRUE(doc.myArray()->isEmpty());
     EXPECT_TRUE(QXCryptoDoc::isOlderGenerationVersion(21205));
     EXPECT_FALSE(QXCryptoDoc::isOlderGenerationVersion(21111));
 }
