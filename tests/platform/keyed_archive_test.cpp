@@ -329,6 +329,13 @@ TEST(KeyedArchive, BadArchivesFailCleanly)
                                                             {w.addInt(3), w.addUid(2)}),
                                             classDict(w, "NSMutableString")};
          })},
+        {"object with two classes",
+         rawArchive([](W& w) {
+             return std::vector<plist::Ref>{w.addString("$null"),
+                                            w.addDictionary({w.addString("$class"), w.addString("$class")},
+                                                            {w.addUid(2), w.addUid(2)}),
+                                            classDict(w, "NSArray")};
+         })},
         {"date without time",
          rawArchive([](W& w) {
              return std::vector<plist::Ref>{w.addString("$null"),

@@ -716,7 +716,11 @@ private:
             const plist::Ref value = obj.refs[obj.count + i];
             switch (code) {
             case Unknown: return false;
-            case Class: classRef = value; break;
+            case Class:
+                if (classRef)
+                    return fail(QStringLiteral("an archived object has two classes"));
+                classRef = value;
+                break;
             case Keys: keysRef = value; break;
             case Objects: objectsRef = value; break;
             case String: stringRef = value; break;
