@@ -72,7 +72,7 @@ private:
     // Container address -> its UID; kInProgress is set while its children are archived.
     plist::IntTable m_containers;
     static constexpr std::uint64_t kInProgress = std::uint64_t(1) << 63;
-    plist::StringTable m_strings;
+    plist::StringViewTable m_strings; // views into the graph being archived, which outlives it
     plist::IntTable m_ints, m_uints, m_reals, m_dates;
     std::uint64_t m_bools[2] = {0, 0};
     QHash<QString, std::uint64_t> m_classUids;
@@ -291,7 +291,7 @@ private:
                 *uid = newUid(dict);
                 return true;
             }
-            if (const std::uint64_t* known = m_strings.findOrInsert(s, m_objects.size())) {
+            if (const std::uint64_t* known = m_strings.findOrInsert(QStringView(s), m_objects.size())) {
                 *uid = *known;
                 return true;
             }

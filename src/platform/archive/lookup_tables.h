@@ -41,10 +41,12 @@ inline std::uint64_t hashString(QStringView s)
     return mix64(h ^ tail);
 }
 
-// Strings to numbers. Keeps a (shared, so cheap) copy of each key. The probe array holds
-// only 8 bytes a slot (32 bits of hash, the entry's index + 1), so that it stays small enough
-// for a million strings to be looked up without a cache miss on every probe.
-class StringTable {
+// Strings to numbers. The probe array holds only 8 bytes a slot (32 bits of hash, the entry's
+// index + 1), so that it stays small enough for a million strings to be looked up without a
+// cache miss on every probe. Key is QString (the table keeps a shared copy of each key) or
+// QStringView (the caller keeps the strings alive while the table is used).
+template <typename Key>
+class BasicStringTable {
 public:
     const std::uint64_t* find(QStringView s) const
     {
@@ -62,7 +64,7 @@ public:
     }
 
     // The number already stored for s, or stores `value` for it and gives nullptr.
-    const std::uint64_t* findOrInsert(const QString& s, std::uint64_t value)
+    const std::uint64_t* findOrInsert(const Key& s, std::uint64_t value)
     {
         if ((m_keys.size() + 1) * 2 > m_slots.size())
             grow();
@@ -73,7 +75,7 @@ public:
             if (!slot)
                 break;
             const std::size_t index = (slot & 0xFFFFFFFFu) - 1;
-            if ((slot >> 32) == (h >> 32) && m_keys[index] == s)
+            if ((slot >> 32) == (h >> 32) && QStringView(m_keys[index]) == QStringView(s))
                 return &m_values[index];
         }
         m_keys.push_back(s);
@@ -83,7 +85,7 @@ public:
         return nullptr;
     }
 
-    void insert(const QString& s, std::uint64_t value)
+    void insert(const Key& s, std::uint64_t value)
     {
         if (const std::uint64_t* known = findOrInsert(s, value))
             m_values[static_cast<std::size_t>(known - m_values.data())] = value;
@@ -91,7 +93,7 @@ public:
 
 private:
     std::vector<std::uint64_t> m_slots;   // 0: empty
-    std::vector<QString> m_keys;
+    std::vector<Key> m_keys;
     std::vector<std::uint64_t> m_values;
     std::vector<std::uint64_t> m_hashes;  // kept so that growing needs no rehashing
     std::size_t m_mask = 0;
@@ -110,6 +112,9 @@ private:
         }
     }
 };
+
+using StringTable = BasicStringTable<QString>;
+using StringViewTable = BasicStringTable<QStringView>;
 
 // 64-bit keys (integers, or the bits of a double) to numbers.
 class IntTable {

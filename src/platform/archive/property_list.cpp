@@ -163,7 +163,7 @@ Ref BinaryPlistWriter::pushObject(std::uint8_t kind, std::uint64_t offset, std::
         fail(QStringLiteral("too many objects for one property list"));
         return 0;
     }
-    m_objects.push_back(Object{kind, offset, length});
+    m_objects.push_back(Object{offset, kind, length});
     return static_cast<Ref>(m_objects.size() - 1);
 }
 
@@ -336,7 +336,7 @@ void BinaryPlistWriter::setContainer(Ref slot, std::uint8_t kind, const std::vec
         fail(QStringLiteral("object %1 is not an unfilled reserved slot").arg(slot));
         return;
     }
-    m_objects[slot] = Object{kind, m_refs.size(), length};
+    m_objects[slot] = Object{m_refs.size(), kind, length};
     m_refs.insert(m_refs.end(), refs.begin(), refs.end());
 }
 

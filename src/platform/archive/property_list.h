@@ -60,10 +60,10 @@ public:
 private:
     // Implementation detail; free to change.
     enum : std::uint8_t { kScalar, kArray, kDictionary, kReserved };
-    struct Object {
-        std::uint8_t kind = kScalar;
-        std::uint64_t offset = 0;        // into m_scalars or m_refs
-        std::uint64_t length = 0;        // bytes of a scalar, or items / pairs of a container
+    struct Object {                      // 16 bytes: there is one per object of the file
+        std::uint64_t offset : 56;       // into m_scalars or m_refs
+        std::uint64_t kind : 8;
+        std::uint64_t length;            // bytes of a scalar, or items / pairs of a container
     };
     std::vector<Object> m_objects;
     std::vector<std::uint8_t> m_scalars; // encoded scalar objects, back to back
