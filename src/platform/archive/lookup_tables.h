@@ -37,7 +37,8 @@ inline std::uint64_t hashString(QStringView s)
         n -= 8;
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, p, n);
+    if (n != 0)
+        std::memcpy(&tail, p, n);
     return mix64(h ^ tail);
 }
 

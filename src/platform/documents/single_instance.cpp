@@ -1,7 +1,6 @@
 #include "platform/documents/single_instance.h"
 
 #include <QCryptographicHash>
-#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -42,11 +41,14 @@ QString SingleInstance::defaultServerName()
 
 QByteArray SingleInstance::encodeMessage(const QStringList& files)
 {
+    // Payload: each path as a 4-byte big-endian length followed by its UTF-8 bytes.
     QByteArray payload;
-    {
-        QDataStream out(&payload, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_0);
-        out << files;
+    for (const QString& file : files) {
+        const QByteArray utf8 = file.toUtf8();
+        char length[4];
+        qToBigEndian<quint32>(quint32(utf8.size()), length);
+        payload.append(length, 4);
+        payload.append(utf8);
     }
     QByteArray message(kMagic, sizeof kMagic);
     char length[4];
@@ -66,12 +68,23 @@ bool SingleInstance::decodeMessage(const QByteArray& bytes, QStringList* files, 
     const quint32 length = qFromBigEndian<quint32>(bytes.constData() + 4);
     if (length > kMaxMessageBytes || bytes.size() < qsizetype(8 + length))
         return false;
-    QDataStream in(bytes.mid(8, length));
-    in.setVersion(QDataStream::Qt_6_0);
+    // Every length is checked against the bytes that are there before anything is allocated:
+    // the message comes from another process.
     QStringList list;
-    in >> list;
-    if (in.status() != QDataStream::Ok)
-        return false;
+    const char* p = bytes.constData() + 8;
+    quint32 left = length;
+    while (left > 0) {
+        if (left < 4)
+            return false;
+        const quint32 size = qFromBigEndian<quint32>(p);
+        p += 4;
+        left -= 4;
+        if (size > left)
+            return false;
+        list.append(QString::fromUtf8(p, qsizetype(size)));
+        p += size;
+        left -= size;
+    }
     *files = list;
     *consumed = 8 + qsizetype(length);
     return true;

@@ -79,13 +79,18 @@ TEST(SingleInstanceTest, MessagesRoundTripAndMalformedOnesAreRefused)
     ASSERT_TRUE(SingleInstance::decodeMessage(message, &decoded, &consumed));
     EXPECT_EQ(decoded, files);
     EXPECT_EQ(consumed, message.size());
+    ASSERT_TRUE(SingleInstance::decodeMessage(SingleInstance::encodeMessage({}), &decoded, &consumed));
+    EXPECT_TRUE(decoded.isEmpty());
 
     QByteArray wrongMagic = message;
     wrongMagic[0] = 'X';
     QByteArray hugeLength = message;
     hugeLength[4] = char(0x7f);
     const QByteArray cases[] = {message.left(message.size() - 1), wrongMagic, hugeLength, message.left(3),
-                                QByteArray("KYM1\0\0\0\4\xff\xff\xff\xff", 12)};
+                                QByteArray("KYM1\0\0\0\4\xff\xff\xff\xff", 12),
+                                // a path longer than the message, and a length cut short
+                                QByteArray("KYM1\0\0\0\6\0\0\0\x09" "ab", 14),
+                                QByteArray("KYM1\0\0\0\2\0\0", 10)};
     for (const QByteArray& bad : cases)
         EXPECT_FALSE(SingleInstance::decodeMessage(bad, &decoded, &consumed)) << bad.toHex().toStdString();
 }
