@@ -356,6 +356,14 @@ private:
             std::vector<plist::Ref> keys, values;
             keys.reserve(d->size());
             values.reserve(d->size());
+            // A large document is mostly strings that are looked up once each: start fetching
+            // their text, then their table slots, so that the lookups below overlap their waits.
+            for (const auto& entry : *d)
+                if (const QString* s = entry.second.stringPtr())
+                    __builtin_prefetch(s->constData());
+            for (const auto& entry : *d)
+                if (const QString* s = entry.second.stringPtr())
+                    m_strings.prefetch(*s);
             for (const auto& [key, item] : *d) {
                 std::uint64_t keyUid = 0, valueUid = 0;
                 if (!encode(Value(key), depth + 1, &keyUid) || !encode(item, depth + 1, &valueUid))

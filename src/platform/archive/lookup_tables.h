@@ -64,6 +64,13 @@ public:
         }
     }
 
+    // Starts loading the probe slot of s, so that a later lookup does not wait for memory.
+    void prefetch(QStringView s) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hashString(s) & m_mask]);
+    }
+
     // The number already stored for s, or stores `value` for it and gives nullptr.
     const std::uint64_t* findOrInsert(const Key& s, std::uint64_t value)
     {
