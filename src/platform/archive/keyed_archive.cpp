@@ -462,7 +462,10 @@ public:
     }
 
 private:
-    enum State : std::uint8_t { Unvisited, InProgress, Done };
+    // A plain scalar (string, number, data) is cached only when it is met a second time: most
+    // are met once, and keeping them would copy and free a million values for nothing. Objects
+    // are always cached, since an object met twice must come back as the same object.
+    enum State : std::uint8_t { Unvisited, InProgress, SeenOnce, Done };
     // Names that the reader looks up in every object, recognised once per plist string.
     enum KeyCode : std::int8_t {
         Unknown = -1, Other = 0, Class, Keys, Objects, String, Bytes, DataKey, Time, Special,
@@ -691,10 +694,12 @@ private:
         }
         if (depth > plist::kMaxNestingDepth)
             return fail(QStringLiteral("the archive nests too deeply"));
-        switch (m_state[uid]) {
+        const State state = m_state[uid];
+        switch (state) {
         case Done: *out = m_values[uid]; return true;
         case InProgress: return fail(QStringLiteral("the archive has a cycle"));
-        case Unvisited: break;
+        case Unvisited:
+        case SeenOnce: break;
         }
         m_state[uid] = InProgress;
         Scratch objScratch(m_pool);
@@ -707,6 +712,10 @@ private:
                 return false;
         } else if (!scalar(obj, &v)) {
             return fail(QStringLiteral("object %1 has a wrong node type").arg(uid));
+        } else if (state == Unvisited) {
+            m_state[uid] = SeenOnce;
+            *out = std::move(v);
+            return true;
         }
         m_values[uid] = v;
         m_state[uid] = Done;
