@@ -1,6 +1,6 @@
 #include "document/window/category_widgets.h"
 
-#include "document/model/clipboard.h"
+#include "platform/services/pasteboard.h"
 #include "document/model/record.h"
 #include "platform/controllers/array_controller_model.h"
 #include "toolkit/color/qxcolorutilosx.h"
@@ -133,7 +133,7 @@ QSize CategoryView::sizeHint() const
 void CategoryView::CopyInClipboard()
 {
     if (const std::optional<QString> title = shownTitle())
-        ClipboardWriter::shared()->setPlainText(*title);
+        Pasteboard::shared()->setString(*title);
 }
 
 void CategoryView::paintEvent(QPaintEvent*)

@@ -320,9 +320,9 @@ QWidget* MyDocument::makeWindow()
 
     // The record table.
     QVector<ArrayControllerTableModel::Column> columns;
-    for (const ColumnSpec& spec : kColumns)
-        columns.append({QString::fromLatin1(spec.identifier), QString::fromLatin1(spec.keyPath),
-                        QString::fromLatin1(spec.title), false});
+    for (const ColumnSpec& column : kColumns)
+        columns.append({QString::fromLatin1(column.identifier), QString::fromLatin1(column.keyPath),
+                        QString::fromLatin1(column.title), false});
     m_tableModel = new ArrayControllerTableModel(m_context->recordController(), columns, w);
     m_ui->myTableView->setModel(m_tableModel);
     m_ui->myTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -713,8 +713,8 @@ void MyDocument::setColumnVisibilityCompactPlusCMA()
                                        QStringLiteral("userID"),   QStringLiteral("password"),
                                        QStringLiteral("pin"),      QStringLiteral("security"),
                                        QStringLiteral("email")};
-    for (const ColumnSpec& spec : kColumns) {
-        const QString id = QString::fromLatin1(spec.identifier);
+    for (const ColumnSpec& column : kColumns) {
+        const QString id = QString::fromLatin1(column.identifier);
         m_ui->myTableView->setColumnHidden(columnIndex(id), hidden.contains(id));
     }
 }
@@ -724,8 +724,8 @@ ArrayPtr MyDocument::getColumnSize() const
     ArrayPtr sizes = Array::create();
     if (!m_ui)
         return sizes;
-    for (const ColumnSpec& spec : kColumns) {
-        const QString id = QString::fromLatin1(spec.identifier);
+    for (const ColumnSpec& column : kColumns) {
+        const QString id = QString::fromLatin1(column.identifier);
         sizes->append(Dictionary::create(
             {{QStringLiteral("name"), Value(id)},
              {QStringLiteral("size"), Value(double(m_ui->myTableView->columnWidth(columnIndex(id))))}}));
@@ -738,8 +738,8 @@ ArrayPtr MyDocument::getColumnVisibility() const
     ArrayPtr visibilities = Array::create();
     if (!m_ui)
         return visibilities;
-    for (const ColumnSpec& spec : kColumns) {
-        const QString id = QString::fromLatin1(spec.identifier);
+    for (const ColumnSpec& column : kColumns) {
+        const QString id = QString::fromLatin1(column.identifier);
         visibilities->append(Dictionary::create(
             {{QStringLiteral("name"), Value(id)},
              {QStringLiteral("hidden"), Value(m_ui->myTableView->isColumnHidden(columnIndex(id)))}}));
@@ -1270,17 +1270,20 @@ void MyDocument::mandatoryPasswordSheetDidEnd(int returnCode)
         mandatoryPasswordMustBe6CharLong();
         return;
     }
+    acceptInsertedPassword(QStringLiteral("This password will be used when saving this document.\nData will be stored on disk "
+                                 "encrypted using a secure algorithm.\n\nNext time, to open this document, this "
+                                 "password will be required.\nStore your password in a safe place.\nThere is no way, "
+                                 "even for the developers of this application, to open the document and decrypt the "
+                                 "data without the right password."));
+}
+
+void MyDocument::acceptInsertedPassword(const QString& informativeText)
+{
     setPlainPassword(QString(m_plainPasswordInserted));
     setPlainPasswordInserted(QString());
     setPlainPasswordInsertedRetype(QString());
     updateChangeCount(DocumentChangeType::Done);
-    passwordAlert(QStringLiteral("Password accepted"),
-                  QStringLiteral("This password will be used when saving this document.\nData will be stored on disk "
-                                 "encrypted using a secure algorithm.\n\nNext time, to open this document, this "
-                                 "password will be required.\nStore your password in a safe place.\nThere is no way, "
-                                 "even for the developers of this application, to open the document and decrypt the "
-                                 "data without the right password."),
-                  {QStringLiteral("OK")});
+    passwordAlert(QStringLiteral("Password accepted"), informativeText, {QStringLiteral("OK")});
 }
 
 void MyDocument::mandatoryPasswordNonEqual()
@@ -1333,15 +1336,9 @@ void MyDocument::insertPasswordSheetDidEnd(int returnCode)
         passwordMustBe6CharLong();
         return;
     }
-    setPlainPassword(QString(m_plainPasswordInserted));
-    setPlainPasswordInserted(QString());
-    setPlainPasswordInsertedRetype(QString());
-    updateChangeCount(DocumentChangeType::Done);
-    passwordAlert(QStringLiteral("Password accepted"),
-                  QStringLiteral("This password will be used when saving this document.\nData will be stored on disk "
+    acceptInsertedPassword(QStringLiteral("This password will be used when saving this document.\nData will be stored on disk "
                                  "encrypted using a secure algorithm.\n\nNext time, to open this document, this "
                                  "password will be required.\nStore your password in a safe place.\nThere is no way, "
                                  "even for Halvorn, to open the document and decrypt the data without the right "
-                                 "password."),
-                  {QStringLiteral("OK")});
+                                 "password."));
 }

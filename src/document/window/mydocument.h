@@ -171,6 +171,9 @@ private:
     void passwordMustMatch();
     void passwordNotEqualSheet();
     void passwordMustBe6CharLong();
+    // Takes the typed password as the document's, clears the fields, marks the document edited
+    // and says so with informativeText.
+    void acceptInsertedPassword(const QString& informativeText);
     void mandatoryPasswordNonEqual();
     void mandatoryPasswordMustBe6CharLong();
     void showContent();

@@ -152,11 +152,10 @@ private:
     template <typename Make>
     std::uint64_t uniqued(plist::IntTable& table, std::uint64_t key, Make make)
     {
-        if (const std::uint64_t* known = table.find(key))
+        // The UID about to be made is the next one, so one probe both finds and records it.
+        if (const std::uint64_t* known = table.findOrInsert(key, m_objects.size()))
             return *known;
-        const std::uint64_t uid = newUid(make());
-        table.insert(key, uid);
-        return uid;
+        return newUid(make());
     }
 
     bool fail(const QString& message)
@@ -301,7 +300,7 @@ private:
         case Value::Type::Data: *uid = newUid(m_w.addData(*v.dataPtr())); return true;
         case Value::Type::Date: {
             const double t = v.toDate().secondsSince2001;
-            if (const std::uint64_t* known = m_dates.find(bitsOf(t))) {
+            if (const std::uint64_t* known = m_dates.findOrInsert(bitsOf(t), m_objects.size())) {
                 *uid = *known;
                 return true;
             }
@@ -309,7 +308,6 @@ private:
             const std::uint64_t cls = cachedClassUid(m_dateClass, QStringLiteral("NSDate"));
             m_objects[slot] = m_w.addDictionary({key(kTime), key(kClass)},
                                                 {m_w.addReal(t), uidRef(cls)});
-            m_dates.insert(bitsOf(t), slot);
             *uid = slot;
             return true;
         }

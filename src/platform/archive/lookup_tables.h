@@ -49,21 +49,6 @@ inline std::uint64_t hashString(QStringView s)
 template <typename Key>
 class BasicStringTable {
 public:
-    const std::uint64_t* find(QStringView s) const
-    {
-        if (m_slots.empty())
-            return nullptr;
-        const std::uint64_t h = hashString(s);
-        for (std::size_t i = h & m_mask;; i = (i + 1) & m_mask) {
-            const std::uint64_t slot = m_slots[i];
-            if (!slot)
-                return nullptr;
-            const std::size_t index = (slot & 0xFFFFFFFFu) - 1;
-            if ((slot >> 32) == (h >> 32) && QStringView(m_keys[index]) == s)
-                return &m_values[index];
-        }
-    }
-
     // Starts loading the probe slot of s, so that a later lookup does not wait for memory.
     void prefetch(QStringView s) const
     {
@@ -91,12 +76,6 @@ public:
         m_hashes.push_back(h);
         m_slots[i] = (h & 0xFFFFFFFF00000000ull) | m_keys.size();
         return nullptr;
-    }
-
-    void insert(const Key& s, std::uint64_t value)
-    {
-        if (const std::uint64_t* known = findOrInsert(s, value))
-            m_values[static_cast<std::size_t>(known - m_values.data())] = value;
     }
 
 private:
@@ -127,21 +106,8 @@ using StringViewTable = BasicStringTable<QStringView>;
 // 64-bit keys (integers, or the bits of a double) to numbers.
 class IntTable {
 public:
-    const std::uint64_t* find(std::uint64_t key) const
-    {
-        if (m_slots.empty())
-            return nullptr;
-        for (std::size_t i = mix64(key) & m_mask;; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (!slot.used)
-                return nullptr;
-            if (slot.key == key)
-                return &slot.value;
-        }
-    }
-
     // The number already stored for key, or stores `value` for it and gives nullptr.
-    const std::uint64_t* findOrInsert(std::uint64_t key, std::uint64_t value)
+    std::uint64_t* findOrInsert(std::uint64_t key, std::uint64_t value)
     {
         if ((m_count + 1) * 2 > m_slots.size())
             grow();
@@ -158,18 +124,8 @@ public:
 
     void insert(std::uint64_t key, std::uint64_t value)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
-            grow();
-        std::size_t i = mix64(key) & m_mask;
-        while (m_slots[i].used) {
-            if (m_slots[i].key == key) {
-                m_slots[i].value = value;
-                return;
-            }
-            i = (i + 1) & m_mask;
-        }
-        m_slots[i] = Slot{key, value, true};
-        ++m_count;
+        if (std::uint64_t* known = findOrInsert(key, value))
+            *known = value;
     }
 
 private:

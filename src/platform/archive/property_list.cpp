@@ -184,65 +184,60 @@ Ref BinaryPlistWriter::addBool(bool b)
 }
 
 
-Ref BinaryPlistWriter::addInt(std::int64_t n)
+template <typename Encode>
+Ref BinaryPlistWriter::uniqueScalar(IntTable& table, std::uint64_t key, Encode encode)
 {
-    if (const std::uint64_t* known = m_ints.find(static_cast<std::uint64_t>(n)))
+    // The object about to be made is the next one, so one probe both finds and records it.
+    if (const std::uint64_t* known = table.findOrInsert(key, m_objects.size()))
         return static_cast<Ref>(*known);
     const std::size_t start = m_scalars.size();
-    if (n < 0) {
-        // Negative values only exist in the signed 8-byte form.
-        m_scalars.push_back((kMarkerInt << 4) | 3);
-        appendBE(m_scalars, static_cast<std::uint64_t>(n), 8);
-    } else {
-        const int log2 = intObjectLog2(static_cast<std::uint64_t>(n));
-        m_scalars.push_back(static_cast<std::uint8_t>((kMarkerInt << 4) | log2));
-        appendBE(m_scalars, static_cast<std::uint64_t>(n), 1 << log2);
-    }
-    const Ref ref = finishScalar(start);
-    m_ints.insert(static_cast<std::uint64_t>(n), ref);
-    return ref;
+    encode();
+    return finishScalar(start);
+}
+
+Ref BinaryPlistWriter::addInt(std::int64_t n)
+{
+    return uniqueScalar(m_ints, static_cast<std::uint64_t>(n), [&] {
+        if (n < 0) {
+            // Negative values only exist in the signed 8-byte form.
+            m_scalars.push_back((kMarkerInt << 4) | 3);
+            appendBE(m_scalars, static_cast<std::uint64_t>(n), 8);
+        } else {
+            const int log2 = intObjectLog2(static_cast<std::uint64_t>(n));
+            m_scalars.push_back(static_cast<std::uint8_t>((kMarkerInt << 4) | log2));
+            appendBE(m_scalars, static_cast<std::uint64_t>(n), 1 << log2);
+        }
+    });
 }
 
 Ref BinaryPlistWriter::addUInt(std::uint64_t n)
 {
     if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return addInt(static_cast<std::int64_t>(n));
-    if (const std::uint64_t* known = m_uints.find(static_cast<std::uint64_t>(n)))
-        return static_cast<Ref>(*known);
-    // The 16-byte form with a zero high half is how the format spells values above INT64_MAX.
-    const std::size_t start = m_scalars.size();
-    m_scalars.push_back((kMarkerInt << 4) | 4);
-    appendBE(m_scalars, 0, 8);
-    appendBE(m_scalars, n, 8);
-    const Ref ref = finishScalar(start);
-    m_uints.insert(n, ref);
-    return ref;
+    return uniqueScalar(m_uints, n, [&] {
+        // The 16-byte form with a zero high half is how the format spells values above INT64_MAX.
+        m_scalars.push_back((kMarkerInt << 4) | 4);
+        appendBE(m_scalars, 0, 8);
+        appendBE(m_scalars, n, 8);
+    });
 }
 
 Ref BinaryPlistWriter::addReal(double d)
 {
     const std::uint64_t bits = doubleBits(d);
-    if (const std::uint64_t* known = m_reals.find(bits))
-        return static_cast<Ref>(*known);
-    const std::size_t start = m_scalars.size();
-    m_scalars.push_back((kMarkerReal << 4) | 3);
-    appendBE(m_scalars, bits, 8);
-    const Ref ref = finishScalar(start);
-    m_reals.insert(bits, ref);
-    return ref;
+    return uniqueScalar(m_reals, bits, [&] {
+        m_scalars.push_back((kMarkerReal << 4) | 3);
+        appendBE(m_scalars, bits, 8);
+    });
 }
 
 Ref BinaryPlistWriter::addDate(double secondsSince2001)
 {
     const std::uint64_t bits = doubleBits(secondsSince2001);
-    if (const std::uint64_t* known = m_dates.find(bits))
-        return static_cast<Ref>(*known);
-    const std::size_t start = m_scalars.size();
-    m_scalars.push_back((kMarkerDate << 4) | 3);
-    appendBE(m_scalars, bits, 8);
-    const Ref ref = finishScalar(start);
-    m_dates.insert(bits, ref);
-    return ref;
+    return uniqueScalar(m_dates, bits, [&] {
+        m_scalars.push_back((kMarkerDate << 4) | 3);
+        appendBE(m_scalars, bits, 8);
+    });
 }
 
 Ref BinaryPlistWriter::addData(const QByteArray& data)
@@ -256,11 +251,9 @@ Ref BinaryPlistWriter::addData(const QByteArray& data)
 
 Ref BinaryPlistWriter::addString(const QString& s)
 {
-    if (const std::uint64_t* known = m_strings.find(s))
+    if (const std::uint64_t* known = m_strings.findOrInsert(s, m_objects.size()))
         return static_cast<Ref>(*known);
-    const Ref ref = addDistinctString(s);
-    m_strings.insert(s, ref);
-    return ref;
+    return addDistinctString(s);
 }
 
 Ref BinaryPlistWriter::addDistinctString(const QString& s)
@@ -289,11 +282,9 @@ Ref BinaryPlistWriter::addDistinctString(const QString& s)
 
 Ref BinaryPlistWriter::addUid(std::uint64_t uid)
 {
-    if (const std::uint64_t* known = m_uids.find(uid))
+    if (const std::uint64_t* known = m_uids.findOrInsert(uid, m_objects.size()))
         return static_cast<Ref>(*known);
-    const Ref ref = addDistinctUid(uid);
-    m_uids.insert(uid, ref);
-    return ref;
+    return addDistinctUid(uid);
 }
 
 Ref BinaryPlistWriter::addDistinctUid(std::uint64_t uid)

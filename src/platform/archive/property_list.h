@@ -81,6 +81,9 @@ private:
 
     Ref pushObject(std::uint8_t kind, std::uint64_t offset, std::uint64_t length);
     Ref finishScalar(std::size_t start); // the bytes from start on become one object
+    // The object of `key` in `table`, made by `encode` (which appends its bytes) the first time.
+    template <typename Encode>
+    Ref uniqueScalar(IntTable& table, std::uint64_t key, Encode encode);
     void setContainer(Ref slot, std::uint8_t kind, const std::vector<Ref>& refs, std::uint64_t length);
     void fail(const QString& message);
 };

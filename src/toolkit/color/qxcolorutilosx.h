@@ -22,7 +22,7 @@ public:
 
     // A new dictionary {r, g, b, a} of double numbers.
     static DictionaryPtr dictFromNSColor(const RgbaColor& color);
-    // A QColor of any spec is converted to RGB first; an invalid one gives all 0.
+    // A QColor in any colour model is converted to RGB first; an invalid one gives all 0.
     static DictionaryPtr dictFromNSColor(const QColor& color);
 };
 

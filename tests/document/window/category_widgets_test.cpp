@@ -1,8 +1,8 @@
-#include "document/model/clipboard.h"
 #include "document/model/model_fixture.h"
 #include "document/window/alert_sheet.h"
 #include "document/window/category_editor_sheet.h"
 #include "document/window/category_widgets.h"
+#include "platform/services/pasteboard.h"
 #include "toolkit/color/qxcolorutilosx.h"
 
 #include <QApplication>
@@ -17,15 +17,16 @@
 
 namespace {
 
-class RecordingClipboard : public ClipboardWriter {
+class RecordingClipboard : public Pasteboard {
 public:
-    RecordingClipboard() : m_previous(ClipboardWriter::setShared(this)) {}
-    ~RecordingClipboard() override { ClipboardWriter::setShared(m_previous); }
-    void setPlainText(const QString& text) override { texts.append(text); }
+    RecordingClipboard() : m_previous(Pasteboard::setShared(this)) {}
+    ~RecordingClipboard() override { Pasteboard::setShared(m_previous); }
+    void writeString(const QString& text, Content) override { texts.append(text); }
+    QString string() const override { return texts.isEmpty() ? QString() : texts.last(); }
     QStringList texts;
 
 private:
-    ClipboardWriter* m_previous;
+    Pasteboard* m_previous;
 };
 
 class CategoryEditorTest : public ModelFixture {
