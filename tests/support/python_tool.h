@@ -21,10 +21,10 @@
 struct PythonToolRun {
     bool started = false;
     bool timedOut = false;
-    int exitCode = -1;  // the tool's exit code; -1 when it did not end normally
+    int exitCode = -1; // the tool's exit code; -1 when it did not end normally
     QByteArray out;
     QByteArray err;
-    QJsonObject json;   // `out` read as a JSON object; empty when it is not one
+    QJsonObject json; // `out` read as a JSON object; empty when it is not one
 
     bool ok() const { return exitCode == 0; }
     // Why the run did not succeed, for a failure message; empty when it did.
