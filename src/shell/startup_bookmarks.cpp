@@ -7,8 +7,6 @@
 
 namespace {
 
-StartupBookmarks* g_installed = nullptr;
-
 // The file references of the toolkit: a file found again by its inode when it was renamed.
 class FileBookmarks : public StartupBookmarks {
 public:
@@ -45,17 +43,8 @@ void StartupBookmarks::stopAccessingSecurityScopedResource(const QString&)
 {
 }
 
-StartupBookmarks* StartupBookmarks::shared()
+StartupBookmarks* StartupBookmarks::defaultShared()
 {
-    if (g_installed)
-        return g_installed;
     static FileBookmarks files;
     return &files;
-}
-
-StartupBookmarks* StartupBookmarks::setShared(StartupBookmarks* bookmarks)
-{
-    StartupBookmarks* previous = g_installed;
-    g_installed = bookmarks;
-    return previous;
 }

@@ -4,13 +4,15 @@
 // that is stored in the user defaults and leads back to the same file in a later run,
 // also after the file was renamed.
 //
-// StartupBookmarks::shared() is the service in use. Until a real one is installed it
-// resolves nothing and makes nothing, so a start-up document simply cannot be found.
+// StartupBookmarks::shared() is the service in use: the one installed by setShared, else
+// the toolkit's file references (see platform/shared_instance.h).
+
+#include "platform/shared_instance.h"
 
 #include <QByteArray>
 #include <QString>
 
-class StartupBookmarks {
+class StartupBookmarks : public SharedInstance<StartupBookmarks> {
 public:
     virtual ~StartupBookmarks();
 
@@ -30,8 +32,7 @@ public:
     virtual bool startAccessingSecurityScopedResource(const QString& path);
     virtual void stopAccessingSecurityScopedResource(const QString& path);
 
-    static StartupBookmarks* shared();
-    // Installs a service (not owned; nullptr goes back to the empty one) and returns the
-    // one installed before.
-    static StartupBookmarks* setShared(StartupBookmarks* bookmarks);
+private:
+    friend SharedInstance<StartupBookmarks>;
+    static StartupBookmarks* defaultShared();
 };

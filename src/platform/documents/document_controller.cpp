@@ -9,8 +9,6 @@
 
 namespace {
 
-DocumentController* g_installed = nullptr;
-
 QString quoted(const QString& name)
 {
     return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
@@ -39,26 +37,15 @@ DocumentController::DocumentController(QObject* parent) : QObject(parent) {}
 
 DocumentController::~DocumentController()
 {
-    if (g_installed == this)
-        g_installed = nullptr;
     for (const QPointer<Document>& document : std::as_const(m_documents))
         if (document)
             document->setController(nullptr);
 }
 
-DocumentController* DocumentController::shared()
+DocumentController* DocumentController::defaultShared()
 {
-    if (g_installed)
-        return g_installed;
     static DocumentController* controller = new DocumentController;
     return controller;
-}
-
-DocumentController* DocumentController::setShared(DocumentController* controller)
-{
-    DocumentController* previous = g_installed;
-    g_installed = controller;
-    return previous;
 }
 
 void DocumentController::registerDocumentType(const DocumentType& type)

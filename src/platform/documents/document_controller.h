@@ -7,6 +7,8 @@
 // Document types are registered with their extensions and a factory; the first type
 // registered is the one new documents get. Failures to open are shown as alerts.
 
+#include "platform/shared_instance.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -17,17 +19,13 @@
 
 class Document;
 
-class DocumentController : public QObject {
+// The controller in use is DocumentController::shared(): the one installed by setShared,
+// else a process-wide one (see platform/shared_instance.h).
+class DocumentController : public QObject, public SharedInstance<DocumentController> {
     Q_OBJECT
 public:
     explicit DocumentController(QObject* parent = nullptr);
     ~DocumentController() override;
-
-    // The controller in use: the one installed by setShared, else a process-wide one.
-    static DocumentController* shared();
-    // Installs a controller (not owned; nullptr goes back to the process-wide one) and
-    // returns the one installed before.
-    static DocumentController* setShared(DocumentController* controller);
 
     struct DocumentType {
         QString name;
@@ -82,6 +80,9 @@ signals:
     void documentRemoved(Document* document);
 
 private:
+    friend SharedInstance<DocumentController>;
+    static DocumentController* defaultShared();
+
     QList<DocumentType> m_types;
     QList<QPointer<Document>> m_documents;
     double m_autosavingDelay = 0.0;

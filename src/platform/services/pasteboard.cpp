@@ -4,29 +4,14 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-namespace {
-
-Pasteboard* g_installed = nullptr;
-
-} // namespace
-
 const char* const ClipboardPasteboard::kSecretHintFormat = "x-kde-passwordManagerHint";
 
 Pasteboard::~Pasteboard() = default;
 
-Pasteboard* Pasteboard::shared()
+Pasteboard* Pasteboard::defaultShared()
 {
-    if (g_installed)
-        return g_installed;
     static ClipboardPasteboard clipboardPasteboard;
     return &clipboardPasteboard;
-}
-
-Pasteboard* Pasteboard::setShared(Pasteboard* pasteboard)
-{
-    Pasteboard* previous = g_installed;
-    g_installed = pasteboard;
-    return previous;
 }
 
 void ClipboardPasteboard::writeString(const QString& text, Content content)

@@ -7,9 +7,13 @@
 // secret (a password, a PIN) also carries the MIME entry "x-kde-passwordManagerHint" with the
 // value "secret", which asks clipboard managers to keep it out of their history.
 
+#include "platform/shared_instance.h"
+
 #include <QString>
 
-class Pasteboard {
+// The pasteboard in use is Pasteboard::shared(): the one installed by setShared, else the
+// desktop one (see platform/shared_instance.h).
+class Pasteboard : public SharedInstance<Pasteboard> {
 public:
     enum class Content { Plain, Secret };
 
@@ -23,11 +27,9 @@ public:
     void setString(const QString& text) { writeString(text, Content::Plain); }
     void setSecretString(const QString& text) { writeString(text, Content::Secret); }
 
-    // The pasteboard in use: the one installed by setShared, else the desktop one.
-    static Pasteboard* shared();
-    // Installs a pasteboard (not owned; nullptr goes back to the desktop one) and returns the
-    // one installed before.
-    static Pasteboard* setShared(Pasteboard* pasteboard);
+private:
+    friend SharedInstance<Pasteboard>;
+    static Pasteboard* defaultShared();
 };
 
 class ClipboardPasteboard : public Pasteboard {

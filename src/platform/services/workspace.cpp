@@ -3,27 +3,12 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 
-namespace {
-
-Workspace* g_installed = nullptr;
-
-} // namespace
-
 Workspace::~Workspace() = default;
 
-Workspace* Workspace::shared()
+Workspace* Workspace::defaultShared()
 {
-    if (g_installed)
-        return g_installed;
     static DesktopWorkspace desktopWorkspace;
     return &desktopWorkspace;
-}
-
-Workspace* Workspace::setShared(Workspace* workspace)
-{
-    Workspace* previous = g_installed;
-    g_installed = workspace;
-    return previous;
 }
 
 bool DesktopWorkspace::openUrl(const QUrl& url)

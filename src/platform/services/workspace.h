@@ -7,10 +7,14 @@
 // address or path ever passes through a shell. Code reaches the desktop only through
 // Workspace::shared(), so that tests can install a recording workspace.
 
+#include "platform/shared_instance.h"
+
 #include <QString>
 #include <QUrl>
 
-class Workspace {
+// The workspace in use is Workspace::shared(): the one installed by setShared, else the
+// desktop one (see platform/shared_instance.h).
+class Workspace : public SharedInstance<Workspace> {
 public:
     virtual ~Workspace();
 
@@ -21,11 +25,9 @@ public:
     // is empty or names no existing file, or the desktop refused it.
     virtual bool openFile(const QString& path) = 0;
 
-    // The workspace in use: the one installed by setShared, else the desktop one.
-    static Workspace* shared();
-    // Installs a workspace (not owned; nullptr goes back to the desktop one) and returns
-    // the one installed before.
-    static Workspace* setShared(Workspace* workspace);
+private:
+    friend SharedInstance<Workspace>;
+    static Workspace* defaultShared();
 };
 
 class DesktopWorkspace : public Workspace {

@@ -14,8 +14,6 @@ constexpr const char* kButtonIndexProperty = "keymoraAlertButtonIndex";
 // The code for an alert closed without a button, computed when the box is built.
 constexpr const char* kDismissCodeProperty = "keymoraAlertDismissCode";
 
-AlertPresenter* g_installed = nullptr;
-
 QMessageBox::Icon iconFor(AlertRequest::Style style)
 {
     switch (style) {
@@ -33,19 +31,10 @@ QMessageBox::Icon iconFor(AlertRequest::Style style)
 
 AlertPresenter::~AlertPresenter() = default;
 
-AlertPresenter* AlertPresenter::shared()
+AlertPresenter* AlertPresenter::defaultShared()
 {
-    if (g_installed)
-        return g_installed;
     static QMessageBoxAlertPresenter desktopPresenter;
     return &desktopPresenter;
-}
-
-AlertPresenter* AlertPresenter::setShared(AlertPresenter* presenter)
-{
-    AlertPresenter* previous = g_installed;
-    g_installed = presenter;
-    return previous;
 }
 
 QString QMessageBoxAlertPresenter::cancelTitle()

@@ -10,6 +10,8 @@
 // window, answering through a completion callback) will be another virtual method of
 // this interface; runModal keeps its meaning when that is added.
 
+#include "platform/shared_instance.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +37,9 @@ inline constexpr int kAlertFirstButtonReturn = 1000;
 // treat every code other than 1000.
 inline constexpr int kAlertDismissedReturn = -1000;
 
-class AlertPresenter {
+// The presenter in use is AlertPresenter::shared(): the one installed by setShared, else a
+// QMessageBox one (see platform/shared_instance.h).
+class AlertPresenter : public SharedInstance<AlertPresenter> {
 public:
     virtual ~AlertPresenter();
 
@@ -43,11 +47,9 @@ public:
     // returns the chosen button's code (1000 + its index in request.buttons).
     virtual int runModal(const AlertRequest& request) = 0;
 
-    // The presenter in use: the one installed by setShared, else a QMessageBox one.
-    static AlertPresenter* shared();
-    // Installs a presenter (not owned; nullptr goes back to the QMessageBox one) and
-    // returns the one installed before, so that a caller can put it back.
-    static AlertPresenter* setShared(AlertPresenter* presenter);
+private:
+    friend SharedInstance<AlertPresenter>;
+    static AlertPresenter* defaultShared();
 };
 
 // The desktop presenter, on QMessageBox.

@@ -4,27 +4,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace {
-
-FilePanels* g_installed = nullptr;
-
-} // namespace
-
 FilePanels::~FilePanels() = default;
 
-FilePanels* FilePanels::shared()
+FilePanels* FilePanels::defaultShared()
 {
-    if (g_installed)
-        return g_installed;
     static QFileDialogPanels dialogs;
     return &dialogs;
-}
-
-FilePanels* FilePanels::setShared(FilePanels* panels)
-{
-    FilePanels* previous = g_installed;
-    g_installed = panels;
-    return previous;
 }
 
 QString QFileDialogPanels::nameFilter(const QStringList& extensions)

@@ -3,6 +3,8 @@
 // Open and save panels. Code asks FilePanels::shared(), so that tests can install a
 // scripted one and never wait on a file dialog.
 
+#include "platform/shared_instance.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +28,9 @@ struct SavePanelOptions {
     QWidget* window = nullptr;
 };
 
-class FilePanels {
+// The panels in use are FilePanels::shared(): the ones installed by setShared, else the
+// QFileDialog ones (see platform/shared_instance.h).
+class FilePanels : public SharedInstance<FilePanels> {
 public:
     virtual ~FilePanels();
 
@@ -35,10 +39,9 @@ public:
     // The chosen path (absolute, with the extension); empty when the user cancelled.
     virtual QString runSavePanel(const SavePanelOptions& options) = 0;
 
-    static FilePanels* shared();
-    // Installs panels (not owned; nullptr goes back to the QFileDialog ones) and returns
-    // the ones installed before.
-    static FilePanels* setShared(FilePanels* panels);
+private:
+    friend SharedInstance<FilePanels>;
+    static FilePanels* defaultShared();
 };
 
 class QFileDialogPanels : public FilePanels {

@@ -1,8 +1,7 @@
 #pragma once
 
 // Shared pieces of the document format tests: small documents, rewriting a file's root
-// dictionary, the canonical JSON dump of values (the form tests/tools/kymo_tool.py prints),
-// and running that tool.
+// dictionary and the canonical JSON dump of values (the form tests/tools/kymo_tool.py prints).
 
 #include "document/format/qxcryptodoc.h"
 #include "platform/archive/keyed_archive.h"
@@ -11,8 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <cstring>
@@ -89,34 +86,5 @@ inline QByteArray rewriteRoot(const QByteArray& file, const std::function<void(D
 
 using value_dump::dump;
 using value_dump::hexBits;
-
-// ------------------------------------------------------------------ the independent tool
-
-struct ToolRun {
-    bool started = false;
-    int exitCode = -1;
-    QJsonObject json;
-    QByteArray err;
-};
-
-inline ToolRun runKymoTool(const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KEYMORA_OPENSSL"), QStringLiteral(KEYMORA_OPENSSL));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KEYMORA_PYTHON3),
-            QStringList{QStringLiteral(KEYMORA_TEST_TOOLS_DIR "/kymo_tool.py")} + args);
-    ToolRun run;
-    if (!p.waitForStarted(10000))
-        return run;
-    run.started = true;
-    if (!p.waitForFinished(120000))
-        return run;
-    run.err = p.readAllStandardError();
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    return run;
-}
 
 } // namespace format_test

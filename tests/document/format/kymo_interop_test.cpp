@@ -4,6 +4,7 @@
 #include "format_test_support.h"
 
 #include "document/format/qxcryptodoc.h"
+#include "support/python_tool.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,7 +54,7 @@ TEST(KymoInteropTest, FileWeWriteDecodesInTheIndependentReader)
     QTemporaryDir dir;
     const QString path = dir.filePath("ours.kymo");
     ASSERT_TRUE(writeFile(path, *bytes));
-    const ToolRun run = runKymoTool({"read", path, kPassword});
+    const PythonToolRun run = runPythonTool("kymo_tool.py", {"read", path, kPassword});
     REQUIRE_TOOL(run);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
@@ -76,7 +77,7 @@ TEST(KymoInteropTest, FileWeWriteDecodesInTheIndependentReader)
     EXPECT_TRUE(j["ios"].isNull());
 
     // The same file does not open there with another password.
-    const ToolRun wrong = runKymoTool({"read", path, "p\u00e4ssw\u00f6rd"});
+    const PythonToolRun wrong = runPythonTool("kymo_tool.py", {"read", path, "p\u00e4ssw\u00f6rd"});
     EXPECT_EQ(wrong.exitCode, 3);
 }
 
@@ -84,7 +85,7 @@ TEST(KymoInteropTest, FileTheIndependentWriterMakesOpensHere)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("theirs.kymo");
-    const ToolRun written = runKymoTool({"write", path, kPassword});
+    const PythonToolRun written = runPythonTool("kymo_tool.py", {"write", path, kPassword});
     REQUIRE_TOOL(written);
     ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
     const QJsonObject& expected = written.json;
@@ -128,7 +129,7 @@ TEST(KymoInteropTest, FileTheIndependentWriterMakesOpensHere)
     ASSERT_TRUE(resaved);
     const QString again = dir.filePath("again.kymo");
     ASSERT_TRUE(writeFile(again, *resaved));
-    const ToolRun reread = runKymoTool({"read", again, kPassword});
+    const PythonToolRun reread = runPythonTool("kymo_tool.py", {"read", again, kPassword});
     ASSERT_EQ(reread.exitCode, 0) << reread.err.toStdString();
     EXPECT_EQ(reread.json["ios"], expected["ios"]);
     EXPECT_EQ(reread.json["records"], expected["records"]);
@@ -141,7 +142,7 @@ TEST(KymoInteropTest, FirstAESGenerationFileUnlocksWithoutPinAndSecurity)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("v30000.kymo");
-    const ToolRun written = runKymoTool({"write", path, "secret-1", "--version", "30000", "--bare"});
+    const PythonToolRun written = runPythonTool("kymo_tool.py", {"write", path, "secret-1", "--version", "30000", "--bare"});
     REQUIRE_TOOL(written);
     ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
 
@@ -164,7 +165,7 @@ TEST(KymoInteropTest, FirstAESGenerationFileUnlocksWithoutPinAndSecurity)
     ASSERT_TRUE(converted);
     const QString out = dir.filePath("converted.kymo");
     ASSERT_TRUE(writeFile(out, *converted));
-    const ToolRun reread = runKymoTool({"read", out, "secret-1"});
+    const PythonToolRun reread = runPythonTool("kymo_tool.py", {"read", out, "secret-1"});
     ASSERT_EQ(reread.exitCode, 0) << reread.err.toStdString();
     EXPECT_EQ(reread.json["appversion"].toInt(), 40300);
     EXPECT_TRUE(reread.json["ios"].isNull());

@@ -9,6 +9,7 @@
 #include "document/format/older_generations.h"
 #include "document/format/qxcryptodoc.h"
 #include "platform/archive/keyed_archive.h"
+#include "support/python_tool.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -124,32 +125,6 @@ QJsonObject contentJson(const QXCryptoDoc& doc)
         records.append(o);
     }
     return QJsonObject{{"categories", categories}, {"records", records}};
-}
-
-struct WriterRun {
-    bool started = false;
-    int exitCode = -1;
-    QJsonObject expected;
-    QByteArray err;
-};
-
-WriterRun runOlderWriter(const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KEYMORA_OPENSSL", KEYMORA_OPENSSL);
-    p.setProcessEnvironment(env);
-    p.start(KEYMORA_PYTHON3, QStringList{KEYMORA_TEST_TOOLS_DIR "/older_kymo_tool.py"} + args);
-    WriterRun run;
-    if (!p.waitForStarted(10000))
-        return run;
-    run.started = true;
-    if (!p.waitForFinished(120000))
-        return run;
-    run.err = p.readAllStandardError();
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.expected = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    return run;
 }
 
 QByteArray readFile(const QString& path)
@@ -495,7 +470,7 @@ TEST(OlderGenerationsTest, IndependentWriterFilesUnlockAndSaveAsTheCurrentGenera
     for (const quint64 version : {1000, 2000, 2100, 2200, 2400, 2500, 20900, 21100, 21207}) {
         SCOPED_TRACE(version);
         const QString path = dir.filePath(QString("v%1.kymo").arg(version));
-        const WriterRun run = runOlderWriter({"write", path, password, QString::number(version)});
+        const PythonToolRun run = runPythonTool("older_kymo_tool.py", {"write", path, password, QString::number(version)});
         if (!run.started)
             GTEST_SKIP() << "python3 could not be started";
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -517,7 +492,7 @@ TEST(OlderGenerationsTest, IndependentWriterFilesUnlockAndSaveAsTheCurrentGenera
         const QJsonObject got = contentJson(doc);
         // Dates the generation lacks are the time of the unlock.
         const double now = Date::now().secondsSince2001;
-        QJsonArray expectedRecords = run.expected["records"].toArray();
+        QJsonArray expectedRecords = run.json["records"].toArray();
         for (qsizetype i = 0; i < expectedRecords.size(); ++i) {
             QJsonObject r = expectedRecords[i].toObject();
             for (const char* key : {"creationDate", "modificationDate"}) {
@@ -529,7 +504,7 @@ TEST(OlderGenerationsTest, IndependentWriterFilesUnlockAndSaveAsTheCurrentGenera
             }
             expectedRecords[i] = r;
         }
-        EXPECT_EQ(got["categories"], run.expected["categories"]);
+        EXPECT_EQ(got["categories"], run.json["categories"]);
         EXPECT_EQ(got["records"], QJsonValue(expectedRecords));
 
         // The first save writes the current generation, which opens again to the same content.

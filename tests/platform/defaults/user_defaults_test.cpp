@@ -1,6 +1,6 @@
-#include "platform/defaults/temporary_user_defaults.h"
 #include "platform/defaults/timer_interval.h"
 #include "platform/defaults/user_defaults.h"
+#include "support/temporary_user_defaults.h"
 
 #include <gtest/gtest.h>
 

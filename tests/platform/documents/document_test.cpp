@@ -2,9 +2,9 @@
 #include "platform/documents/document_controller.h"
 #include "platform/ui/sheets.h"
 
-#include "platform/documents/fake_file_panels.h"
-#include "platform/documents/test_document.h"
 #include "support/fake_alert_presenter.h"
+#include "support/fake_file_panels.h"
+#include "support/test_document.h"
 
 #include <gtest/gtest.h>
 

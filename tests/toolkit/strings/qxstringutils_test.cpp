@@ -1,5 +1,7 @@
 #include "toolkit/strings/qxstringutils.h"
 
+#include "support/fake_text_measurer.h"
+
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -8,17 +10,6 @@
 #include <optional>
 
 namespace {
-
-// Ten points per UTF-16 code unit; remembers what it measured.
-class FakeMeasurer : public QXTextMeasurer {
-public:
-    double widthOf(const QString& text) const override
-    {
-        measured.append(text);
-        return 10.0 * double(text.size());
-    }
-    mutable QStringList measured;
-};
 
 struct FitCase {
     const char* label;
@@ -34,7 +25,7 @@ class TrimStringToFitTest : public ::testing::TestWithParam<FitCase> {};
 TEST_P(TrimStringToFitTest, FitsOrShortens)
 {
     const FitCase& c = GetParam();
-    FakeMeasurer measurer;
+    FakeTextMeasurer measurer;
     EXPECT_EQ(QXStringUtils::trimStringToFit(c.text, c.width, measurer), c.expected);
 }
 
@@ -55,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QXStringUtils, TrimMeasuresOncePerPass)
 {
-    FakeMeasurer measurer;
+    FakeTextMeasurer measurer;
     EXPECT_EQ(QXStringUtils::trimStringToFit("abcd", 30, measurer), "a..");
     EXPECT_EQ(measurer.measured, (QStringList{"abcd", "abcd..", "abc..", "ab..", "a.."}));
 }

@@ -1,7 +1,7 @@
 // Every test of this binary runs with user defaults in a temporary folder, so that no
 // test, not even one that forgets to install its own, reads or writes the user's settings.
 
-#include "platform/defaults/temporary_user_defaults.h"
+#include "support/temporary_user_defaults.h"
 
 #include <gtest/gtest.h>
 

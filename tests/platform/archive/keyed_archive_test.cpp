@@ -1,13 +1,12 @@
 #include "platform/archive/keyed_archive.h"
 #include "platform/archive/property_list.h"
+#include "support/python_tool.h"
 #include "support/value_dump.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,26 +16,6 @@
 namespace {
 
 using value_dump::dump;
-
-struct PythonResult {
-    bool ok = false;
-    QByteArray out;
-    QByteArray err;
-};
-
-PythonResult runTool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KEYMORA_PYTHON3),
-            QStringList{QStringLiteral(KEYMORA_TEST_TOOLS_DIR "/keyed_archive_tool.py")} + args);
-    PythonResult r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return r;
-}
 
 // A record-like dictionary of the kind documents hold.
 DictionaryPtr makeRecord(int i)
@@ -167,15 +146,15 @@ TEST(KeyedArchive, ReadsArchiveWrittenByPlistlib)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("python.archive");
-    const PythonResult written = runTool({"write", path});
-    ASSERT_TRUE(written.ok) << written.err.toStdString();
+    const PythonToolRun written = runPythonTool("keyed_archive_tool.py", {"write", path});
+    ASSERT_TRUE(written.ok()) << written.problem();
 
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString error;
     const auto value = KeyedUnarchiver::unarchive(f.readAll(), &error);
     ASSERT_TRUE(value) << error.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(written.out).object(), dump(*value).toObject());
+    EXPECT_EQ(written.json, dump(*value).toObject());
 
     // The two references to one category are one object here too.
     const ArrayPtr categories = value->toDictionary()->value("categories").toArray();
@@ -192,9 +171,9 @@ TEST(KeyedArchive, ArchiveIsWalkedByIndependentReader)
     f.write(KeyedArchiver::archivedData(graph));
     f.close();
 
-    const PythonResult read = runTool({"read", path});
-    ASSERT_TRUE(read.ok) << read.err.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(read.out).object(), dump(graph).toObject());
+    const PythonToolRun read = runPythonTool("keyed_archive_tool.py", {"read", path});
+    ASSERT_TRUE(read.ok()) << read.problem();
+    EXPECT_EQ(read.json, dump(graph).toObject());
 }
 
 TEST(KeyedArchive, ReadsXmlArchive)

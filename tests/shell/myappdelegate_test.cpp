@@ -1,12 +1,12 @@
 #include "shell/myappdelegate.h"
 #include "shell/registered_defaults.h"
 
-#include "platform/defaults/temporary_user_defaults.h"
-#include "platform/documents/fake_file_panels.h"
-#include "shell/fake_document_controller.h"
-#include "shell/fake_startup_bookmarks.h"
 #include "support/fake_alert_presenter.h"
+#include "support/fake_document_controller.h"
+#include "support/fake_file_panels.h"
+#include "support/fake_startup_bookmarks.h"
 #include "support/fake_workspace.h"
+#include "support/temporary_user_defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "platform/archive/property_list.h"
+#include "support/python_tool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -182,36 +182,6 @@ std::string canonical(const Value& v, bool binary)
 
 // ---------------------------------------------------------------- Python's plistlib
 
-struct PythonRun {
-    bool ok = false;
-    QByteArray out;
-    QString problem;
-};
-
-PythonRun runPython(const QStringList& args)
-{
-    PythonRun run;
-    QProcess p;
-    p.start(QStringLiteral(KEYMORA_PYTHON3),
-            QStringList{QStringLiteral(KEYMORA_TEST_TOOLS_DIR "/plist_interop.py")} + args);
-    if (!p.waitForStarted(10000)) {
-        run.problem = QStringLiteral("python3 did not start");
-        return run;
-    }
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        run.problem = QStringLiteral("python3 timed out");
-        return run;
-    }
-    run.out = p.readAllStandardOutput();
-    run.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!run.ok)
-        run.problem = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
-
 // What plistlib reads from `bytes`, in canonical form.
 std::string plistlibDump(const QByteArray& bytes)
 {
@@ -221,8 +191,8 @@ std::string plistlibDump(const QByteArray& bytes)
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    const PythonRun run = runPython({"dump", path});
-    EXPECT_TRUE(run.ok) << run.problem.toStdString();
+    const PythonToolRun run = runPythonTool("plist_interop.py", {"dump", path});
+    EXPECT_TRUE(run.ok()) << run.problem();
     return QJsonDocument::fromJson(run.out).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -230,8 +200,8 @@ QByteArray plistlibWrite(const QStringList& args)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.plist");
-    const PythonRun run = runPython(QStringList{args.first(), path} + args.mid(1));
-    EXPECT_TRUE(run.ok) << run.problem.toStdString();
+    const PythonToolRun run = runPythonTool("plist_interop.py", QStringList{args.first(), path} + args.mid(1));
+    EXPECT_TRUE(run.ok()) << run.problem();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};

@@ -1,0 +1,4 @@
+#include "local.h"
+#include "shell/menu.h"
+#include "transfer/export.h"
+#include "ui_Window.h"

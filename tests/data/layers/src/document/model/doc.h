@@ -1,0 +1,4 @@
+#pragma once
+#include "toolkit/strings.h"
+#include "../../shell/menu.h"
+#include <vector>

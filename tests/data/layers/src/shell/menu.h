@@ -1,0 +1,3 @@
+#pragma once
+#include "document/model/doc.h"
+#include "transfer/export.h"

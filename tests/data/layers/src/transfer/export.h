@@ -1,0 +1,3 @@
+#pragma once
+#include "document/model/doc.h"
+// #include "shell/menu.h" is only mentioned here
