@@ -54,7 +54,7 @@ ImportSettingsPanel* QXDataImportManager::importSettingsPanel()
 {
     if (!m_panel)
         m_panel = new ImportSettingsPanel(this);
-    return m_panel;
+    return static_cast<ImportSettingsPanel*>(m_panel.data());
 }
 
 QComboBox* QXDataImportManager::popupButtonCell()
@@ -211,7 +211,7 @@ void QXDataImportManager::ImportSettings()
     m_currentRecordIndex = 1;
     preImportSettings();
     emit importStateChanged();
-    ImportSettingsPanel* panel = importSettingsPanel();
+    QDialog* panel = importSettingsPanel();
     QPointer<QXDataImportManager> self(this);
     Sheets::beginSheet(
         m_attachToWin, panel,

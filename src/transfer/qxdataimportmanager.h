@@ -23,17 +23,17 @@
 
 #include "platform/value/value.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <vector>
 
 class ImportSettingsPanel;
 class QComboBox;
-class QDialog;
-class QWidget;
 
 class QXDataImportManager : public QObject {
     Q_OBJECT
@@ -183,5 +183,6 @@ private:
     QStringList m_importFieldKeyArray;
     QStringList m_innerKeyFinalDestinationArray;
 
-    QPointer<ImportSettingsPanel> m_panel;
+    // The mapping sheet (an ImportSettingsPanel).
+    QPointer<QDialog> m_panel;
 };

@@ -52,6 +52,14 @@ bool hasUnpairedSurrogate(const QString& text)
 
 std::optional<QString> decodeStrictly(const QByteArray& bytes, QStringConverter::Encoding encoding)
 {
+    using E = QStringConverter::Encoding;
+    // A unit cut off at the end is an error (the decoder would drop it or stand a
+    // replacement character in for it).
+    const qsizetype unit = encoding == E::Utf16 || encoding == E::Utf16BE || encoding == E::Utf16LE ? 2
+                           : encoding == E::Utf32 || encoding == E::Utf32BE || encoding == E::Utf32LE ? 4
+                                                                                                     : 1;
+    if (bytes.size() % unit != 0)
+        return std::nullopt;
     // Stateless: a sequence cut off at the end of the bytes is an error, not kept for later.
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
