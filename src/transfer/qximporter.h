@@ -1,7 +1,7 @@
 #pragma once
 
-// QXImporter: what the import manager needs of the party that asked for an import (the
-// document). The requester is a QObject that also derives from QXImporter and declares it
+// QXImporter: what the import manager needs of the party that asked for an import (for a
+// password document: DocumentImport, over the document's model). The requester is a QObject that also derives from QXImporter and declares it
 // with Q_INTERFACES(QXImporter); the manager holds it weakly and asks for the interface
 // each time, so a requester that is gone (or does not answer the protocol) is never called.
 //

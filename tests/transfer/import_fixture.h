@@ -1,13 +1,14 @@
 #pragma once
 
-// A document model with a window and an import manager whose requester is a FakeImporter
-// over that model: what the import tests share. Files are written to a temporary folder;
-// settle() runs the deferred steps (each a later pass of the event loop).
+// A document model with a window and its side of an import (DocumentImport), as the
+// document will hold them: what the import tests share. Files are written to a temporary
+// folder and chosen through scripted open panels; settle() runs the deferred steps (each a
+// later pass of the event loop).
 
 #include "document/model/model_fixture.h"
 #include "platform/documents/fake_file_panels.h"
 #include "platform/ui/sheets.h"
-#include "support/fake_importer.h"
+#include "transfer/document_import.h"
 #include "transfer/import_settings_panel.h"
 #include "transfer/mydataimportmanager.h"
 
@@ -25,16 +26,27 @@ public:
         window = std::make_unique<QWidget>();
         window->resize(800, 500);
         window->show();
-        manager = std::make_unique<MyDataImportManager>(importFieldDescriptors(), window.get(), &importer);
-        manager->setClock(doc.clock());
-        manager->setNotVisibleFirstRecAsNameOption(true);
-        importer.manager = manager.get();
     }
 
     ~ImportFixture() override
     {
-        manager.reset();
+        import.reset();
         window.reset();
+    }
+
+    // The document's ten field descriptors for import, in their order.
+    static ArrayPtr importFieldDescriptors()
+    {
+        const char* titles[][2] = {{"Category", "categoryPtr.cat_category"}, {"Name", "name"},
+                                   {"Url", "url"},      {"Account", "account"},
+                                   {"User ID", "userID"}, {"Password", "password"},
+                                   {"Pin", "pin"},      {"Security", "security"},
+                                   {"Email", "email"},  {"Note", "note"}};
+        ArrayPtr list = Array::create();
+        for (const auto& t : titles)
+            list->append(Value(Dictionary::create({{"publicKey", Value(QString::fromUtf8(t[0]))},
+                                                    {"innerKey", Value(QString::fromUtf8(t[1]))}})));
+        return list;
     }
 
     // Runs the steps waiting for a later pass of the event loop.
@@ -57,6 +69,13 @@ public:
     // accessory view (0: guessed), and waits for the mapping sheet.
     void load(const QString& path, int format = 0, qint32 encoding = 0)
     {
+        startImport(path, format, encoding);
+        settle();
+    }
+
+    // The document's import action up to the panel's OK; the file is read on a later pass.
+    void startImport(const QString& path, int format = 0, qint32 encoding = 0)
+    {
         FakeFilePanels panels;
         panels.openAnswers = {{path}};
         panels.whileOpen = [&](const OpenPanelOptions& options) {
@@ -67,8 +86,8 @@ public:
             formats->setCurrentIndex(format);
             encodings->setCurrentIndex(encodings->findData(encoding));
         };
-        manager->loadDataForWin(window.get());
-        settle();
+        import->importFromTextFile(window.get());
+        manager = import->myDataImportManager();
     }
 
     ImportSettingsPanel* attachedPanel() const
@@ -93,9 +112,11 @@ public:
     }
 
     QTemporaryDir dir;
-    FakeImporter importer{doc, &categories};
     std::unique_ptr<QWidget> window;
-    std::unique_ptr<MyDataImportManager> manager;
+    std::unique_ptr<DocumentImport> import =
+        std::make_unique<DocumentImport>(&doc, &categories, importFieldDescriptors());
+    // The manager of the last import.
+    MyDataImportManager* manager = nullptr;
 };
 
 // Destination indexes of the document's pop-up.

@@ -172,7 +172,9 @@ TEST_F(ImportSettingsPanelTest, OpeningTheSheetAgainGivesTheSameItems)
     const QStringList toolsBefore = items(child<QComboBox>("toolsPopUpButton"));
     child<QPushButton>("cancelImportButton")->click();
     settle();
-    load(writeFile("again.csv", "a,b\nc,d\n"));
+    // The same manager loads again: its sheet is rebuilt, not added to.
+    manager->loadDataFromFile(writeFile("again.csv", "a,b\nc,d\n"), 0, 0);
+    settle();
     ASSERT_EQ(attachedPanel(), panel);
     EXPECT_EQ(items(panel->popupButtonCell()), destinationsBefore);
     EXPECT_EQ(items(child<QComboBox>("toolsPopUpButton")), toolsBefore);

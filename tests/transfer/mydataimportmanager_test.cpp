@@ -4,6 +4,7 @@
 
 #include "import_fixture.h"
 
+#include "support/fake_importer.h"
 #include "transfer/qxsmartstringfilereader.h"
 
 #include <QComboBox>
@@ -102,11 +103,12 @@ TEST_F(MyDataImportManagerTest, HeaderRowMappedFromTheFirstLineAndThePopUps)
     manager->dataLoadingPopUpSelected(5, Dest::Note);
     settle();
     EXPECT_EQ(manager->numberOfImportedFields(), 6);
+    changes.clear();
     attachedPanel()->findChild<QPushButton*>("doImportButton")->click();
-    EXPECT_EQ(importer.handBacks, 0); // the hand-back waits for a later pass
+    EXPECT_TRUE(changes.empty()); // the hand-back waits for a later pass
     EXPECT_TRUE(doc.myArray()->isEmpty());
     settle();
-    EXPECT_EQ(importer.handBacks, 1);
+    EXPECT_EQ(changes, std::vector<int>{DocumentModelContext::ChangeDone});
     ASSERT_EQ(doc.myArray()->size(), 5u);
 
     const DictionaryPtr mail = recordNamed("Mail");
@@ -182,7 +184,6 @@ TEST_F(MyDataImportManagerTest, AnEmptyFileImportsNothingButStillHandsBack)
     changes.clear();
     manager->DoImport();
     settle();
-    EXPECT_EQ(importer.handBacks, 1);
     EXPECT_TRUE(doc.myArray()->isEmpty());
     EXPECT_EQ(changes, std::vector<int>{DocumentModelContext::ChangeDone});
 }
@@ -205,34 +206,41 @@ TEST_F(MyDataImportManagerTest, EndingTheSheetOtherwiseImportsNothing)
         load(path);
         ASSERT_TRUE(attachedPanel());
         choose({Dest::Name, Dest::Password});
+        changes.clear();
         end();
         settle();
         EXPECT_FALSE(Sheets::attachedSheet(window.get()));
         EXPECT_TRUE(manager->lines().empty());
         EXPECT_TRUE(manager->outsideDataArray()->isEmpty());
-        EXPECT_EQ(importer.handBacks, 0);
+        EXPECT_TRUE(changes.empty()); // no hand-back
         EXPECT_TRUE(doc.myArray()->isEmpty());
     }
 }
 
 TEST_F(MyDataImportManagerTest, ALockBeforeTheSheetOpensImportsNothing)
 {
-    manager->loadDataFromFileForWin(writeFile("a.csv", "x,y\n"), window.get());
-    doc.setLocked(true); // locked before the deferred sheet comes up
+    startImport(writeFile("a.csv", "x,y\n"));
+    doc.setLocked(true); // locked before the file is read and the sheet comes up
     settle();
     EXPECT_FALSE(Sheets::attachedSheet(window.get()));
     EXPECT_TRUE(manager->lines().empty());
 
     // Locked while the sheet is shown, and the Import button pressed anyway.
     doc.setLocked(false);
-    load(writeFile("b.csv", "x,y\n"));
+    load(writeFile("b.csv", "x,y\nz,w\n"));
+    ASSERT_TRUE(attachedPanel());
     choose({Dest::Name});
     doc.setLocked(true);
     manager->DoImport();
     settle();
-    EXPECT_EQ(importer.handBacks, 0);
     EXPECT_TRUE(doc.myArray()->isEmpty());
     EXPECT_TRUE(manager->lines().empty());
+    EXPECT_TRUE(manager->outsideDataArray()->isEmpty());
+
+    // A locked document starts no import at all.
+    FakeFilePanels panels;
+    import->importFromTextFile(window.get());
+    EXPECT_TRUE(panels.openRequests.isEmpty());
 }
 
 // The records wait in the manager: a requester gone before the hand-back receives nothing,
@@ -249,17 +257,52 @@ TEST_F(MyDataImportManagerTest, RecordsReachTheDocumentOnlyAtTheHandBack)
     EXPECT_TRUE(manager->outsideDataArray()->isEmpty());
     ASSERT_EQ(doc.myArray()->size(), 1u);
 
-    auto gone = std::make_unique<FakeImporter>(doc, &categories);
-    MyDataImportManager orphan(importFieldDescriptors(), window.get(), gone.get());
-    gone->manager = &orphan;
-    orphan.loadDataFromFileForWin(writeFile("b.csv", "Web,y\n"), window.get());
+}
+
+// The requester is held weakly and asked again when the hand-back runs.
+TEST_F(MyDataImportManagerTest, HandBackGoesOnlyToARequesterThatIsStillThere)
+{
+    const QString path = writeFile("b.csv", "Web,y\n");
+    FakeImporter stays;
+    {
+        MyDataImportManager shortLived(importFieldDescriptors(), window.get(), &stays);
+        shortLived.loadDataFromFileForWin(path, window.get());
+        settle();
+        shortLived.DoImport();
+        EXPECT_EQ(shortLived.outsideDataArray()->size(), 1u);
+    }
+    // The manager is gone before its deferred hand-back: nothing arrives.
     settle();
-    orphan.dataLoadingPopUpSelected(1, Dest::Name);
+    EXPECT_EQ(stays.handBacks, 0);
+
+    FakeImporter importer;
+    MyDataImportManager manager(importFieldDescriptors(), window.get(), &importer);
+    manager.loadDataFromFileForWin(path, window.get());
+    settle();
+    manager.DoImport();
+    settle();
+    EXPECT_EQ(importer.handBacks, 1);
+
+    auto gone = std::make_unique<FakeImporter>();
+    MyDataImportManager orphan(importFieldDescriptors(), window.get(), gone.get());
+    orphan.loadDataFromFileForWin(path, window.get());
     settle();
     orphan.DoImport();
-    gone.reset();
+    gone.reset(); // before the hand-back
     settle();
-    EXPECT_EQ(doc.myArray()->size(), 1u);
+    EXPECT_EQ(orphan.outsideDataArray()->size(), 1u); // built, never taken
+
+    // A requester that refuses records gets no mapping sheet.
+    FakeImporter refusing;
+    refusing.canTake = false;
+    MyDataImportManager refused(importFieldDescriptors(), window.get(), &refusing);
+    refused.loadDataFromFileForWin(path, window.get());
+    settle();
+    EXPECT_FALSE(Sheets::attachedSheet(window.get()));
+    refused.DoImport();
+    settle();
+    EXPECT_EQ(refused.outsideDataArray()->size(), 0u);
+    EXPECT_EQ(refusing.handBacks, 0);
 }
 
 TEST_F(MyDataImportManagerTest, AFileThatCannotBeReadSaysWhy)
@@ -285,13 +328,13 @@ TEST_F(MyDataImportManagerTest, AFileThatCannotBeReadSaysWhy)
         EXPECT_FALSE(Sheets::attachedSheet(window.get())); // no mapping sheet after it
         EXPECT_TRUE(manager->lines().empty());
     }
-    EXPECT_EQ(importer.handBacks, 0);
+    EXPECT_TRUE(doc.myArray()->isEmpty());
 }
 
 TEST_F(MyDataImportManagerTest, CancellingTheOpenPanelDoesNothing)
 {
     FakeFilePanels panels; // answers "cancelled"
-    manager->loadDataForWin(window.get());
+    import->importFromTextFile(window.get());
     settle();
     ASSERT_EQ(panels.openRequests.size(), 1);
     EXPECT_FALSE(panels.openRequests[0].allowsMultipleSelection);
