@@ -16,8 +16,18 @@ qsizetype ImportedRecords::takeOver(DocumentModelContext& document, CategoryMana
     QXColoredCategoryArrayController* categoryController = document.categoryController();
     FilteringArrayController* recordController = document.recordController();
 
+    // The document's categories by title, the first of each title as categoryWithTitle finds
+    // it; categories made here join the table.
     QHash<QString, DictionaryPtr> byTitle;
-    std::vector<DictionaryPtr> touched;
+    for (const Value& item : *document.myCategoryArray()) {
+        if (!item.isDictionary())
+            continue;
+        const DictionaryPtr category = item.toDictionary();
+        const Value title = category->value(CategoryKey::title);
+        if (title.isString() && !byTitle.contains(*title.stringPtr()))
+            byTitle.insert(*title.stringPtr(), category);
+    }
+    QHash<const Dictionary*, DictionaryPtr> touched;
     qsizetype taken = 0;
     const ArrayPtr& destination = document.myArray();
     if (records)
@@ -36,17 +46,14 @@ qsizetype ImportedRecords::takeOver(DocumentModelContext& document, CategoryMana
         } else {
             category = byTitle.value(title);
             if (!category) {
-                category = categoryController->categoryWithTitle(title);
-                if (!category)
-                    category = categoryController->addWithName(title);
+                category = categoryController->addWithName(title);
                 byTitle.insert(title, category);
             }
         }
         if (category) {
             Record::setCategory(record, category);
             Category::records(category)->append(Value(record));
-            if (std::find(touched.begin(), touched.end(), category) == touched.end())
-                touched.push_back(category);
+            touched.insert(category.get(), category);
         }
         destination->append(Value(record));
         ++taken;

@@ -39,6 +39,7 @@ protected:
 TEST_F(ImportedRecordsTest, CategoriesAreFoundByExactTitleOrMadeOnce)
 {
     const DictionaryPtr web = addCategory("Web");
+    const DictionaryPtr secondWeb = addCategory("Web"); // the first of a title is found
     const DictionaryPtr before = addRecord("before", web);
     select(before);
 
@@ -54,8 +55,9 @@ TEST_F(ImportedRecordsTest, CategoriesAreFoundByExactTitleOrMadeOnce)
     // Letter case and spaces count: two more categories.
     EXPECT_EQ(Category::title(Record::category(recordNamed("d"))), "web");
     EXPECT_EQ(Category::title(Record::category(recordNamed("e"))), " Web");
-    EXPECT_EQ(doc.myCategoryArray()->size(), 4u);
+    EXPECT_EQ(doc.myCategoryArray()->size(), 5u);
     EXPECT_EQ(count(web), 2);
+    EXPECT_EQ(count(secondWeb), 0);
     EXPECT_EQ(count(bank), 2);
     EXPECT_EQ(Record::category(before), web);
     expectLinksConsistent();
