@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class FakeFilePanels : public FilePanels {
 public:
     FakeFilePanels() : m_previous(FilePanels::setShared(this)) {}
@@ -21,6 +23,8 @@ public:
     QStringList runOpenPanel(const OpenPanelOptions& options) override
     {
         openRequests.append(options);
+        if (whileOpen)
+            whileOpen(options); // what the user does in the panel (its accessory view)
         return openAnswers.isEmpty() ? QStringList() : openAnswers.takeFirst();
     }
     QString runSavePanel(const SavePanelOptions& options) override
@@ -29,6 +33,7 @@ public:
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
 
+    std::function<void(const OpenPanelOptions&)> whileOpen;
     QList<QStringList> openAnswers;
     QStringList saveAnswers;
     QList<OpenPanelOptions> openRequests;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 
 FilePanels::~FilePanels() = default;
 
@@ -45,7 +46,16 @@ QStringList QFileDialogPanels::runOpenPanel(const OpenPanelOptions& options)
     if (!options.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, options.prompt);
     dialog.setWindowModality(options.window ? Qt::WindowModal : Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
+    if (options.accessoryView) {
+        // The desktop's own dialog takes no extra controls; Qt's dialog lays them out below.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(options.accessoryView, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    const int result = dialog.exec();
+    if (options.accessoryView)
+        options.accessoryView->setParent(nullptr);
+    if (result != QDialog::Accepted)
         return {};
     QStringList chosen;
     for (const QString& file : dialog.selectedFiles())

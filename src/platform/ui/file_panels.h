@@ -18,6 +18,9 @@ struct OpenPanelOptions {
     QString title;
     QString directory;               // where the panel starts; empty for the default
     QWidget* window = nullptr;       // shown as a sheet of this window, else on its own
+    // Extra controls shown below the file list (not owned; the panel gives it back to no
+    // parent when it closes). Its values are read by its owner once the panel has ended.
+    QWidget* accessoryView = nullptr;
 };
 
 struct SavePanelOptions {

@@ -1,0 +1,78 @@
+#include "transfer/mydataimportmanager.h"
+
+#include "transfer/import_settings_panel.h"
+#include "transfer/qximporter.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QTimer>
+
+MyDataImportManager::MyDataImportManager(ArrayPtr keyArray, QWidget*, QObject* requester, QObject* parent)
+    : QXDataImportManager(std::move(keyArray), requester, parent)
+{
+    setImportFieldKeyArray(importFieldKeys());
+    setRowToStartCascadeAssignment(kFixedDestinationItems);
+}
+
+MyDataImportManager::MyDataImportManager(QObject* parent) : MyDataImportManager({}, nullptr, nullptr, parent) {}
+
+QStringList MyDataImportManager::importFieldKeys()
+{
+    return {QString(),          QString(),          RecordKey::categoryNAME, RecordKey::name,
+            RecordKey::url,     RecordKey::account, RecordKey::userID,       RecordKey::password,
+            RecordKey::pin,     RecordKey::security, RecordKey::email,       RecordKey::note};
+}
+
+DictionaryPtr MyDataImportManager::createNewObjectToImport()
+{
+    const Date created = m_clock ? m_clock() : Date::now();
+    const Date modified = m_clock ? m_clock() : Date::now();
+    return Dictionary::create({
+        {RecordKey::name, Value(QStringLiteral("New"))},
+        {RecordKey::account, Value(QString())},
+        {RecordKey::url, Value(QString())},
+        {RecordKey::userID, Value(QString())},
+        {RecordKey::password, Value(QString())},
+        {RecordKey::pin, Value(QString())},
+        {RecordKey::security, Value(QString())},
+        {RecordKey::email, Value(QString())},
+        {RecordKey::note, Value(QString())},
+        {RecordKey::creationDate, Value(created)},
+        {RecordKey::modificationDate, Value(modified)},
+        {RecordKey::usageCount, Value(qint64(0))},
+        {RecordKey::categoryNAME, Value(QString())},
+    });
+}
+
+void MyDataImportManager::preImportSettings()
+{
+    QComboBox* popup = popupButtonCell();
+    while (popup->count() > kFixedDestinationItems)
+        popup->removeItem(kFixedDestinationItems);
+    for (const QString& title : outsideKeyTitles())
+        popup->addItem(title.isEmpty() ? QStringLiteral("-") : title);
+
+    QComboBox* tools = toolsPopUpButton();
+    while (tools->count() > 6)
+        tools->removeItem(6);
+    const int allToNew = tools->findText(ImportSettingsPanel::allToNewColumnsToolTitle());
+    if (allToNew >= 0)
+        tools->removeItem(allToNew);
+}
+
+ArrayPtr MyDataImportManager::takeImportedRecords()
+{
+    ArrayPtr records = Array::create();
+    records->items().swap(outsideDataArray()->items());
+    return records;
+}
+
+void MyDataImportManager::didImport()
+{
+    // After DoImport has returned and its sheets have closed. The requester is read again
+    // when the call runs: one that has gone meanwhile is not called.
+    QTimer::singleShot(0, this, [this] {
+        if (auto* importer = qobject_cast<QXImporter*>(requester()))
+            importer->justFinishedImporting();
+    });
+}

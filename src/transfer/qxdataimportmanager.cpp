@@ -1,0 +1,472 @@
+#include "transfer/qxdataimportmanager.h"
+
+#include "platform/crypto/secure_bytes.h"
+#include "platform/ui/file_panels.h"
+#include "platform/ui/sheets.h"
+#include "transfer/delimited_text_splitter.h"
+#include "transfer/import_settings_panel.h"
+#include "transfer/qximporter.h"
+#include "transfer/qxsmartstringfilereader.h"
+
+#include "ui_ImportAccessoryView.h"
+#include "ui_ImportingProgressSheet.h"
+#include "ui_LoadingFileSheet.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+const QString kImportedMark = QStringLiteral("\u00BB");
+
+} // namespace
+
+QXDataImportManager::QXDataImportManager(ArrayPtr keyArray, QObject* requester, QObject* parent)
+    : QObject(parent),
+      m_outsideDataArray(Array::create()),
+      m_outsideKeyArray(keyArray ? std::move(keyArray) : Array::create()),
+      m_requester(requester),
+      m_hasRequester(requester != nullptr)
+{
+}
+
+QXDataImportManager::~QXDataImportManager()
+{
+    // The sheet belongs to the window while it is attached; it must not outlive us.
+    delete m_panel.data();
+}
+
+QStringList QXDataImportManager::outsideKeyTitles() const
+{
+    QStringList titles;
+    for (const Value& item : *m_outsideKeyArray) {
+        const DictionaryPtr descriptor = item.toDictionary();
+        titles << (descriptor ? descriptor->value(QStringLiteral("publicKey")).toString() : QString());
+    }
+    return titles;
+}
+
+ImportSettingsPanel* QXDataImportManager::importSettingsPanel()
+{
+    if (!m_panel)
+        m_panel = new ImportSettingsPanel(this);
+    return static_cast<ImportSettingsPanel*>(m_panel.data());
+}
+
+QComboBox* QXDataImportManager::popupButtonCell()
+{
+    return importSettingsPanel()->popupButtonCell();
+}
+
+QComboBox* QXDataImportManager::toolsPopUpButton()
+{
+    return importSettingsPanel()->toolsPopUpButton();
+}
+
+bool QXDataImportManager::requesterCanTakeRecords() const
+{
+    if (!m_hasRequester)
+        return true;
+    const auto* importer = qobject_cast<QXImporter*>(m_requester.data());
+    return importer && importer->canTakeImportedRecords();
+}
+
+// ------------------------------------------------------------------ loading
+
+void QXDataImportManager::loadDataForWin(QWidget* window)
+{
+    m_fileEncodeToImport = 0;
+    m_fileFormatToImport = 0;
+    m_attachToWin = window;
+
+    QWidget accessory;
+    Ui::ImportAccessoryView accessoryUi;
+    accessoryUi.setupUi(&accessory);
+    for (const auto& choice : QXSmartStringFileReader::encodingChoices())
+        accessoryUi.fileEncodingPopup->addItem(choice.title, choice.code);
+    // The format pop-up's items stand in the order of their codes.
+    connect(accessoryUi.fileFormatPopup, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_fileFormatToImport = index; });
+    connect(accessoryUi.fileEncodingPopup, &QComboBox::currentIndexChanged, this,
+            [this, popup = accessoryUi.fileEncodingPopup](int index) {
+                m_fileEncodeToImport = popup->itemData(index).toInt();
+            });
+
+    OpenPanelOptions options;
+    options.allowedExtensions = {QStringLiteral("txt"), QStringLiteral("TXT"), QStringLiteral("text"),
+                                 QStringLiteral("TEXT"), QStringLiteral("csv"), QStringLiteral("CSV"),
+                                 QStringLiteral("tsv"), QStringLiteral("TSV")};
+    options.allowsMultipleSelection = false;
+    options.window = window;
+    options.accessoryView = &accessory;
+    const QStringList chosen = FilePanels::shared()->runOpenPanel(options);
+    accessory.disconnect(this);
+    accessoryUi.fileFormatPopup->disconnect(this);
+    accessoryUi.fileEncodingPopup->disconnect(this);
+    if (chosen.isEmpty())
+        return;
+    const QString path = chosen.constFirst();
+    const int format = m_fileFormatToImport;
+    const qint32 encoding = m_fileEncodeToImport;
+    QTimer::singleShot(0, this, [this, path, format, encoding] { loadDataFromFile(path, format, encoding); });
+}
+
+void QXDataImportManager::loadDataFromFileForWin(const QString& path, QWidget* window)
+{
+    m_attachToWin = window;
+    loadDataFromFile(path, 0, 0);
+}
+
+void QXDataImportManager::loadDataFromFile(const QString& path, int format, qint32 encoding)
+{
+    clearLineTable();
+    m_columns.clear();
+    m_numOfMaxFieldInImportedData = 0;
+
+    QString whyNot;
+    std::optional<QString> text;
+    {
+        QDialog* sheet = nullptr;
+        if (m_attachToWin) {
+            auto* loading = new QDialog;
+            Ui::LoadingFileSheet ui;
+            ui.setupUi(loading);
+            sheet = beginProgressSheet(loading);
+        }
+        text = QXSmartStringFileReader::autoReadFromFile(path, encoding, &whyNot);
+        if (text) {
+            QXSmartStringFileReader::replaceStringWithNewline(*text);
+            *text = adjustContentStringBeforeProcessing(std::move(*text));
+            DelimitedTextSplitter::Table table = DelimitedTextSplitter::split(*text, format);
+            // The text is no longer needed; it may hold every password of the file.
+            crypto::secureWipe(*text);
+            m_lines = std::move(table.entries);
+            m_numOfMaxFieldInImportedData = table.columns;
+        }
+        endProgressSheet(sheet);
+    }
+    if (!text) {
+        emit importStateChanged();
+        showReadFailure(path, whyNot);
+        return;
+    }
+    m_currentRecordIndex = 1;
+    m_columns.assign(std::size_t(m_numOfMaxFieldInImportedData), Column{});
+    calcNumberOfImportedFields();
+    emit importStateChanged();
+
+    if (m_useSettingsPanel)
+        QTimer::singleShot(0, this, [this] { ImportSettings(); });
+    else
+        DoImport();
+}
+
+QString QXDataImportManager::cannotReadMessage(const QString& path)
+{
+    return QStringLiteral("The file \u201C%1\u201D could not be imported.").arg(QFileInfo(path).fileName());
+}
+
+void QXDataImportManager::showReadFailure(const QString& path, const QString& reason)
+{
+    AlertRequest request;
+    request.messageText = cannotReadMessage(path);
+    request.informativeText = reason;
+    request.style = AlertRequest::Style::Warning;
+    request.buttons = {QStringLiteral("OK")};
+    Sheets::beginAlertSheet(m_attachToWin, request, {});
+}
+
+QDialog* QXDataImportManager::beginProgressSheet(QDialog* sheet)
+{
+    if (auto* bar = sheet->findChild<QProgressBar*>())
+        bar->setRange(0, 0);
+    Sheets::beginSheet(m_attachToWin, sheet, {});
+    return sheet;
+}
+
+void QXDataImportManager::endProgressSheet(QDialog* sheet)
+{
+    if (!sheet)
+        return;
+    if (m_attachToWin && Sheets::attachedSheet(m_attachToWin) == sheet)
+        Sheets::end(sheet, 0);
+    else
+        delete sheet; // still waiting behind another sheet: it is dropped from the line
+}
+
+// ------------------------------------------------------------------ the mapping sheet
+
+void QXDataImportManager::ImportSettings()
+{
+    if (!requesterCanTakeRecords()) {
+        // The document was locked (or went away) after the file was read.
+        clearLineTable();
+        emit importStateChanged();
+        return;
+    }
+    m_currentRecordIndex = 1;
+    preImportSettings();
+    emit importStateChanged();
+    QDialog* panel = importSettingsPanel();
+    QPointer<QXDataImportManager> self(this);
+    Sheets::beginSheet(
+        m_attachToWin, panel,
+        [self](int code) {
+            if (self)
+                self->mappingSheetEnded(code);
+        },
+        Sheets::Ownership::Keep);
+}
+
+void QXDataImportManager::mappingSheetEnded(int code)
+{
+    if (code == kSheetFirstButtonReturn) {
+        performImport();
+        return;
+    }
+    // Cancel, the sheet's own close, or a lock that took the sheet away.
+    clearLineTable();
+    emit importStateChanged();
+}
+
+void QXDataImportManager::CancelImportSetting()
+{
+    if (m_panel && Sheets::attachedSheet(m_attachToWin) == m_panel)
+        Sheets::end(m_panel, kSheetSecondButtonReturn);
+}
+
+void QXDataImportManager::DoImport()
+{
+    if (m_useSettingsPanel && m_panel && m_attachToWin && Sheets::attachedSheet(m_attachToWin) == m_panel) {
+        Sheets::end(m_panel, kSheetFirstButtonReturn); // the completion imports
+        return;
+    }
+    performImport();
+}
+
+void QXDataImportManager::setColumn(qsizetype column, int destination, bool imported)
+{
+    Column& entry = m_columns[std::size_t(column)];
+    entry.destination = destination;
+    entry.importFlag = imported ? kImportedMark : QString();
+}
+
+void QXDataImportManager::dataLoadingPopUpSelected(int column, int destination)
+{
+    if (column < 0 || std::size_t(column) >= m_columns.size())
+        return;
+    m_columns[std::size_t(column)].destination = destination;
+    QTimer::singleShot(0, this, [this, column] { manageDataLoadingPopUpSelected(column); });
+}
+
+void QXDataImportManager::manageDataLoadingPopUpSelected(int column)
+{
+    if (column < 0 || std::size_t(column) >= m_columns.size())
+        return;
+    const int d = m_columns[std::size_t(column)].destination;
+    if (d != 0) {
+        for (std::size_t i = 0; i < m_columns.size(); ++i)
+            if (int(i) != column && m_columns[i].destination == d)
+                setColumn(qsizetype(i), 0, false);
+    }
+    m_columns[std::size_t(column)].importFlag = d != 0 ? kImportedMark : QString();
+    calcNumberOfImportedFields();
+    emit importStateChanged();
+}
+
+void QXDataImportManager::ResetImportFields()
+{
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        setColumn(qsizetype(i), 0, false);
+    calcNumberOfImportedFields();
+    emit importStateChanged();
+}
+
+void QXDataImportManager::AssignCascadeImportFields()
+{
+    const qsizetype descriptors = qsizetype(m_outsideKeyArray->size());
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        if (qsizetype(i) < descriptors)
+            setColumn(qsizetype(i), m_rowToStartCascadeAssignment + int(i), true);
+        else
+            setColumn(qsizetype(i), 0, false);
+    }
+    calcNumberOfImportedFields();
+    emit importStateChanged();
+}
+
+void QXDataImportManager::AllImportFieldsToCreateNewColumn()
+{
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        setColumn(qsizetype(i), 2, true);
+    calcNumberOfImportedFields();
+    emit importStateChanged();
+}
+
+void QXDataImportManager::tryAssignFromFirstRow()
+{
+    ResetImportFields();
+    if (!m_lines.empty()) {
+        const QStringList& first = m_lines.front();
+        const QStringList titles = outsideKeyTitles();
+        for (qsizetype k = 0; k < first.size() && std::size_t(k) < m_columns.size(); ++k) {
+            const QString field = first.at(k).toLower();
+            for (qsizetype j = 0; j < titles.size(); ++j)
+                if (field == titles.at(j).toLower())
+                    setColumn(k, m_rowToStartCascadeAssignment + int(j), true);
+        }
+    }
+    m_doNotImportFirstRecord = true;
+    calcNumberOfImportedFields();
+    emit importStateChanged();
+}
+
+void QXDataImportManager::firstRowSetFieldsNameSelected(bool on)
+{
+    m_useFirstRecordAsFieldsName = on;
+    m_doNotImportFirstRecord = on;
+    emit importStateChanged();
+}
+
+void QXDataImportManager::setDoNotImportFirstRecord(bool on)
+{
+    if (m_doNotImportFirstRecord == on)
+        return;
+    m_doNotImportFirstRecord = on;
+    emit importStateChanged();
+}
+
+void QXDataImportManager::setNotVisibleFirstRecAsNameOption(bool on)
+{
+    m_notVisibleFirstRecAsNameOption = on;
+    emit importStateChanged();
+}
+
+void QXDataImportManager::showNextRecord()
+{
+    if (m_currentRecordIndex < qsizetype(m_lines.size())) {
+        ++m_currentRecordIndex;
+        emit importStateChanged();
+    }
+}
+
+void QXDataImportManager::showPrevRecord()
+{
+    if (m_currentRecordIndex > 1) {
+        --m_currentRecordIndex;
+        emit importStateChanged();
+    }
+}
+
+const QStringList* QXDataImportManager::previewEntry() const
+{
+    const qsizetype row = m_currentRecordIndex - 1;
+    if (row < 0 || row >= qsizetype(m_lines.size()))
+        return nullptr;
+    return &m_lines[std::size_t(row)];
+}
+
+void QXDataImportManager::calcNumberOfImportedFields()
+{
+    int count = 0;
+    for (const Column& column : m_columns)
+        count += column.destination != 0 ? 1 : 0;
+    m_numberOfImportedFields = count;
+}
+
+QString QXDataImportManager::fromIndexNumberToFieldKey(int index) const
+{
+    if (index < 0 || index >= m_importFieldKeyArray.size())
+        return QString();
+    return m_importFieldKeyArray.at(index);
+}
+
+QString QXDataImportManager::fromElementInRowToFieldKey(int column) const
+{
+    if (column < 0 || std::size_t(column) >= m_columns.size())
+        return QString();
+    return fromIndexNumberToFieldKey(m_columns[std::size_t(column)].destination);
+}
+
+void QXDataImportManager::clearLineTable()
+{
+    // The fields may hold passwords: their text is overwritten before it is let go.
+    for (QStringList& entry : m_lines)
+        for (QString& field : entry)
+            crypto::secureWipe(field);
+    m_lines.clear();
+    m_lines.shrink_to_fit();
+    m_currentRecordIndex = 1;
+}
+
+// ------------------------------------------------------------------ importing
+
+DictionaryPtr QXDataImportManager::createNewObjectToImport()
+{
+    qWarning("[QXDataImportManager createNewObjectToImport] must be subclassed");
+    return nullptr;
+}
+
+void QXDataImportManager::addRecordToDestination(const DictionaryPtr& record)
+{
+    m_outsideDataArray->append(Value(record));
+}
+
+void QXDataImportManager::performImport()
+{
+    if (!requesterCanTakeRecords()) {
+        clearLineTable();
+        emit importStateChanged();
+        return;
+    }
+    QDialog* sheet = nullptr;
+    if (m_attachToWin) {
+        auto* importing = new QDialog;
+        Ui::ImportingProgressSheet ui;
+        ui.setupUi(importing);
+        sheet = beginProgressSheet(importing);
+    }
+
+    m_innerKeyFinalDestinationArray.clear();
+    willImport();
+
+    // The key of each column, worked out once.
+    std::vector<QString> columnKeys(m_columns.size());
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        columnKeys[i] = fromElementInRowToFieldKey(int(i));
+
+    m_outsideDataArray->reserve(m_outsideDataArray->size() + m_lines.size());
+    for (std::size_t r = 0; r < m_lines.size(); ++r) {
+        const QStringList& fields = m_lines[r];
+        DictionaryPtr record = createNewObjectToImport();
+        if (!record)
+            continue;
+        const qsizetype n = fields.size();
+        const bool byPosition = m_innerKeyFinalDestinationArray.size() >= n;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QString& key = byPosition ? m_innerKeyFinalDestinationArray.at(i)
+                                 : std::size_t(i) < columnKeys.size() ? columnKeys[std::size_t(i)]
+                                                                      : QString();
+            if (!key.isEmpty())
+                record->insert(key, Value(fields.at(i)));
+        }
+        if (r == 0 && m_doNotImportFirstRecord) {
+            if (m_useFirstRecordAsFieldsName)
+                m_firstRowForColumnNames = record;
+            continue;
+        }
+        if (n > 0) {
+            recordIsGoingToBeInserted(record);
+            addRecordToDestination(record);
+        }
+    }
+
+    endProgressSheet(sheet);
+    clearLineTable();
+    emit importStateChanged();
+    didImport();
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+// QXDataImportManager imports records from a delimited text file: it asks for the file
+// (an open panel with a format and an encoding choice), reads it (QXSmartStringFileReader),
+// cuts it into entries (DelimitedTextSplitter), lets the user map columns to destination
+// fields on the mapping sheet (ImportSettingsPanel) with a preview, then builds one record
+// per entry into outsideDataArray.
+//
+// The class is generic: a subclass supplies the key table (ImportFieldKeyArray), the record
+// template (createNewObjectToImport) and the hand-back (didImport).
+//
+// Contract and failure rules:
+// - Every sheet goes through the window's sheet queue (Sheets). The mapping sheet ends with
+//   1000 to import; any other code (Cancel, its own close, a lock ending it) imports
+//   nothing. After an import or a cancel the line table is empty.
+// - A file that cannot be read (missing, not a regular file, too large, not valid in the
+//   chosen encoding) is reported in an alert sheet saying why; nothing else happens.
+// - While the requester cannot take records (QXImporter::canTakeImportedRecords), the
+//   mapping sheet is not shown and no record is built.
+// - Destination indexes outside the key table, and empty keys, import nothing.
+// Everything runs on the main thread; the steps the user waits for are deferred to a later
+// pass of the event loop, bound to this object's life.
+
+#include "platform/value/value.h"
+
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class ImportSettingsPanel;
+class QComboBox;
+
+class QXDataImportManager : public QObject {
+    Q_OBJECT
+
+public:
+    // The entry of the column table: the chosen destination (an index of the destination
+    // pop-up, 0 for not imported) and the mark shown beside an imported column.
+    struct Column {
+        int destination = 0;
+        QString importFlag;
+    };
+
+    // `keyArray`: the destination fields offered (dictionaries; only "publicKey" is read).
+    // `requester`: a QObject answering QXImporter, held weakly; may be null.
+    explicit QXDataImportManager(ArrayPtr keyArray = {}, QObject* requester = nullptr,
+                                 QObject* parent = nullptr);
+    ~QXDataImportManager() override;
+
+    // ---- the flow
+    // Asks for a file in an open panel on `window`; OK loads it on a later pass.
+    void loadDataForWin(QWidget* window);
+    // Reads and cuts the file, fills the tables, then opens the mapping sheet on a later
+    // pass (or imports at once when useSettingsPanel is off).
+    void loadDataFromFile(const QString& path, int format, qint32 encoding);
+    // The same with format and encoding guessed, on `window`, without the open panel.
+    void loadDataFromFileForWin(const QString& path, QWidget* window);
+    // Opens the mapping sheet.
+    void ImportSettings();
+    // The destination pop-up of `column` chose `destination`: stored now, the exclusivity
+    // and the count follow on a later pass.
+    void dataLoadingPopUpSelected(int column, int destination);
+    void manageDataLoadingPopUpSelected(int column);
+    // The tools.
+    void ResetImportFields();
+    void AssignCascadeImportFields();
+    void AllImportFieldsToCreateNewColumn();
+    void tryAssignFromFirstRow();
+    // The check box "first line holds the field names".
+    void firstRowSetFieldsNameSelected(bool on);
+    // Preview.
+    void showNextRecord();
+    void showPrevRecord();
+    // Ends the mapping sheet without importing.
+    void CancelImportSetting();
+    // Ends the mapping sheet (when shown) and builds the records.
+    void DoImport();
+
+    void calcNumberOfImportedFields();
+    // The record key of a column's destination, or an empty string for none.
+    QString fromElementInRowToFieldKey(int column) const;
+    QString fromIndexNumberToFieldKey(int index) const;
+
+    // ---- state
+    const ArrayPtr& outsideDataArray() const { return m_outsideDataArray; }
+    const ArrayPtr& outsideKeyArray() const { return m_outsideKeyArray; }
+    QStringList outsideKeyTitles() const;
+    QObject* requester() const { return m_requester; }
+    QWidget* attachToWin() const { return m_attachToWin; }
+
+    int fileFormatToImport() const { return m_fileFormatToImport; }
+    void setFileFormatToImport(int format) { m_fileFormatToImport = format; }
+    qint32 fileEncodeToImport() const { return m_fileEncodeToImport; }
+    void setFileEncodeToImport(qint32 code) { m_fileEncodeToImport = code; }
+    int numberOfImportedFields() const { return m_numberOfImportedFields; }
+    bool useSettingsPanel() const { return m_useSettingsPanel; }
+    void setUseSettingsPanel(bool on) { m_useSettingsPanel = on; }
+    qint32 rowToStartCascadeAssignment() const { return m_rowToStartCascadeAssignment; }
+    void setRowToStartCascadeAssignment(qint32 row) { m_rowToStartCascadeAssignment = row; }
+    bool doNotImportFirstRecord() const { return m_doNotImportFirstRecord; }
+    void setDoNotImportFirstRecord(bool on);
+    bool useFirstRecordAsFieldsName() const { return m_useFirstRecordAsFieldsName; }
+    bool enableFirstRecAsNameOption() const { return m_enableFirstRecAsNameOption; }
+    bool notVisibleFirstRecAsNameOption() const { return m_notVisibleFirstRecAsNameOption; }
+    void setNotVisibleFirstRecAsNameOption(bool on);
+    qsizetype currentRecordIndex() const { return m_currentRecordIndex; }
+    const DictionaryPtr& firstRowToImportUsedForColumnNames() const { return m_firstRowForColumnNames; }
+
+    // The line table (entries of fields, in file order) and the column table.
+    const std::vector<QStringList>& lines() const { return m_lines; }
+    const std::vector<Column>& destFieldArray() const { return m_columns; }
+    qint64 numOfMaxFieldInImportedData() const { return m_numOfMaxFieldInImportedData; }
+    // The entry shown in the preview, or null when there is none.
+    const QStringList* previewEntry() const;
+
+    const QStringList& ImportFieldKeyArray() const { return m_importFieldKeyArray; }
+    void setImportFieldKeyArray(QStringList keys) { m_importFieldKeyArray = std::move(keys); }
+    QStringList& innerKeyFinalDestinationArray() { return m_innerKeyFinalDestinationArray; }
+
+    // The interface: the mapping sheet, its destination pop-up (the items every column's
+    // pop-up offers) and its tools menu. Made on first use.
+    ImportSettingsPanel* importSettingsPanel();
+    QComboBox* popupButtonCell();
+    QComboBox* toolsPopUpButton();
+
+    // The alert shown when a file cannot be read.
+    static QString cannotReadMessage(const QString& path);
+
+signals:
+    // The tables, the preview or an option changed: the sheet shows them again.
+    void importStateChanged();
+
+protected:
+    // ---- hooks for a subclass
+    virtual QString adjustContentStringBeforeProcessing(QString text) { return text; }
+    virtual void preImportSettings() {}
+    virtual void willImport() {}
+    // A new record for one entry; the base has none.
+    virtual DictionaryPtr createNewObjectToImport();
+    virtual void recordIsGoingToBeInserted(const DictionaryPtr&) {}
+    virtual void addRecordToDestination(const DictionaryPtr& record);
+    virtual void didImport() {}
+
+    // Whether the requester (when one was given) is there and can take records.
+    bool requesterCanTakeRecords() const;
+    // Empties the line table and the preview.
+    void clearLineTable();
+
+private:
+    void mappingSheetEnded(int code);
+    void performImport();
+    void setColumn(qsizetype column, int destination, bool imported);
+    QDialog* beginProgressSheet(QDialog* sheet);
+    void endProgressSheet(QDialog* sheet);
+    void showReadFailure(const QString& path, const QString& reason);
+
+    ArrayPtr m_outsideDataArray;
+    ArrayPtr m_outsideKeyArray;
+    QPointer<QObject> m_requester;
+    bool m_hasRequester = false;
+    QPointer<QWidget> m_attachToWin;
+
+    int m_fileFormatToImport = 0;
+    qint32 m_fileEncodeToImport = 0;
+    int m_numberOfImportedFields = 0;
+    bool m_useSettingsPanel = true;
+    qint32 m_rowToStartCascadeAssignment = 4;
+    bool m_doNotImportFirstRecord = false;
+    bool m_useFirstRecordAsFieldsName = false;
+    bool m_enableFirstRecAsNameOption = true;
+    bool m_notVisibleFirstRecAsNameOption = false;
+    qsizetype m_currentRecordIndex = 1;
+    DictionaryPtr m_firstRowForColumnNames;
+
+    std::vector<QStringList> m_lines;
+    std::vector<Column> m_columns;
+    qint64 m_numOfMaxFieldInImportedData = 0;
+    QStringList m_importFieldKeyArray;
+    QStringList m_innerKeyFinalDestinationArray;
+
+    // The mapping sheet (an ImportSettingsPanel).
+    QPointer<QDialog> m_panel;
+};

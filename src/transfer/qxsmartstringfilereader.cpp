@@ -1,0 +1,279 @@
+#include "transfer/qxsmartstringfilereader.h"
+
+#include "document/crypto/mac_roman.h"
+#include "platform/crypto/secure_bytes.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void setReason(QString* whyNot, const QString& reason)
+{
+    if (whyNot)
+        *whyNot = reason;
+}
+
+QString fileErrorReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("The file could not be found.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("You do not have permission to read the file.");
+    default:
+        return QStringLiteral("The file could not be read (%1).")
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+bool hasUnpairedSurrogate(const QString& text)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u < 0xD800 || u > 0xDFFF)
+            continue;
+        if (u >= 0xDC00 || i + 1 >= n || p[i + 1] < 0xDC00 || p[i + 1] > 0xDFFF)
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+std::optional<QString> decodeStrictly(const QByteArray& bytes, QStringConverter::Encoding encoding)
+{
+    using E = QStringConverter::Encoding;
+    // A unit cut off at the end is an error (the decoder would drop it or stand a
+    // replacement character in for it).
+    const qsizetype unit = encoding == E::Utf16 || encoding == E::Utf16BE || encoding == E::Utf16LE ? 2
+                           : encoding == E::Utf32 || encoding == E::Utf32BE || encoding == E::Utf32LE ? 4
+                                                                                                     : 1;
+    if (bytes.size() % unit != 0)
+        return std::nullopt;
+    // Stateless: a sequence cut off at the end of the bytes is an error, not kept for later.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError() || hasUnpairedSurrogate(text))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> decodeAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) > 0x7F)
+            return std::nullopt;
+    return QString::fromLatin1(bytes);
+}
+
+// The detecting read: the encoding of a byte-order mark, when the bytes start with one.
+std::optional<QString> decodeByByteOrderMark(const QByteArray& bytes)
+{
+    using E = QStringConverter::Encoding;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return decodeStrictly(bytes, E::Utf8);
+    if (bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)))
+        return decodeStrictly(bytes, E::Utf32BE);
+    if (bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4))) {
+        // Also the start of UTF-16 text whose first character is U+0000.
+        if (auto text = decodeStrictly(bytes, E::Utf32LE))
+            return text;
+        return decodeStrictly(bytes, E::Utf16LE);
+    }
+    if (bytes.startsWith("\xFE\xFF"))
+        return decodeStrictly(bytes, E::Utf16BE);
+    if (bytes.startsWith("\xFF\xFE"))
+        return decodeStrictly(bytes, E::Utf16LE);
+    return std::nullopt;
+}
+
+bool isTableCode(qint32 code)
+{
+    using R = QXSmartStringFileReader;
+    switch (code) {
+    case R::UTF8:
+    case R::UTF16:
+    case R::UTF16BigEndian:
+    case R::UTF16LittleEndian:
+    case R::UTF32:
+    case R::UTF32BigEndian:
+    case R::UTF32LittleEndian:
+    case R::MacOSRoman:
+    case R::ASCII:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString titleOf(qint32 code)
+{
+    for (const auto& choice : QXSmartStringFileReader::encodingChoices())
+        if (choice.code == code)
+            return choice.title;
+    return QString();
+}
+
+} // namespace
+
+QList<QXSmartStringFileReader::EncodingChoice> QXSmartStringFileReader::encodingChoices()
+{
+    return {
+        {Guess, QStringLiteral("Automatic")},
+        {UTF8, QStringLiteral("UTF-8")},
+        {UTF16, QStringLiteral("UTF-16")},
+        {UTF16BigEndian, QStringLiteral("UTF-16 Big Endian")},
+        {UTF16LittleEndian, QStringLiteral("UTF-16 Little Endian")},
+        {UTF32, QStringLiteral("UTF-32")},
+        {UTF32BigEndian, QStringLiteral("UTF-32 Big Endian")},
+        {UTF32LittleEndian, QStringLiteral("UTF-32 Little Endian")},
+        {MacOSRoman, QStringLiteral("Mac OS Roman")},
+        {ASCII, QStringLiteral("ASCII")},
+    };
+}
+
+std::optional<QString> QXSmartStringFileReader::decode(const QByteArray& bytes, qint32 code)
+{
+    using E = QStringConverter::Encoding;
+    switch (code) {
+    case UTF8:
+        return decodeStrictly(bytes, E::Utf8);
+    case UTF16:
+        return decodeStrictly(bytes, E::Utf16);
+    case UTF16BigEndian:
+        return decodeStrictly(bytes, E::Utf16BE);
+    case UTF16LittleEndian:
+        return decodeStrictly(bytes, E::Utf16LE);
+    case UTF32:
+        return decodeStrictly(bytes, E::Utf32);
+    case UTF32BigEndian:
+        return decodeStrictly(bytes, E::Utf32BE);
+    case UTF32LittleEndian:
+        return decodeStrictly(bytes, E::Utf32LE);
+    case MacOSRoman:
+        return mac_roman::decode(bytes);
+    case ASCII:
+        return decodeAscii(bytes);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> QXSmartStringFileReader::autoReadFromData(const QByteArray& bytes, qint32 code,
+                                                                 QString* whyNot)
+{
+    if (isTableCode(code)) {
+        if (auto text = decode(bytes, code))
+            return text;
+        setReason(whyNot, QStringLiteral("The text is not valid %1.").arg(titleOf(code)));
+        return std::nullopt;
+    }
+    if (auto text = decodeByByteOrderMark(bytes))
+        return text;
+    static constexpr qint32 kGuessOrder[] = {UTF8,  MacOSRoman,     UTF16,          UTF16BigEndian,
+                                             UTF16LittleEndian, UTF32,  UTF32BigEndian, UTF32LittleEndian,
+                                             ASCII};
+    for (const qint32 attempt : kGuessOrder)
+        if (auto text = decode(bytes, attempt))
+            return text;
+    setReason(whyNot, QStringLiteral("The text is not in any of the supported encodings."));
+    return std::nullopt;
+}
+
+std::optional<QByteArray> QXSmartStringFileReader::readRegularFile(const QString& path, QString* whyNot)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that opening a FIFO never waits for a writer; it is refused below.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        setReason(whyNot, fileErrorReason(errno));
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        setReason(whyNot, fileErrorReason(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        setReason(whyNot, QStringLiteral("It is not a regular file."));
+        return std::nullopt;
+    }
+    const QString tooLarge = QStringLiteral("The file is larger than 256 MB, the largest file that can be imported.");
+    if (info.st_size > kMaxFileSize) {
+        setReason(whyNot, tooLarge);
+        return std::nullopt;
+    }
+
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            setReason(whyNot, fileErrorReason(errno));
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        // A file that grows while it is read is held to the same limit.
+        if (bytes.size() + n > kMaxFileSize) {
+            setReason(whyNot, tooLarge);
+            return std::nullopt;
+        }
+        bytes.append(buffer, qsizetype(n));
+    }
+    return bytes;
+}
+
+std::optional<QString> QXSmartStringFileReader::autoReadFromFile(const QString& path, qint32 code,
+                                                                 QString* whyNot)
+{
+    std::optional<QByteArray> bytes = readRegularFile(path, whyNot);
+    if (!bytes)
+        return std::nullopt;
+    // The bytes may hold every password of the file.
+    crypto::WipeOnExit<QByteArray> wipe(*bytes);
+    return autoReadFromData(*bytes, code, whyNot);
+}
+
+QString& QXSmartStringFileReader::replaceStringWithNewline(QString& text)
+{
+    const qsizetype n = text.size();
+    const QChar* in = text.constData();
+    qsizetype first = 0;
+    while (first < n && in[first] != u'\r')
+        ++first;
+    if (first == n)
+        return text;
+    QChar* out = text.data(); // detaches once
+    qsizetype w = first;
+    for (qsizetype r = first; r < n; ++r) {
+        const QChar c = out[r];
+        if (c == u'\r') {
+            out[w++] = u'\n';
+            if (r + 1 < n && out[r + 1] == u'\n')
+                ++r;
+        } else {
+            out[w++] = c;
+        }
+    }
+    text.truncate(w);
+    return text;
+}

@@ -1,0 +1,347 @@
+// Importing into a document model through the manager and its mapping sheet: files written
+// by other programs arrive with every field intact, the record template, the hand-back, and
+// the ways an import ends without records (cancel, lock, unreadable file).
+
+#include "import_fixture.h"
+
+#include "support/fake_importer.h"
+#include "transfer/qxsmartstringfilereader.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return QDir(QStringLiteral(KEYMORA_TEST_DATA_DIR "/import")).filePath(name);
+}
+
+// The rows Python's csv module reads from a fixture, with line ends made single line
+// feeds as the importer makes them.
+std::vector<QStringList> expectedRows(const QString& name)
+{
+    QFile f(fixture(name + ".expected.json"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<QStringList> rows;
+    for (const auto& row : QJsonDocument::fromJson(f.readAll()).array()) {
+        QStringList fields;
+        for (const auto& field : row.toArray()) {
+            QString text = field.toString();
+            fields << QXSmartStringFileReader::replaceStringWithNewline(text);
+        }
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+class MyDataImportManagerTest : public ImportFixture {};
+
+TEST_F(MyDataImportManagerTest, FilesWrittenByOtherProgramsArriveIntact)
+{
+    struct Case {
+        QString file;
+        int format;
+        qint32 encoding;
+    };
+    const Case cases[] = {
+        {"python_csv_minimal.csv", 0, 0},
+        {"password_manager_export.csv", 0, 0},
+        {"utf16_bom_semicolon.csv", 0, 0},
+        {"utf16_bom_semicolon.csv", 3, QXSmartStringFileReader::UTF16},
+        {"mac_roman.csv", 0, 0},
+        {"mac_roman.csv", 2, QXSmartStringFileReader::MacOSRoman},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const std::vector<QStringList> rows = expectedRows(c.file);
+        const qsizetype before = qsizetype(doc.myArray()->size());
+        load(fixture(c.file), c.format, c.encoding);
+        ASSERT_TRUE(attachedPanel());
+        ASSERT_EQ(manager->lines(), rows);
+
+        // Every column into a text field, the first line skipped.
+        std::vector<int> all{Dest::Name, Dest::Account, Dest::UserID, Dest::Password, Dest::Pin, Dest::Note};
+        all.resize(rows.front().size());
+        choose(all);
+        manager->setDoNotImportFirstRecord(true);
+        manager->DoImport();
+        settle();
+        ASSERT_EQ(qsizetype(doc.myArray()->size()), before + qsizetype(rows.size()) - 1);
+        const QString keys[] = {RecordKey::name, RecordKey::account, RecordKey::userID,
+                                RecordKey::password, RecordKey::pin, RecordKey::note};
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            const DictionaryPtr record = doc.myArray()->at(std::size_t(before) + r - 1).toDictionary();
+            for (qsizetype k = 0; k < rows[r].size(); ++k)
+                EXPECT_EQ(record->value(keys[k]).toString(), rows[r].at(k)) << "row " << r << " field " << k;
+        }
+    }
+    expectLinksConsistent();
+}
+
+// The shape other password managers export, mapped by the first line and the pop-ups.
+TEST_F(MyDataImportManagerTest, HeaderRowMappedFromTheFirstLineAndThePopUps)
+{
+    load(fixture("password_manager_export.csv"));
+    ASSERT_TRUE(attachedPanel());
+    manager->tryAssignFromFirstRow();
+    // "Password" and "URL" equal descriptor titles in another letter case.
+    std::vector<int> destinations;
+    for (const auto& column : manager->destFieldArray())
+        destinations.push_back(column.destination);
+    EXPECT_EQ(destinations, (std::vector<int>{0, 0, 0, Dest::Password, Dest::Url, 0}));
+    EXPECT_TRUE(manager->doNotImportFirstRecord());
+    EXPECT_EQ(manager->numberOfImportedFields(), 2);
+
+    manager->dataLoadingPopUpSelected(0, Dest::Category);
+    manager->dataLoadingPopUpSelected(1, Dest::Name);
+    manager->dataLoadingPopUpSelected(2, Dest::UserID);
+    manager->dataLoadingPopUpSelected(5, Dest::Note);
+    settle();
+    EXPECT_EQ(manager->numberOfImportedFields(), 6);
+    changes.clear();
+    attachedPanel()->findChild<QPushButton*>("doImportButton")->click();
+    EXPECT_TRUE(changes.empty()); // the hand-back waits for a later pass
+    EXPECT_TRUE(doc.myArray()->isEmpty());
+    settle();
+    EXPECT_EQ(changes, std::vector<int>{DocumentModelContext::ChangeDone});
+    ASSERT_EQ(doc.myArray()->size(), 5u);
+
+    const DictionaryPtr mail = recordNamed("Mail");
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->value(RecordKey::password).toString(), "pa\"ss,word");
+    EXPECT_EQ(mail->value(RecordKey::note).toString(), "first line\nsecond line");
+    EXPECT_EQ(mail->value(RecordKey::url).toString(), "https://mail.example.org");
+    EXPECT_EQ(mail->value(RecordKey::userID).toString(), "alice@example.org");
+    EXPECT_EQ(Category::title(Record::category(mail)), "Web");
+    EXPECT_EQ(Record::category(recordNamed("Quotes only")), Record::category(mail));
+    EXPECT_EQ(Category::title(Record::category(recordNamed("Semi;colon"))), "Work;Team");
+    EXPECT_EQ(recordNamed("Caf\u00e9 cr\u00e8me")->value(RecordKey::note).toString(),
+              "He said \"hi\",\nthen\nleft");
+    // The record without a group went where a new record goes.
+    EXPECT_TRUE(Record::category(recordNamed("No group")));
+    for (const Value& v : *doc.myArray())
+        EXPECT_FALSE(v.toDictionary()->contains(RecordKey::categoryNAME));
+    expectLinksConsistent();
+    EXPECT_TRUE(manager->lines().empty());
+}
+
+TEST_F(MyDataImportManagerTest, RecordTemplateAndShortLines)
+{
+    load(writeFile("short.csv", "Alpha,pw1,note\n,pw2\nGamma\n"));
+    choose({Dest::Name, Dest::Password, Dest::Note});
+    manager->DoImport();
+    settle();
+    ASSERT_EQ(doc.myArray()->size(), 3u);
+    const DictionaryPtr alpha = doc.myArray()->at(0).toDictionary();
+    EXPECT_EQ(alpha->value(RecordKey::password).toString(), "pw1");
+    const DictionaryPtr second = doc.myArray()->at(1).toDictionary();
+    EXPECT_EQ(second->value(RecordKey::name).toString(), ""); // an empty field sets ""
+    EXPECT_EQ(second->value(RecordKey::note).toString(), ""); // a missing one keeps the template
+    const DictionaryPtr gamma = doc.myArray()->at(2).toDictionary();
+    EXPECT_EQ(gamma->value(RecordKey::password).toString(), "");
+    EXPECT_EQ(gamma->value(RecordKey::usageCount), Value(qint64(0)));
+    EXPECT_TRUE(gamma->value(RecordKey::creationDate).isDate());
+    EXPECT_TRUE(gamma->value(RecordKey::modificationDate).isDate());
+    EXPECT_NE(gamma->value(RecordKey::creationDate), gamma->value(RecordKey::modificationDate));
+    EXPECT_FALSE(gamma->contains(RecordKey::categoryNAME));
+    EXPECT_EQ(gamma->size(), 13u); // the template's twelve keys and the category link
+
+    // A file without a name column gives records named "New".
+    load(writeFile("noname.csv", "a,b\n"), 2);
+    choose({Dest::Password});
+    manager->DoImport();
+    settle();
+    EXPECT_TRUE(recordNamed("New"));
+}
+
+TEST_F(MyDataImportManagerTest, DestinationsOutsideTheKeyTableImportNothing)
+{
+    load(writeFile("x.csv", "a,b,c\n"), 2);
+    for (int d : {-1, 1, 12, 99})
+        EXPECT_EQ(manager->fromIndexNumberToFieldKey(d), QString()) << d;
+    manager->dataLoadingPopUpSelected(0, 1);  // the second fixed item
+    manager->dataLoadingPopUpSelected(1, 12); // beyond the table
+    manager->dataLoadingPopUpSelected(2, Dest::Name);
+    settle();
+    manager->DoImport();
+    settle();
+    ASSERT_EQ(doc.myArray()->size(), 1u);
+    const DictionaryPtr record = doc.myArray()->at(0).toDictionary();
+    EXPECT_EQ(record->value(RecordKey::name).toString(), "c");
+    EXPECT_EQ(record->size(), 13u);
+}
+
+TEST_F(MyDataImportManagerTest, AnEmptyFileImportsNothingButStillHandsBack)
+{
+    load(writeFile("empty.csv", ""));
+    ASSERT_TRUE(attachedPanel());
+    EXPECT_TRUE(manager->lines().empty());
+    changes.clear();
+    manager->DoImport();
+    settle();
+    EXPECT_TRUE(doc.myArray()->isEmpty());
+    EXPECT_EQ(changes, std::vector<int>{DocumentModelContext::ChangeDone});
+}
+
+// Cancel, the sheet's own close and a lock that ends the sheet all import nothing and
+// leave no lines behind.
+TEST_F(MyDataImportManagerTest, EndingTheSheetOtherwiseImportsNothing)
+{
+    const QString path = writeFile("a.csv", "secret,pw\n");
+    const std::function<void()> enders[] = {
+        [&] { attachedPanel()->findChild<QPushButton*>("cancelImportButton")->click(); },
+        [&] { attachedPanel()->reject(); },
+        [&] {
+            doc.setLocked(true); // what the automatic lock does to a window's sheets
+            Sheets::endSheet(window.get(), kSheetClosedReturn);
+        },
+    };
+    for (const auto& end : enders) {
+        doc.setLocked(false);
+        load(path);
+        ASSERT_TRUE(attachedPanel());
+        choose({Dest::Name, Dest::Password});
+        changes.clear();
+        end();
+        settle();
+        EXPECT_FALSE(Sheets::attachedSheet(window.get()));
+        EXPECT_TRUE(manager->lines().empty());
+        EXPECT_TRUE(manager->outsideDataArray()->isEmpty());
+        EXPECT_TRUE(changes.empty()); // no hand-back
+        EXPECT_TRUE(doc.myArray()->isEmpty());
+    }
+}
+
+TEST_F(MyDataImportManagerTest, ALockBeforeTheSheetOpensImportsNothing)
+{
+    startImport(writeFile("a.csv", "x,y\n"));
+    doc.setLocked(true); // locked before the file is read and the sheet comes up
+    settle();
+    EXPECT_FALSE(Sheets::attachedSheet(window.get()));
+    EXPECT_TRUE(manager->lines().empty());
+
+    // Locked while the sheet is shown, and the Import button pressed anyway.
+    doc.setLocked(false);
+    load(writeFile("b.csv", "x,y\nz,w\n"));
+    ASSERT_TRUE(attachedPanel());
+    choose({Dest::Name});
+    doc.setLocked(true);
+    manager->DoImport();
+    settle();
+    EXPECT_TRUE(doc.myArray()->isEmpty());
+    EXPECT_TRUE(manager->lines().empty());
+    EXPECT_TRUE(manager->outsideDataArray()->isEmpty());
+
+    // A locked document starts no import at all.
+    FakeFilePanels panels;
+    import->importFromTextFile(window.get());
+    EXPECT_TRUE(panels.openRequests.isEmpty());
+}
+
+// The records wait in the manager: a requester gone before the hand-back receives nothing,
+// and the document never holds a record with categoryNAME.
+TEST_F(MyDataImportManagerTest, RecordsReachTheDocumentOnlyAtTheHandBack)
+{
+    load(writeFile("a.csv", "Web,x\n"));
+    choose({Dest::Category, Dest::Name});
+    manager->DoImport();
+    EXPECT_TRUE(doc.myArray()->isEmpty());
+    ASSERT_EQ(manager->outsideDataArray()->size(), 1u);
+    EXPECT_TRUE(manager->outsideDataArray()->at(0).toDictionary()->contains(RecordKey::categoryNAME));
+    settle();
+    EXPECT_TRUE(manager->outsideDataArray()->isEmpty());
+    ASSERT_EQ(doc.myArray()->size(), 1u);
+
+}
+
+// The requester is held weakly and asked again when the hand-back runs.
+TEST_F(MyDataImportManagerTest, HandBackGoesOnlyToARequesterThatIsStillThere)
+{
+    const QString path = writeFile("b.csv", "Web,y\n");
+    FakeImporter stays;
+    {
+        MyDataImportManager shortLived(importFieldDescriptors(), window.get(), &stays);
+        shortLived.loadDataFromFileForWin(path, window.get());
+        settle();
+        shortLived.DoImport();
+        EXPECT_EQ(shortLived.outsideDataArray()->size(), 1u);
+    }
+    // The manager is gone before its deferred hand-back: nothing arrives.
+    settle();
+    EXPECT_EQ(stays.handBacks, 0);
+
+    FakeImporter importer;
+    MyDataImportManager manager(importFieldDescriptors(), window.get(), &importer);
+    manager.loadDataFromFileForWin(path, window.get());
+    settle();
+    manager.DoImport();
+    settle();
+    EXPECT_EQ(importer.handBacks, 1);
+
+    auto gone = std::make_unique<FakeImporter>();
+    MyDataImportManager orphan(importFieldDescriptors(), window.get(), gone.get());
+    orphan.loadDataFromFileForWin(path, window.get());
+    settle();
+    orphan.DoImport();
+    gone.reset(); // before the hand-back
+    settle();
+    EXPECT_EQ(orphan.outsideDataArray()->size(), 1u); // built, never taken
+
+    // A requester that refuses records gets no mapping sheet.
+    FakeImporter refusing;
+    refusing.canTake = false;
+    MyDataImportManager refused(importFieldDescriptors(), window.get(), &refusing);
+    refused.loadDataFromFileForWin(path, window.get());
+    settle();
+    EXPECT_FALSE(Sheets::attachedSheet(window.get()));
+    refused.DoImport();
+    settle();
+    EXPECT_EQ(refused.outsideDataArray()->size(), 0u);
+    EXPECT_EQ(refusing.handBacks, 0);
+}
+
+TEST_F(MyDataImportManagerTest, AFileThatCannotBeReadSaysWhy)
+{
+    struct Case {
+        QString path;
+        qint32 encoding;
+        QString reason;
+    };
+    const Case cases[] = {
+        {dir.filePath("missing.csv"), 0, "The file could not be found."},
+        {dir.path(), 0, "It is not a regular file."},
+        {writeFile("bad.csv", "a\xff"), QXSmartStringFileReader::UTF8, "The text is not valid UTF-8."},
+    };
+    for (const Case& c : cases) {
+        load(c.path, 0, c.encoding);
+        auto* box = qobject_cast<QMessageBox*>(Sheets::attachedSheet(window.get()));
+        ASSERT_TRUE(box) << c.reason.toStdString();
+        EXPECT_EQ(box->text(), QXDataImportManager::cannotReadMessage(c.path));
+        EXPECT_EQ(box->informativeText(), c.reason);
+        box->accept();
+        settle();
+        EXPECT_FALSE(Sheets::attachedSheet(window.get())); // no mapping sheet after it
+        EXPECT_TRUE(manager->lines().empty());
+    }
+    EXPECT_TRUE(doc.myArray()->isEmpty());
+}
+
+TEST_F(MyDataImportManagerTest, CancellingTheOpenPanelDoesNothing)
+{
+    FakeFilePanels panels; // answers "cancelled"
+    import->importFromTextFile(window.get());
+    settle();
+    ASSERT_EQ(panels.openRequests.size(), 1);
+    EXPECT_FALSE(panels.openRequests[0].allowsMultipleSelection);
+    EXPECT_TRUE(panels.openRequests[0].allowedExtensions.contains("csv"));
+    EXPECT_TRUE(panels.openRequests[0].allowedExtensions.contains("TSV"));
+    EXPECT_EQ(panels.openRequests[0].window, window.get());
+    EXPECT_FALSE(Sheets::attachedSheet(window.get()));
+}
+
+} // namespace
