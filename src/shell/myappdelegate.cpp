@@ -3,8 +3,12 @@
 #include "toolkit/color/qxcolorutilosx.h"
 #include "toolkit/transformers/qxtransformers.h"
 
+#include "platform/crypto/secure_bytes.h"
 #include "platform/defaults/user_defaults.h"
+#include "shell/generator/qxpasswordmaker.h"
+#include "shell/generator/qxqualityview.h"
 #include "shell/registered_defaults.h"
+#include "shell/shell_resources.h"
 #include "shell/ui/main_interface.h"
 
 #include <QApplication>
@@ -17,6 +21,7 @@
 
 MyAppDelegate::MyAppDelegate(QObject* parent) : QXAppDelegateBase(parent)
 {
+    ensureShellResources();
     initialize(UserDefaults::standard());
     registerValueTransformers();
 
@@ -25,6 +30,10 @@ MyAppDelegate::MyAppDelegate(QObject* parent) : QXAppDelegateBase(parent)
     m_pwMenuIcon.setIsMask(true);
 
     addActionHandler(QStringLiteral("showPasswordMaker"), [this](QObject*) { showPasswordMaker(); });
+    addActionHandler(QStringLiteral("calcNewPasswordInPasswordMaker"),
+                     [this](QObject*) { calcNewPasswordInPasswordMaker(); });
+    addActionHandler(QStringLiteral("useDefaulltCharsForDisambiguator"),
+                     [this](QObject*) { useDefaulltCharsForDisambiguator(); });
 
     // The main interface's windows, with their controls connected to this delegate.
     MainInterface::load(this);
@@ -35,6 +44,7 @@ MyAppDelegate::~MyAppDelegate()
 {
     for (const QPointer<QWidget>& window : std::as_const(m_mainInterfaceWindows))
         delete window.data();
+    crypto::secureWipe(m_password4PasswordMaker);
 }
 
 void MyAppDelegate::initialize(UserDefaults* defaults)
@@ -110,10 +120,42 @@ void MyAppDelegate::showPasswordMaker()
     QWidget* window = m_passwordMakerWindow.data();
     if (!window)
         return;
-    if (!window->isVisible())
+    if (!window->isVisible()) {
         centerOnScreen(window);
-    // A first password is generated here, once the generator exists.
+        if (m_password4PasswordMaker.isEmpty())
+            calcNewPasswordInPasswordMaker();
+    }
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void MyAppDelegate::setPwQualityView(QXQualityView* view)
+{
+    m_pwQualityView = view;
+}
+
+int MyAppDelegate::CalcQualityValue(int stars)
+{
+    return std::min(std::max(stars, 2), 11) - 1;
+}
+
+void MyAppDelegate::calcNewPasswordInPasswordMaker()
+{
+    // The length used, not stored: the field keeps what the user typed.
+    const int length = std::clamp(m_pwLength4PasswordMaker, 5, 42);
+    const int tag = m_pwTypeTag4PasswordMaker;
+    QXPasswordMaker* maker = QXPasswordMaker::sharedPasswordMaker();
+    crypto::secureWipe(m_password4PasswordMaker);
+    m_password4PasswordMaker = maker->generatePasswordType(tag, length);
+    const int quality = CalcQualityValue(QXPasswordMaker::calcStarNumberFromTypeTag(tag, length));
+    m_passQualityLevel = QStringLiteral("%1/10").arg(quality);
+    if (m_pwQualityView)
+        m_pwQualityView->SetQualityValue(quality);
+    emit passwordMakerChanged();
+}
+
+void MyAppDelegate::useDefaulltCharsForDisambiguator()
+{
+    UserDefaults::standard()->setString(DefaultsKey::noCharStringDisambiguator, QStringLiteral("0O1lI"));
 }
