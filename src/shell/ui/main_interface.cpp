@@ -4,6 +4,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "shell/myappdelegate.h"
 #include "shell/generator/qxqualityview.h"
+#include "shell/preferences/mypreftoolbardelegate.h"
 #include "shell/registered_defaults.h"
 #include "toolkit/url/qxtextfieldext.h"
 
@@ -58,11 +59,22 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
 
     applyItemTags(ui.startupActionPopup);
     bindTag(ui.startupActionPopup, DefaultsKey::StartupActionTag);
-    auto showStartupState = [label = ui.startupDocPathMessageLabel, delegate] {
-        label->setText(delegate->StartupDocPathMessageString());
+    // The message, and the buttons that act on a chosen document only while one is chosen.
+    auto showStartupState = [ui, delegate] {
+        ui.startupDocPathMessageLabel->setText(delegate->StartupDocPathMessageString());
+        const bool chosen = delegate->StartupDocSpecified() &&
+                            !UserDefaults::standard()->dataForKey(DefaultsKey::StartupSelectedDocBookmark).isEmpty();
+        for (QWidget* button : {static_cast<QWidget*>(ui.testOpenStartupDocButton),
+                                static_cast<QWidget*>(ui.showInFinderStartupDocButton),
+                                static_cast<QWidget*>(ui.clearStartupSelectedDocButton)})
+            button->setEnabled(chosen);
     };
     showStartupState();
-    QObject::connect(delegate, &QXAppDelegateBase::startupDocStateChanged, ui.startupDocPathMessageLabel, showStartupState);
+    QObject::connect(delegate, &QXAppDelegateBase::startupDocStateChanged, window, showStartupState);
+    QObject::connect(UserDefaults::standard(), &UserDefaults::changed, window, [showStartupState](const QString& key) {
+        if (key == DefaultsKey::StartupSelectedDocBookmark)
+            showStartupState();
+    });
     sendAction(ui.selectStartupDocButton, delegate, QStringLiteral("selectStartupDoc"));
     sendAction(ui.testOpenStartupDocButton, delegate, QStringLiteral("testOpenStartupDoc"));
     sendAction(ui.showInFinderStartupDocButton, delegate, QStringLiteral("showInFinderStartupDoc"));
@@ -99,6 +111,10 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
                          const int index = popup->findText(UserDefaults::standard()->stringForKey(DefaultsKey::tableFontFamily));
                          popup->setCurrentIndex(index);
                      });
+
+    // The toolbar of the six panes; the window shows the first one.
+    auto* toolbarDelegate = new MyPrefToolbarDelegate(window, ui.myTabView);
+    toolbarDelegate->awakeFromNib();
     return window;
 }
 
