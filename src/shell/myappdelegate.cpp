@@ -10,6 +10,8 @@
 #include "shell/registered_defaults.h"
 #include "shell/shell_resources.h"
 #include "shell/ui/main_interface.h"
+#include "shell/update/qxphonehome.h"
+#include "toolkit/appsupport/qxappsupportutility.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -57,8 +59,17 @@ void MyAppDelegate::initialize(UserDefaults* defaults)
 
 void MyAppDelegate::configureUpdateChecker()
 {
-    // The update checker (release 40302, "Keymora", four mirror addresses) is configured
-    // here once it exists.
+    // The mirrors of the maker's update list, tried in this order.
+    static const char* const kUpdateMirrors[] = {
+        "https://update1.orvane.com/mac/keymora.plist",
+        "https://update2.orvane.com/mac/keymora.plist",
+        "https://update3.orvane.com/mac/keymora.plist",
+        "https://update4.orvane.com/mac/keymora.plist",
+    };
+    QXPhoneHome::sharedPhoneHome()->SetValueAppRelease(
+        kApplicationReleaseNumber, QStringLiteral("Keymora"), QString::fromLatin1(kUpdateMirrors[0]),
+        QString::fromLatin1(kUpdateMirrors[1]), QString::fromLatin1(kUpdateMirrors[2]),
+        QString::fromLatin1(kUpdateMirrors[3]));
 }
 
 void MyAppDelegate::registerValueTransformers()

@@ -11,6 +11,7 @@
 #include "shell/registered_defaults.h"
 #include "shell/shell_resources.h"
 #include "shell/startup_bookmarks.h"
+#include "shell/update/qxphonehome.h"
 #include "toolkit/appsupport/qxappsupportutility.h"
 
 #include <QAction>
@@ -191,10 +192,12 @@ bool QXAppDelegateBase::applicationShouldOpenUntitledFile()
 
 void QXAppDelegateBase::startUpdateCheckAtLaunch()
 {
+    QXPhoneHome::sharedPhoneHome()->startupProcedure();
 }
 
 void QXAppDelegateBase::checkForLastReleaseAvailable()
 {
+    QXPhoneHome::sharedPhoneHome()->checkForLastReleaseAvailableWithNotify();
 }
 
 void QXAppDelegateBase::quitApplication()

@@ -113,7 +113,7 @@ protected:
     static void centerOnScreen(QWidget* window);
     // Runs `action` once after `milliseconds` on the main thread (tests replace it).
     virtual void scheduleOneShot(int milliseconds, std::function<void()> action);
-    // The update check at launch; the update checker is connected here once it exists.
+    // The update check at launch (daily, as the preferences say).
     virtual void startUpdateCheckAtLaunch();
     // A window of the application whose hiding may leave nothing shown.
     void watchWindow(QWidget* window);

@@ -28,6 +28,7 @@ class TestDelegate : public MyAppDelegate {
 public:
     std::vector<std::pair<int, std::function<void()>>> scheduled;
     int quitRequests = 0;
+    int launchUpdateChecks = 0;
 
     void runScheduled()
     {
@@ -43,6 +44,8 @@ protected:
         scheduled.emplace_back(milliseconds, std::move(action));
     }
     void quitApplication() override { ++quitRequests; }
+    // The check itself is tested with its own server; here only that launch starts it.
+    void startUpdateCheckAtLaunch() override { ++launchUpdateChecks; }
 };
 
 class AppDelegateTest : public ::testing::Test {
@@ -234,6 +237,7 @@ TEST_F(AppDelegateTest, LaunchSequence)
     EXPECT_TRUE(prefWindow->property("excludedFromWindowsMenu").toBool());
 
     EXPECT_DOUBLE_EQ(controller.autosavingDelay(), 45.0);
+    EXPECT_EQ(delegate->launchUpdateChecks, 1);
     EXPECT_FALSE(delegate->fontFamilyArray().isEmpty());
     EXPECT_EQ(controller.newDocumentCalls, 0);
 }
