@@ -120,6 +120,13 @@ UpdateListFetcher::UpdateListFetcher(QObject* parent)
 
 UpdateListFetcher::~UpdateListFetcher() = default;
 
+void UpdateListFetcher::setConfiguration(const Configuration& configuration)
+{
+    m_configuration = configuration;
+    // Back to the application's (system) proxy unless one is given.
+    m_manager->setProxy(configuration.proxy.value_or(QNetworkProxy(QNetworkProxy::DefaultProxy)));
+}
+
 void UpdateListFetcher::fetch(const QStringList& addresses, Completion done)
 {
     auto* run = new Run(this, m_manager, m_configuration, addresses, std::move(done));

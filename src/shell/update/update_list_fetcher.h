@@ -16,6 +16,7 @@
 // kept.
 
 #include <QList>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QSslCertificate>
 #include <QString>
@@ -41,12 +42,14 @@ public:
         int timeoutMilliseconds = 15000; // per mirror, whole transfer
         qint64 maxBodyBytes = 64 * 1024;
         int maxRedirects = 5;
+        // A proxy of its own (NoProxy for a server on this machine); none: the system's.
+        std::optional<QNetworkProxy> proxy;
     };
 
     explicit UpdateListFetcher(QObject* parent = nullptr);
     ~UpdateListFetcher() override;
 
-    void setConfiguration(const Configuration& configuration) { m_configuration = configuration; }
+    void setConfiguration(const Configuration& configuration);
     const Configuration& configuration() const { return m_configuration; }
 
     using Completion = std::function<void(std::optional<UpdateList>)>;

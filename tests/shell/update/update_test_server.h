@@ -107,5 +107,6 @@ inline UpdateListFetcher::Configuration UpdateTestServer::configuration(int time
     UpdateListFetcher::Configuration configuration;
     configuration.extraCaCertificates = {m_certificate};
     configuration.timeoutMilliseconds = timeoutMilliseconds;
+    configuration.proxy = QNetworkProxy(QNetworkProxy::NoProxy); // whatever the environment says
     return configuration;
 }
