@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz clean
+.PHONY: all deps configure build run install test test-sanitize bench fuzz clean
 
 all: build
 
@@ -18,6 +19,12 @@ build: configure
 
 run: build
 	$(BUILD_DIR)/src/app/keymora
+
+# The program, its desktop entry, the ".kymo" type and the icons under $(PREFIX);
+# DESTDIR=... stages them elsewhere (for a package).
+install: build
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --install $(BUILD_DIR)
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600

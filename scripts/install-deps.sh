@@ -9,6 +9,7 @@ packages=(
   libssl-dev openssl libplist-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 fonts-dejavu-core ccache
+  desktop-file-utils shared-mime-info
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

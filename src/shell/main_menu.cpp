@@ -92,6 +92,8 @@ void installMainMenu(CommandRegistry& registry)
         // Help
         {"openUserGuide", "Keymora User Guide", QKeySequence::HelpContents},
         {"visitUs", "Keymora Web Site", {}},
+        {"visitAppUrl", "Keymora Product Page", {}},
+        {"visitTwitter", "Orvane on Twitter", {}},
         {"emailUs", "Email Support\u2026", {}},
     };
     for (const Item& item : items)
@@ -134,6 +136,7 @@ void installMainMenu(CommandRegistry& registry)
                                  MenuEntry::separator(), cmd("setCurrentToCustomTableSettings"),
                                  cmd("defineCustomTableSettingsToCurrent")})}),
         MenuEntry::submenu(QStringLiteral("Window"), {cmd("showPasswordMaker")}),
-        MenuEntry::submenu(QStringLiteral("Help"), {cmd("openUserGuide"), cmd("visitUs"), cmd("emailUs")}),
+        MenuEntry::submenu(QStringLiteral("Help"), {cmd("openUserGuide"), MenuEntry::separator(), cmd("visitUs"), cmd("visitAppUrl"),
+                                                      cmd("visitTwitter"), cmd("emailUs")}),
     };
 }

@@ -3,9 +3,15 @@
 #include "toolkit/color/qxcolorutilosx.h"
 #include "toolkit/transformers/qxtransformers.h"
 
+#include "platform/crypto/secure_bytes.h"
 #include "platform/defaults/user_defaults.h"
+#include "shell/generator/qxpasswordmaker.h"
+#include "shell/generator/qxqualityview.h"
 #include "shell/registered_defaults.h"
+#include "shell/shell_resources.h"
 #include "shell/ui/main_interface.h"
+#include "shell/update/qxphonehome.h"
+#include "toolkit/appsupport/qxappsupportutility.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -17,6 +23,7 @@
 
 MyAppDelegate::MyAppDelegate(QObject* parent) : QXAppDelegateBase(parent)
 {
+    ensureShellResources();
     initialize(UserDefaults::standard());
     registerValueTransformers();
 
@@ -25,6 +32,10 @@ MyAppDelegate::MyAppDelegate(QObject* parent) : QXAppDelegateBase(parent)
     m_pwMenuIcon.setIsMask(true);
 
     addActionHandler(QStringLiteral("showPasswordMaker"), [this](QObject*) { showPasswordMaker(); });
+    addActionHandler(QStringLiteral("calcNewPasswordInPasswordMaker"),
+                     [this](QObject*) { calcNewPasswordInPasswordMaker(); });
+    addActionHandler(QStringLiteral("useDefaulltCharsForDisambiguator"),
+                     [this](QObject*) { useDefaulltCharsForDisambiguator(); });
 
     // The main interface's windows, with their controls connected to this delegate.
     MainInterface::load(this);
@@ -35,6 +46,7 @@ MyAppDelegate::~MyAppDelegate()
 {
     for (const QPointer<QWidget>& window : std::as_const(m_mainInterfaceWindows))
         delete window.data();
+    crypto::secureWipe(m_password4PasswordMaker);
 }
 
 void MyAppDelegate::initialize(UserDefaults* defaults)
@@ -47,8 +59,17 @@ void MyAppDelegate::initialize(UserDefaults* defaults)
 
 void MyAppDelegate::configureUpdateChecker()
 {
-    // The update checker (release 40302, "Keymora", four mirror addresses) is configured
-    // here once it exists.
+    // The mirrors of the maker's update list, tried in this order.
+    static const char* const kUpdateMirrors[] = {
+        "https://update1.orvane.com/mac/keymora.plist",
+        "https://update2.orvane.com/mac/keymora.plist",
+        "https://update3.orvane.com/mac/keymora.plist",
+        "https://update4.orvane.com/mac/keymora.plist",
+    };
+    QXPhoneHome::sharedPhoneHome()->SetValueAppRelease(
+        kApplicationReleaseNumber, QStringLiteral("Keymora"), QString::fromLatin1(kUpdateMirrors[0]),
+        QString::fromLatin1(kUpdateMirrors[1]), QString::fromLatin1(kUpdateMirrors[2]),
+        QString::fromLatin1(kUpdateMirrors[3]));
 }
 
 void MyAppDelegate::registerValueTransformers()
@@ -110,10 +131,42 @@ void MyAppDelegate::showPasswordMaker()
     QWidget* window = m_passwordMakerWindow.data();
     if (!window)
         return;
-    if (!window->isVisible())
+    if (!window->isVisible()) {
         centerOnScreen(window);
-    // A first password is generated here, once the generator exists.
+        if (m_password4PasswordMaker.isEmpty())
+            calcNewPasswordInPasswordMaker();
+    }
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void MyAppDelegate::setPwQualityView(QXQualityView* view)
+{
+    m_pwQualityView = view;
+}
+
+int MyAppDelegate::CalcQualityValue(int stars)
+{
+    return std::min(std::max(stars, 2), 11) - 1;
+}
+
+void MyAppDelegate::calcNewPasswordInPasswordMaker()
+{
+    // The length used, not stored: the field keeps what the user typed.
+    const int length = std::clamp(m_pwLength4PasswordMaker, 5, 42);
+    const int tag = m_pwTypeTag4PasswordMaker;
+    QXPasswordMaker* maker = QXPasswordMaker::sharedPasswordMaker();
+    crypto::secureWipe(m_password4PasswordMaker);
+    m_password4PasswordMaker = maker->generatePasswordType(tag, length);
+    const int quality = CalcQualityValue(QXPasswordMaker::calcStarNumberFromTypeTag(tag, length));
+    m_passQualityLevel = QStringLiteral("%1/10").arg(quality);
+    if (m_pwQualityView)
+        m_pwQualityView->SetQualityValue(quality);
+    emit passwordMakerChanged();
+}
+
+void MyAppDelegate::useDefaulltCharsForDisambiguator()
+{
+    UserDefaults::standard()->setString(DefaultsKey::noCharStringDisambiguator, QStringLiteral("0O1lI"));
 }

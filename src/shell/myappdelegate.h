@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 class QWidget;
+class QXQualityView;
 class UserDefaults;
 
 class MyAppDelegate : public QXAppDelegateBase {
@@ -39,11 +40,25 @@ public:
     void setPasswordMakerWindow(QWidget* window);
     void showPasswordMaker();
 
-    // Password generator state.
+    // Password generator state. The length is kept as the user typed it; generating
+    // clamps it to 5..42 without writing it back.
     int pwLength4PasswordMaker() const { return m_pwLength4PasswordMaker; }
+    void setPwLength4PasswordMaker(int length) { m_pwLength4PasswordMaker = length; }
     int pwTypeTag4PasswordMaker() const { return m_pwTypeTag4PasswordMaker; }
+    void setPwTypeTag4PasswordMaker(int tag) { m_pwTypeTag4PasswordMaker = tag; }
     bool pwIsVisible4PasswordMaker() const { return m_pwIsVisible4PasswordMaker; }
+    void setPwIsVisible4PasswordMaker(bool visible) { m_pwIsVisible4PasswordMaker = visible; }
     QString password4PasswordMaker() const { return m_password4PasswordMaker; }
+    // The rating of the last password, "4/10".
+    QString passQualityLevel() const { return m_passQualityLevel; }
+    void setPwQualityView(QXQualityView* view);
+
+    // A new password of the chosen type and length, its rating shown in the window.
+    void calcNewPasswordInPasswordMaker();
+    // Stars to a quality of 1 to 10.
+    static int CalcQualityValue(int stars);
+    // Puts the default look-alike characters "0O1lI" back.
+    void useDefaulltCharsForDisambiguator();
 
     // Status item state.
     bool pullMenuIsOn() const { return m_pullMenuIsOn; }
@@ -51,6 +66,8 @@ public:
 
 signals:
     void fontFamilyArrayChanged();
+    // A new password (and rating) for the generator window's fields.
+    void passwordMakerChanged();
 
 private:
     QVariantList m_fontFamilyArray;
@@ -59,6 +76,8 @@ private:
     int m_pwTypeTag4PasswordMaker = 40;
     bool m_pwIsVisible4PasswordMaker = false;
     QString m_password4PasswordMaker;
+    QString m_passQualityLevel;
+    QPointer<QXQualityView> m_pwQualityView;
     bool m_pullMenuIsOn = false;
     QIcon m_pwMenuIcon;
     QList<QPointer<QWidget>> m_mainInterfaceWindows; // made by this delegate, deleted with it

@@ -7,13 +7,21 @@
 #include "platform/services/workspace.h"
 #include "platform/ui/alert_presenter.h"
 #include "platform/ui/file_panels.h"
+#include "shell/preferences/qxpreftoolbardelegate.h"
 #include "shell/registered_defaults.h"
+#include "shell/shell_resources.h"
 #include "shell/startup_bookmarks.h"
+#include "shell/update/qxphonehome.h"
 #include "toolkit/appsupport/qxappsupportutility.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -184,10 +192,12 @@ bool QXAppDelegateBase::applicationShouldOpenUntitledFile()
 
 void QXAppDelegateBase::startUpdateCheckAtLaunch()
 {
+    QXPhoneHome::sharedPhoneHome()->startupProcedure();
 }
 
 void QXAppDelegateBase::checkForLastReleaseAvailable()
 {
+    QXPhoneHome::sharedPhoneHome()->checkForLastReleaseAvailableWithNotify();
 }
 
 void QXAppDelegateBase::quitApplication()
@@ -419,6 +429,71 @@ void QXAppDelegateBase::openPreferences()
     window->activateWindow();
 }
 
+void QXAppDelegateBase::openPreferencesAtSenderTagTab(QObject* sender)
+{
+    if (!sender)
+        return;
+    const auto* action = qobject_cast<QAction*>(sender);
+    const QVariant tag = action ? action->data() : sender->property("tag");
+    bool ok = false;
+    const int index = tag.toInt(&ok);
+    if (ok)
+        openPreferencesAtTab(index);
+}
+
+void QXAppDelegateBase::openPreferencesAtTab(int index)
+{
+    QWidget* window = m_prefWindow.data();
+    if (!window)
+        return;
+    if (!window->isVisible())
+        centerOnScreen(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (auto* toolbarDelegate = window->findChild<QXPrefToolbarDelegate*>())
+        toolbarDelegate->SetPanelTab(index);
+}
+
+QString QXAppDelegateBase::getAppStantment() const
+{
+    return QStringLiteral("The password manager for macOS and iOS");
+}
+
+QString QXAppDelegateBase::getUserGuideName() const
+{
+    return QStringLiteral("%1 User Guide").arg(m_appName);
+}
+
+QString QXAppDelegateBase::userGuideResourcePath() const
+{
+    return QStringLiteral(":/userguide/") + getUserGuideName() + QStringLiteral(".html");
+}
+
+QString QXAppDelegateBase::userGuideFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+void QXAppDelegateBase::openUserGuide()
+{
+    ensureShellResources();
+    QFile guide(userGuideResourcePath());
+    const QString folder = userGuideFolder();
+    if (folder.isEmpty() || !guide.open(QIODevice::ReadOnly))
+        return;
+    // The browser needs a file of its own: the guide is written out (again) beside the
+    // user's cache, readable by the user alone.
+    if (!QDir().mkpath(folder))
+        return;
+    const QString path = QDir(folder).filePath(getUserGuideName() + QStringLiteral(".html"));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(guide.readAll()) < 0 || !out.commit())
+        return;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Workspace::shared()->openFile(path);
+}
+
 void QXAppDelegateBase::terminate()
 {
     QPointer<QXAppDelegateBase> self(this);
@@ -465,6 +540,17 @@ void QXAppDelegateBase::registerActions()
         scheduleTerminationCheck();
     });
     addActionHandler(QStringLiteral("openPreferences"), [this](QObject*) { openPreferences(); });
+    addActionHandler(QStringLiteral("openPreferencesAtSenderTagTab"),
+                     [this](QObject* sender) { openPreferencesAtSenderTagTab(sender); });
+    addActionHandler(QStringLiteral("openUserGuide"), [this](QObject*) { openUserGuide(); });
+    // Support links: each of two names sends the same request.
+    for (const char* name : {"visitUs", "webSite"})
+        addActionHandler(QString::fromLatin1(name), [](QObject* sender) { QXAppSupportUtility::visitUs(sender); });
+    addActionHandler(QStringLiteral("visitAppUrl"), [](QObject* sender) { QXAppSupportUtility::visitAppUrl(sender); });
+    for (const char* name : {"twitter", "visitTwitter"})
+        addActionHandler(QString::fromLatin1(name), [](QObject* sender) { QXAppSupportUtility::visitTwitter(sender); });
+    for (const char* name : {"emailUs", "emailSupport"})
+        addActionHandler(QString::fromLatin1(name), [](QObject* sender) { QXAppSupportUtility::emailUs(sender); });
     addActionHandler(QStringLiteral("checkForLastReleaseAvailable"), [this](QObject*) { checkForLastReleaseAvailable(); });
     addActionHandler(QStringLiteral("terminate"), [this](QObject*) { terminate(); });
     addActionHandler(QStringLiteral("selectStartupDoc"), [this](QObject*) { selectStartupDoc(); });

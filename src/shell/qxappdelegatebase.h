@@ -77,8 +77,20 @@ public:
     void clearStartupSelectedDoc();
     void UseFrontDocumentAsStartupDoc();
 
-    // --- other actions ---
+    // --- preferences and support ---
     void openPreferences();
+    // Opens the preferences at the pane of the sender's tag (an integer "tag" property or
+    // a QAction's data), or at pane `index`; an index outside the panes leaves the pane.
+    void openPreferencesAtSenderTagTab(QObject* sender);
+    void openPreferencesAtTab(int index);
+    // The tagline and the name of the user guide ("Keymora User Guide").
+    QString getAppStantment() const;
+    QString getUserGuideName() const;
+    // Opens the user guide (an HTML page shipped with the program) in the user's browser;
+    // a guide that cannot be found or written out opens nothing.
+    void openUserGuide();
+
+    // --- other actions ---
     // The update check, on request ("Software Update…").
     virtual void checkForLastReleaseAvailable();
     // Quit: every document is asked to close first; a document kept open cancels.
@@ -101,7 +113,7 @@ protected:
     static void centerOnScreen(QWidget* window);
     // Runs `action` once after `milliseconds` on the main thread (tests replace it).
     virtual void scheduleOneShot(int milliseconds, std::function<void()> action);
-    // The update check at launch; the update checker is connected here once it exists.
+    // The update check at launch (daily, as the preferences say).
     virtual void startUpdateCheckAtLaunch();
     // A window of the application whose hiding may leave nothing shown.
     void watchWindow(QWidget* window);
@@ -109,6 +121,10 @@ protected:
     virtual void quitApplication();
     // Keeps a window out of the window list.
     static void excludeFromWindowsMenu(QWidget* window);
+    // Where the user guide is read from, and the folder it is written out to for the
+    // browser.
+    virtual QString userGuideResourcePath() const;
+    virtual QString userGuideFolder() const;
 
 private:
     QString m_appName;

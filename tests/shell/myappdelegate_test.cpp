@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -27,6 +28,7 @@ class TestDelegate : public MyAppDelegate {
 public:
     std::vector<std::pair<int, std::function<void()>>> scheduled;
     int quitRequests = 0;
+    int launchUpdateChecks = 0;
 
     void runScheduled()
     {
@@ -42,6 +44,8 @@ protected:
         scheduled.emplace_back(milliseconds, std::move(action));
     }
     void quitApplication() override { ++quitRequests; }
+    // The check itself is tested with its own server; here only that launch starts it.
+    void startUpdateCheckAtLaunch() override { ++launchUpdateChecks; }
 };
 
 class AppDelegateTest : public ::testing::Test {
@@ -233,6 +237,7 @@ TEST_F(AppDelegateTest, LaunchSequence)
     EXPECT_TRUE(prefWindow->property("excludedFromWindowsMenu").toBool());
 
     EXPECT_DOUBLE_EQ(controller.autosavingDelay(), 45.0);
+    EXPECT_EQ(delegate->launchUpdateChecks, 1);
     EXPECT_FALSE(delegate->fontFamilyArray().isEmpty());
     EXPECT_EQ(controller.newDocumentCalls, 0);
 }
@@ -526,6 +531,68 @@ TEST_F(AppDelegateTest, ApplicationCommandsGoToTheDelegate)
     delegate->performAction("openPreferences", nullptr);
     EXPECT_TRUE(prefWindow->isVisible());
     prefWindow->hide();
+}
+
+// The delegate with the user guide written out to a folder of the test's own.
+class GuideDelegate : public MyAppDelegate {
+public:
+    QString folder;
+    QString resource;
+
+protected:
+    QString userGuideFolder() const override { return folder; }
+    QString userGuideResourcePath() const override
+    {
+        return resource.isEmpty() ? MyAppDelegate::userGuideResourcePath() : resource;
+    }
+};
+
+TEST(UserGuideTest, OpensTheShippedGuideInTheBrowser)
+{
+    TemporaryUserDefaults defaults;
+    FakeWorkspace workspace;
+    QTemporaryDir dir;
+    GuideDelegate delegate;
+    delegate.folder = dir.filePath("cache/keymora");
+    EXPECT_EQ(delegate.getUserGuideName(), "Keymora User Guide");
+    EXPECT_EQ(delegate.getAppStantment(), "The password manager for macOS and iOS");
+
+    EXPECT_TRUE(delegate.performAction("openUserGuide", nullptr));
+    ASSERT_EQ(workspace.openedFiles.size(), 1);
+    const QString path = workspace.openedFiles.first();
+    EXPECT_EQ(QFileInfo(path).fileName(), "Keymora User Guide.html");
+    QFile guide(path);
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QByteArray html = guide.readAll();
+    EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+    EXPECT_TRUE(html.contains("<title>Keymora User Guide</title>"));
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                          QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    // Opening it again writes it again.
+    delegate.openUserGuide();
+    EXPECT_EQ(workspace.openedFiles.size(), 2);
+
+    // A guide that is missing opens nothing and says nothing.
+    delegate.resource = ":/userguide/missing.html";
+    delegate.openUserGuide();
+    EXPECT_EQ(workspace.openedFiles.size(), 2);
+}
+
+TEST(SupportLinksTest, HelpMenuItemsReachThePages)
+{
+    TemporaryUserDefaults defaults;
+    FakeWorkspace workspace;
+    MyAppDelegate delegate;
+    for (const char* action : {"visitUs", "webSite", "visitAppUrl", "twitter", "visitTwitter", "emailUs", "emailSupport"})
+        EXPECT_TRUE(delegate.performAction(action, nullptr)) << action;
+    ASSERT_EQ(workspace.openedUrls.size(), 7);
+    for (const QUrl& url : std::as_const(workspace.openedUrls))
+        EXPECT_TRUE(url.scheme() == "https" || url.scheme() == "mailto") << url.toString().toStdString();
+    // The store pages have no address here: nothing offers them.
+    EXPECT_FALSE(delegate.respondsToAction("openAppStorePage"));
+    EXPECT_FALSE(delegate.respondsToAction("openAppStoreList"));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // later pass of the event loop).
 
 #include "document/model/model_fixture.h"
-#include "platform/documents/fake_file_panels.h"
+#include "support/fake_file_panels.h"
 #include "platform/ui/sheets.h"
 #include "transfer/document_import.h"
 #include "transfer/import_settings_panel.h"

@@ -3,7 +3,10 @@
 #include "platform/defaults/defaults_binding.h"
 #include "platform/defaults/user_defaults.h"
 #include "shell/myappdelegate.h"
+#include "shell/generator/qxqualityview.h"
+#include "shell/preferences/mypreftoolbardelegate.h"
 #include "shell/registered_defaults.h"
+#include "toolkit/url/qxtextfieldext.h"
 
 #include "ui_PasswordMakerWindow.h"
 #include "ui_PreferencesWindow.h"
@@ -56,11 +59,22 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
 
     applyItemTags(ui.startupActionPopup);
     bindTag(ui.startupActionPopup, DefaultsKey::StartupActionTag);
-    auto showStartupState = [label = ui.startupDocPathMessageLabel, delegate] {
-        label->setText(delegate->StartupDocPathMessageString());
+    // The message, and the buttons that act on a chosen document only while one is chosen.
+    auto showStartupState = [ui, delegate] {
+        ui.startupDocPathMessageLabel->setText(delegate->StartupDocPathMessageString());
+        const bool chosen = delegate->StartupDocSpecified() &&
+                            !UserDefaults::standard()->dataForKey(DefaultsKey::StartupSelectedDocBookmark).isEmpty();
+        for (QWidget* button : {static_cast<QWidget*>(ui.testOpenStartupDocButton),
+                                static_cast<QWidget*>(ui.showInFinderStartupDocButton),
+                                static_cast<QWidget*>(ui.clearStartupSelectedDocButton)})
+            button->setEnabled(chosen);
     };
     showStartupState();
-    QObject::connect(delegate, &QXAppDelegateBase::startupDocStateChanged, ui.startupDocPathMessageLabel, showStartupState);
+    QObject::connect(delegate, &QXAppDelegateBase::startupDocStateChanged, window, showStartupState);
+    QObject::connect(UserDefaults::standard(), &UserDefaults::changed, window, [showStartupState](const QString& key) {
+        if (key == DefaultsKey::StartupSelectedDocBookmark)
+            showStartupState();
+    });
     sendAction(ui.selectStartupDocButton, delegate, QStringLiteral("selectStartupDoc"));
     sendAction(ui.testOpenStartupDocButton, delegate, QStringLiteral("testOpenStartupDoc"));
     sendAction(ui.showInFinderStartupDocButton, delegate, QStringLiteral("showInFinderStartupDoc"));
@@ -74,9 +88,7 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
 
     bindChecked(ui.enableDisambiguatorCheck, DefaultsKey::enableDisambiguator);
     bindText(ui.noCharStringDisambiguatorField, DefaultsKey::noCharStringDisambiguator);
-    QObject::connect(ui.useDefaulltCharsForDisambiguatorButton, &QAbstractButton::clicked, delegate, [] {
-        UserDefaults::standard()->setString(DefaultsKey::noCharStringDisambiguator, QStringLiteral("0O1lI"));
-    });
+    sendAction(ui.useDefaulltCharsForDisambiguatorButton, delegate, QStringLiteral("useDefaulltCharsForDisambiguator"));
 
     bindChecked(ui.autolocBackgroundEnabledCheck, DefaultsKey::autolocBackgroundEnabled);
     bindInteger(ui.autolocBackgroundIntervalField, DefaultsKey::autolocBackgroundInterval);
@@ -99,6 +111,10 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
                          const int index = popup->findText(UserDefaults::standard()->stringForKey(DefaultsKey::tableFontFamily));
                          popup->setCurrentIndex(index);
                      });
+
+    // The toolbar of the six panes; the window shows the first one.
+    auto* toolbarDelegate = new MyPrefToolbarDelegate(window, ui.myTabView);
+    toolbarDelegate->awakeFromNib();
     return window;
 }
 
@@ -112,13 +128,46 @@ QWidget* createPasswordMakerWindow(MyAppDelegate* delegate)
     ui.pwTypeTagPopup->setCurrentIndex(typeIndex);
     ui.pwLengthField->setValue(delegate->pwLength4PasswordMaker());
     ui.pwIsVisibleCheck->setChecked(delegate->pwIsVisible4PasswordMaker());
-    ui.passwordFieldStack->setCurrentWidget(delegate->pwIsVisible4PasswordMaker() ? ui.unsecureTextField4PasswordMaker
-                                                                                  : ui.secureTextField4PasswordMaker);
-    QObject::connect(ui.pwIsVisibleCheck, &QAbstractButton::toggled, ui.passwordFieldStack,
-                     [stack = ui.passwordFieldStack, clear = ui.unsecureTextField4PasswordMaker,
-                      secure = ui.secureTextField4PasswordMaker](bool visible) {
-                         stack->setCurrentWidget(visible ? static_cast<QWidget*>(clear) : static_cast<QWidget*>(secure));
+    delegate->setPwQualityView(ui.pwQualityView);
+
+    // Both fields hold the generated password; copies of either are marked secret.
+    QXTextFieldExt* secure = ui.secureTextField4PasswordMaker;
+    QXTextFieldExt* clear = ui.unsecureTextField4PasswordMaker;
+    clear->setCopiesSecret(true);
+    auto showVisibility = [stack = ui.passwordFieldStack, secure, clear](bool visible) {
+        stack->setCurrentWidget(visible ? static_cast<QWidget*>(clear) : static_cast<QWidget*>(secure));
+    };
+    showVisibility(delegate->pwIsVisible4PasswordMaker());
+    QObject::connect(ui.pwIsVisibleCheck, &QAbstractButton::toggled, window, [delegate, showVisibility](bool visible) {
+        delegate->setPwIsVisible4PasswordMaker(visible);
+        showVisibility(visible);
+    });
+    auto showPassword = [delegate, secure, clear, level = ui.passQualityLevelLabel,
+                         copy = ui.copyPasswordButton] {
+        const QString password = delegate->password4PasswordMaker();
+        secure->setText(password);
+        clear->setText(password);
+        level->setText(delegate->passQualityLevel());
+        copy->setEnabled(!password.isEmpty());
+    };
+    showPassword();
+    QObject::connect(delegate, &MyAppDelegate::passwordMakerChanged, window, showPassword);
+    QObject::connect(ui.copyPasswordButton, &QAbstractButton::clicked, window,
+                     [stack = ui.passwordFieldStack, button = ui.copyPasswordButton] {
+                         if (auto* field = qobject_cast<QXTextFieldExt*>(stack->currentWidget()))
+                             field->CopyInClipboard(button);
                      });
+
+    // Every change of type or length makes a new password, as "Generate" does.
+    QObject::connect(ui.pwTypeTagPopup, &QComboBox::currentIndexChanged, window,
+                     [delegate, popup = ui.pwTypeTagPopup](int) {
+                         delegate->setPwTypeTag4PasswordMaker(popup->currentData().toInt());
+                         delegate->calcNewPasswordInPasswordMaker();
+                     });
+    QObject::connect(ui.pwLengthField, &QSpinBox::valueChanged, window, [delegate](int length) {
+        delegate->setPwLength4PasswordMaker(length);
+        delegate->calcNewPasswordInPasswordMaker();
+    });
     sendAction(ui.calcNewPasswordButton, delegate, QStringLiteral("calcNewPasswordInPasswordMaker"));
     return window;
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/alert_presenter.h"
 
 #include <QObject>
+#include <QSysInfo>
 
 namespace {
 
@@ -98,4 +99,38 @@ void QXAppSupportUtility::visitUs(QObject* sender)
 void QXAppSupportUtility::visitMaker(QObject* sender)
 {
     visitUs(sender);
+}
+
+void QXAppSupportUtility::visitAppUrl(QObject*)
+{
+    Workspace::shared()->openUrl(QUrl(QString::fromLatin1(kAppPageAddress)));
+}
+
+void QXAppSupportUtility::visitMakerMajorUpgrade(QObject*)
+{
+    Workspace::shared()->openUrl(QUrl(QString::fromLatin1(kMakerSupportPageAddress)));
+}
+
+void QXAppSupportUtility::visitTwitter(QObject*)
+{
+    Workspace::shared()->openUrl(QUrl(QString::fromLatin1(kMakerTwitterAddress)));
+}
+
+QUrl QXAppSupportUtility::supportEmailUrl(const QString& system)
+{
+    const QString subject = QStringLiteral("Support Request for %1 rel. %2 - %3")
+                                .arg(QStringLiteral("Keymora"), calcReleaseString(kApplicationReleaseNumber), system);
+    // Everything but letters, digits and "-._~" is escaped, query delimiters included.
+    const QByteArray encoded = QUrl::toPercentEncoding(subject);
+    return QUrl::fromEncoded(QByteArray(kSupportMailAddress) + "?subject=" + encoded, QUrl::StrictMode);
+}
+
+void QXAppSupportUtility::emailUs(QObject*)
+{
+    Workspace::shared()->openUrl(supportEmailUrl(QSysInfo::prettyProductName()));
+}
+
+void QXAppSupportUtility::emailMaker(QObject* sender)
+{
+    emailUs(sender);
 }

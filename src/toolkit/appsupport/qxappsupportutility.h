@@ -21,6 +21,12 @@ inline constexpr qint64 kDocumentFormatVersion = 40300;
 // The maker (Orvane) and its home page, where the latest release can be downloaded.
 inline constexpr char kMakerName[] = "Orvane";
 inline constexpr char kMakerHomePageAddress[] = "https://www.orvane.com/";
+// The product's page on the maker's trade-name site, the maker's support page, its page on
+// Twitter and its support mailbox. Every page is reached over https.
+inline constexpr char kAppPageAddress[] = "https://www.halvorn.com/osx/keymora";
+inline constexpr char kMakerSupportPageAddress[] = "https://www.orvane.com/support/";
+inline constexpr char kMakerTwitterAddress[] = "https://twitter.com/orvane";
+inline constexpr char kSupportMailAddress[] = "mailto:support@orvane.com";
 
 class QXAppSupportUtility {
 public:
@@ -41,6 +47,19 @@ public:
     // is not reported. The sender is not used.
     static void visitUs(QObject* sender = nullptr);
     static void visitMaker(QObject* sender = nullptr);
+    // The product's page, the support page and the maker's Twitter page, likewise.
+    static void visitAppUrl(QObject* sender = nullptr);
+    static void visitMakerMajorUpgrade(QObject* sender = nullptr);
+    static void visitTwitter(QObject* sender = nullptr);
+
+    // A new message to the support mailbox in the user's mail client, its subject naming
+    // the program, its release and the operating system.
+    static void emailUs(QObject* sender = nullptr);
+    static void emailMaker(QObject* sender = nullptr);
+    // The "mailto:" address emailUs opens, for an operating system named `system`: the
+    // subject is percent-encoded so that nothing in it (blanks, "&", "=", "+", ";", "#")
+    // can end it or add header fields.
+    static QUrl supportEmailUrl(const QString& system);
 
     static QUrl makerHomePage();
 };

@@ -395,4 +395,47 @@ TEST(DesktopWorkspace, OpensExistingFilesByAbsoluteFileUrl)
     EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
 }
 
+TEST(QXAppSupportUtilityLinks, EveryPageOpensOverHttps)
+{
+    FakeWorkspace workspace;
+    const std::pair<std::function<void()>, QString> links[] = {
+        {[] { QXAppSupportUtility::visitUs(); }, "https://www.orvane.com/"},
+        {[] { QXAppSupportUtility::visitMaker(); }, "https://www.orvane.com/"},
+        {[] { QXAppSupportUtility::visitAppUrl(); }, "https://www.halvorn.com/osx/keymora"},
+        {[] { QXAppSupportUtility::visitMakerMajorUpgrade(); }, "https://www.orvane.com/support/"},
+        {[] { QXAppSupportUtility::visitTwitter(); }, "https://twitter.com/orvane"},
+    };
+    for (const auto& [open, address] : links) {
+        workspace.openedUrls.clear();
+        open();
+        ASSERT_EQ(workspace.openedUrls.size(), 1);
+        EXPECT_EQ(workspace.openedUrls.first(), QUrl(address));
+        EXPECT_EQ(workspace.openedUrls.first().scheme(), "https");
+    }
+}
+
+TEST(QXAppSupportUtilityLinks, SupportEmailSubjectIsPercentEncoded)
+{
+    const QUrl plain = QXAppSupportUtility::supportEmailUrl("Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(plain.scheme(), "mailto");
+    EXPECT_EQ(plain.toEncoded(),
+              "mailto:support@orvane.com?subject=Support%20Request%20for%20Keymora%20rel.%204.3.2%20-%20"
+              "Debian%20GNU%2FLinux%2012%20%28bookworm%29");
+
+    // Characters that would end the subject or add fields stay inside it.
+    const QUrl tricky = QXAppSupportUtility::supportEmailUrl("a&cc=x@y.z+b;c#d");
+    const QByteArray encoded = tricky.toEncoded();
+    EXPECT_TRUE(encoded.endsWith("a%26cc%3Dx%40y.z%2Bb%3Bc%23d")) << encoded.constData();
+    EXPECT_EQ(encoded.count('&'), 0);
+    EXPECT_EQ(encoded.count('='), 1); // the one after "subject"
+    EXPECT_TRUE(tricky.fragment().isEmpty());
+
+    FakeWorkspace workspace;
+    QXAppSupportUtility::emailUs();
+    QXAppSupportUtility::emailMaker();
+    ASSERT_EQ(workspace.openedUrls.size(), 2);
+    EXPECT_TRUE(workspace.openedUrls.first().toEncoded().startsWith(
+        "mailto:support@orvane.com?subject=Support%20Request%20for%20Keymora%20rel.%204.3.2%20-%20"));
+}
+
 } // namespace

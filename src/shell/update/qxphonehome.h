@@ -1,0 +1,84 @@
+#pragma once
+
+// The update check: fetches the update list from the first of four mirrors that answers,
+// compares its latest release (LRA) with this program's, and tells the user by an alert
+// whose buttons open the download (GFU) or the download page (DPU) in the browser.
+//
+// Entry points skip while a check runs, except the one the user asks for: asking for a
+// report while a quieter check runs makes that check report both outcomes, so the user
+// always gets an answer. The daily checks also skip once a fetch has succeeded on the
+// same calendar day. A successful fetch always records the day; a failed one records
+// nothing.
+//
+// Only absolute https:// addresses are opened; anything else in GFU or DPU opens nothing.
+// Everything here runs on the main thread; the fetch never blocks it (UpdateListFetcher).
+// Alerts go through AlertPresenter, time through Clock, defaults through UserDefaults.
+
+#include "shell/update/update_list_fetcher.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+struct AlertRequest;
+
+class QXPhoneHome : public QObject {
+    Q_OBJECT
+public:
+    // The program's one update checker, made on first use and never released.
+    static QXPhoneHome* sharedPhoneHome();
+
+    explicit QXPhoneHome(QObject* parent = nullptr);
+
+    void SetValueAppRelease(qint64 release, const QString& appName, const QString& plistUrl1,
+                            const QString& plistUrl2, const QString& plistUrl3, const QString& plistUrl4);
+    // How mirrors are reached (trusted authorities, time-out, body cap).
+    void setFetchConfiguration(const UpdateListFetcher::Configuration& configuration);
+
+    bool isChekingUpdateSystem() const { return m_isChekingUpdateSystem; }
+    qint64 myAppRelease() const { return m_myAppRelease; }
+    QString myAppName() const { return m_myAppName; }
+    QStringList myPlistUrls() const { return m_myPlistUrls; }
+
+    // --- entry points ---
+    // At launch: a daily check, reporting an update when notifyUpdate is on; otherwise a
+    // silent one and, after 90 days without a check, an invitation to turn reports on.
+    void startupProcedure();
+    // On request ("Software Update…"): reports every outcome.
+    void checkForLastReleaseAvailableWithNotify();
+    void dailyVerboseCheckForLastReleaseAvailable();
+    void dailySilentCheckForLastReleaseAvailable();
+    void silentCheckForLastReleaseAvailable();
+    // The check itself: `reportAvailable` a newer release, `reportOther` the rest (up to
+    // date, or no mirror answered).
+    void checkForLastReleaseAvailableAndNotifyIsAvailable(bool reportAvailable, bool reportOther);
+
+    // --- days ---
+    bool lastCheckNotToday() const;
+    void setInPreferencesTodayWasChecked();
+    void inCaseInviteToCheckForLastReleaseAvailable();
+
+    // --- alerts ---
+    void notifyAboutUpdateAvailable(const UpdateList& list);
+    void notifyAboutYourAppIsLastAvailable(const UpdateList& list);
+    void notifyAboutFailedChechForUpdate();
+
+    // GFU and DPU as addresses to open: absolute https:// ones only, else empty.
+    static QUrl openableAddress(const QString& text);
+
+signals:
+    // A check has ended and its alerts, if any, have closed.
+    void checkFinished();
+
+private:
+    bool m_isChekingUpdateSystem = false;
+    bool m_reportAvailable = false;
+    bool m_reportOther = false;
+    qint64 m_myAppRelease = 0;
+    QString m_myAppName;
+    QStringList m_myPlistUrls;
+    UpdateListFetcher m_fetcher;
+
+    void handleResult(const std::optional<UpdateList>& list);
+    static void openAddress(const QString& text);
+};
