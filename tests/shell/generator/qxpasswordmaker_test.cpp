@@ -2,7 +2,7 @@
 #include "shell/myappdelegate.h"
 #include "shell/registered_defaults.h"
 
-#include "platform/defaults/temporary_user_defaults.h"
+#include "support/temporary_user_defaults.h"
 
 #include <gtest/gtest.h>
 

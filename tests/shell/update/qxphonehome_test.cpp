@@ -3,7 +3,7 @@
 #include "shell/registered_defaults.h"
 #include "shell/update/update_test_server.h"
 
-#include "platform/defaults/temporary_user_defaults.h"
+#include "support/temporary_user_defaults.h"
 #include "support/fake_alert_presenter.h"
 #include "support/fake_clock.h"
 #include "support/fake_workspace.h"
