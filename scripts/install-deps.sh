@@ -9,6 +9,7 @@ packages=(
   libssl-dev openssl libplist-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 fonts-dejavu-core ccache
+  xvfb xclip  # a test reads a copied password back from a real X11 clipboard
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
