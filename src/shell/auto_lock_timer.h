@@ -28,7 +28,7 @@ class AutoLockTimer : public QObject {
 public:
     using LockAll = std::function<void()>;
 
-    // The longest an application stays inactive before the lock: never less than this.
+    // The shortest time from resigning active to the lock.
     static constexpr int kMinimumIntervalSeconds = 30;
 
     explicit AutoLockTimer(LockAll lockAll, QObject* parent = nullptr);

@@ -10,10 +10,21 @@ namespace {
 const QString kDisposeKey = QStringLiteral("disposePasswordIconAfter");
 } // namespace
 
+const char* const PasswordStatusItem::kPushPullImage = ":/images/pushpull.png";
+
+namespace {
+QIcon pushPullImage()
+{
+    QIcon image(QString::fromLatin1(PasswordStatusItem::kPushPullImage));
+    image.setIsMask(true); // drawn in the status area's own colour where the desktop can
+    return image;
+}
+} // namespace
+
 PasswordStatusItem::PasswordStatusItem(std::unique_ptr<StatusItem> item, const QIcon& image,
                                        QObject* parent)
     : QObject(parent), m_statusItem(item ? std::move(item) : std::make_unique<SystemStatusItem>()),
-      m_pwMenuIcon(image)
+      m_pwMenuIcon(image.isNull() ? pushPullImage() : image)
 {
     m_removeTimer.setSingleShot(true);
     connect(&m_removeTimer, &QTimer::timeout, this, &PasswordStatusItem::timerFireMethod);

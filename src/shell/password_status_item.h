@@ -26,9 +26,13 @@
 class PasswordStatusItem : public QObject {
     Q_OBJECT
 public:
-    // `item`: the status item to show (a SystemStatusItem when null). `image`: its image.
-    explicit PasswordStatusItem(std::unique_ptr<StatusItem> item, const QIcon& image,
-                                QObject* parent = nullptr);
+    // The item's image in the application's resources.
+    static const char* const kPushPullImage; // ":/images/pushpull.png"
+
+    // `item`: the status item to show (a SystemStatusItem when null). `image`: its image
+    // (the "pushpull" image when null).
+    explicit PasswordStatusItem(std::unique_ptr<StatusItem> item = nullptr,
+                                const QIcon& image = QIcon(), QObject* parent = nullptr);
     ~PasswordStatusItem() override;
 
     // A push: ends a shown phase, keeps `password`, shows the item and starts its time.
