@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 fonts-dejavu-core ccache
   desktop-file-utils shared-mime-info
+  xvfb xclip  # a test reads a copied password back from a real X11 clipboard
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -1,0 +1,3 @@
+#include "platform/services/status_item.h"
+
+StatusItem::~StatusItem() = default;

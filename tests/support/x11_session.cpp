@@ -1,0 +1,81 @@
+#include "support/x11_session.h"
+
+#include <QStandardPaths>
+
+namespace {
+constexpr int kStartMs = 20000;
+constexpr int kRunMs = 30000;
+} // namespace
+
+X11Session::X11Session()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        m_failure = QStringLiteral("Xvfb is not installed");
+        return;
+    }
+    m_server = std::make_unique<QProcess>();
+    m_server->setProcessChannelMode(QProcess::SeparateChannels);
+    // -displayfd 1: Xvfb chooses a free display and writes its number on standard output
+    // once it accepts connections.
+    m_server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("800x600x24")});
+    if (!m_server->waitForStarted(kStartMs)) {
+        m_failure = QStringLiteral("Xvfb did not start");
+        return;
+    }
+    QByteArray number;
+    while (!number.contains('\n')) {
+        if (!m_server->waitForReadyRead(kStartMs)) {
+            m_failure = QStringLiteral("Xvfb gave no display: ") +
+                        QString::fromLocal8Bit(m_server->readAllStandardError());
+            return;
+        }
+        number += m_server->readAllStandardOutput();
+    }
+    bool ok = false;
+    const int n = number.trimmed().toInt(&ok);
+    if (!ok) {
+        m_failure = QStringLiteral("Xvfb gave no display number");
+        return;
+    }
+    m_display = QStringLiteral(":%1").arg(n);
+}
+
+X11Session::~X11Session()
+{
+    if (m_server && m_server->state() != QProcess::NotRunning) {
+        m_server->terminate();
+        if (!m_server->waitForFinished(kStartMs))
+            m_server->kill();
+        m_server->waitForFinished(kStartMs);
+    }
+}
+
+QProcessEnvironment X11Session::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
+X11Session::Run X11Session::run(const QString& program, const QStringList& arguments) const
+{
+    Run result;
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kRunMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.finished = process.exitStatus() == QProcess::NormalExit;
+    result.exitCode = result.finished ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    return result;
+}

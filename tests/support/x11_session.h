@@ -1,0 +1,46 @@
+#pragma once
+
+// A private X11 display for the few tests that need a real desktop clipboard: Xvfb started
+// on a display it picks itself (-displayfd), stopped when the object goes. Tests that cannot
+// get one (no Xvfb installed, or it would not start) skip.
+//
+// run() starts another program on that display (xclip, or this test program in a helper
+// role) and collects what it printed; nothing passes through a shell.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class X11Session {
+public:
+    X11Session();
+    ~X11Session();
+
+    X11Session(const X11Session&) = delete;
+    X11Session& operator=(const X11Session&) = delete;
+
+    bool isRunning() const { return !m_display.isEmpty(); }
+    // Why there is no display, for a skip message.
+    QString failure() const { return m_failure; }
+    // ":N"
+    QString display() const { return m_display; }
+    // The caller's environment with DISPLAY set to this display.
+    QProcessEnvironment environment() const;
+
+    struct Run {
+        bool finished = false;
+        int exitCode = -1;
+        QByteArray out;
+    };
+    // Runs `program` with `arguments` on the display; killed after 30 seconds.
+    Run run(const QString& program, const QStringList& arguments) const;
+
+private:
+    std::unique_ptr<QProcess> m_server;
+    QString m_display;
+    QString m_failure;
+};
