@@ -1,7 +1,6 @@
 #include "document/format/older_generations.h"
 
 #include "document/crypto/qxcrypto.h"
-#include "document/format/qxcryptodoc.h"
 #include "document/model/document_model_context.h"
 #include "document/model/qxcategoryarraycontroller.h"
 #include "document/model/record.h"
@@ -199,34 +198,43 @@ int number(const QString& s, qsizetype from, qsizetype count)
 
 } // namespace
 
+namespace {
+
+// Every version of every row: a range of versions and the row they belong to.
+struct VersionRange {
+    quint64 first;
+    quint64 last;
+    Generation Table::*row;
+};
+constexpr VersionRange kVersions[] = {
+    {1000, 1000, &Table::g1000},   {2000, 2000, &Table::g2000},   {2010, 2010, &Table::g2000},
+    {2020, 2020, &Table::g2000},   {2100, 2100, &Table::g2100},   {2200, 2200, &Table::g2200},
+    {2210, 2210, &Table::g2200},   {2300, 2300, &Table::g2200},   {2400, 2400, &Table::g2400},
+    {2500, 2500, &Table::g2500},   {2510, 2510, &Table::g2500},   {2520, 2520, &Table::g2500},
+    {2600, 2600, &Table::g2500},   {2700, 2700, &Table::g2500},   {2710, 2710, &Table::g2500},
+    {2800, 2800, &Table::g2500},   {20801, 20801, &Table::g2500}, {20900, 20900, &Table::g20900},
+    {20901, 20901, &Table::g20900}, {21000, 21000, &Table::g20900}, {21100, 21110, &Table::g21100},
+    {21200, 21207, &Table::g21100},
+};
+
+} // namespace
+
 const Generation* generationOf(quint64 version)
 {
-    const Table& t = table();
-    switch (version) {
-    case 1000: return &t.g1000;
-    case 2000: case 2010: case 2020: return &t.g2000;
-    case 2100: return &t.g2100;
-    case 2200: case 2210: case 2300: return &t.g2200;
-    case 2400: return &t.g2400;
-    case 2500: case 2510: case 2520: case 2600: case 2700: case 2710: case 2800: case 20801:
-        return &t.g2500;
-    case 20900: case 20901: case 21000: return &t.g20900;
-    default:
-        if ((version >= 21100 && version <= 21110) || (version >= 21200 && version <= 21207))
-            return &t.g21100;
-        return nullptr;
+    for (const VersionRange& range : kVersions) {
+        if (version >= range.first && version <= range.last)
+            return &(table().*range.row);
     }
+    return nullptr;
 }
 
 std::vector<quint64> allVersions()
 {
-    std::vector<quint64> out = {1000, 2000, 2010, 2020, 2100, 2200, 2210, 2300, 2400,
-                                2500, 2510, 2520, 2600, 2700, 2710, 2800, 20801,
-                                20900, 20901, 21000};
-    for (quint64 v = 21100; v <= 21110; ++v)
-        out.push_back(v);
-    for (quint64 v = 21200; v <= 21207; ++v)
-        out.push_back(v);
+    std::vector<quint64> out;
+    for (const VersionRange& range : kVersions) {
+        for (quint64 v = range.first; v <= range.last; ++v)
+            out.push_back(v);
+    }
     return out;
 }
 
@@ -276,12 +284,11 @@ std::optional<Date> parseDateText(const QString& input)
 
 } // namespace older_generation
 
-// ---------------------------------------------------------------- the document's side
+// ---------------------------------------------------------------- reading and unlocking
+
+namespace older_generation {
 
 namespace {
-
-using older_generation::Field;
-using older_generation::FieldKind;
 
 const QString kOlderDataArray = QStringLiteral("dataArray");
 const QString kOlderCatArray = QStringLiteral("catArray");
@@ -335,7 +342,7 @@ qint32 decryptField(QXCrypto& engine, const Dictionary& stored, const Field& fie
         const std::optional<Value> root = KeyedUnarchiver::unarchive(*plain);
         if (!root)
             return blowfish::kDecryptFinalFailed;
-        out->color = older_generation::colorDictFromArchivedColor(*root);
+        out->color = colorDictFromArchivedColor(*root);
         return code;
     }
     }
@@ -344,39 +351,41 @@ qint32 decryptField(QXCrypto& engine, const Dictionary& stored, const Field& fie
 
 } // namespace
 
-void QXCryptoDoc::readOlderGenerationRootKeys(const Dictionary& root, quint64 version)
+StoredArrays readRootKeys(const Dictionary& root, quint64 version)
 {
     // A key that is there but holds no array is a damaged file; the unlock reports it.
-    m_olderGenerationDamaged = false;
+    StoredArrays stored;
     const auto arrayAt = [&](const QString& key) -> ArrayPtr {
         const Value* v = root.find(key);
         if (!v)
             return nullptr;
         if (!v->isArray()) {
-            m_olderGenerationDamaged = true;
+            stored.damaged = true;
             return nullptr;
         }
         return v->toArray();
     };
-    m_myEncriptedArray = arrayAt(kOlderDataArray);
-    const older_generation::Generation* generation = older_generation::generationOf(version);
+    stored.records = arrayAt(kOlderDataArray);
+    const Generation* generation = generationOf(version);
     if (generation && generation->hasCategoryArray)
-        m_myEncryptedCategoryArray = arrayAt(kOlderCatArray);
+        stored.categories = arrayAt(kOlderCatArray);
     // The window frame and column widths of the generation are not applied: the document
     // opens with the default layout, so they are not kept.
+    return stored;
 }
 
-qint32 QXCryptoDoc::DecriptOlderGeneration(quint64 version)
+Unlocked decript(const StoredArrays& held, quint64 version, const QString& password)
 {
     constexpr qint32 kFieldFailed = blowfish::kDecryptFinalFailed;
-    m_myCryptoEngine.setPassword(m_plainPassword);
-    const older_generation::Generation* generation = older_generation::generationOf(version);
+    const Generation* generation = generationOf(version);
     if (!generation)
-        return kDecriptPasswordCheckFailed;
+        return {kNoGeneration, nullptr, nullptr};
+    // The field key is made for this unlock and goes with it.
+    QXCrypto engine(QXCrypto::documentFieldIV(), password);
     // A password with a character Mac OS Roman cannot hold forms no key: no password could
     // have written this file with it.
-    if (!m_myCryptoEngine.hasKey() || m_olderGenerationDamaged)
-        return kFieldFailed;
+    if (!engine.hasKey() || held.damaged)
+        return {kFieldFailed, nullptr, nullptr};
 
     // Everything is built aside; the document changes only once every field has decrypted.
     auto categories = Array::create();
@@ -387,16 +396,16 @@ qint32 QXCryptoDoc::DecriptOlderGeneration(quint64 version)
     FieldValue value;
     if (!generation->hasCategoryArray) {
         categoryController.addObject(categoryController.newObject());
-    } else if (m_myEncryptedCategoryArray) {
-        for (const Value& item : *m_myEncryptedCategoryArray) {
+    } else if (held.categories) {
+        for (const Value& item : *held.categories) {
             if (!item.isDictionary())
-                return kFieldFailed;
+                return {kFieldFailed, nullptr, nullptr};
             const Dictionary& stored = *item.toDictionary();
             QString title;
             std::optional<DictionaryPtr> backColor, textColor;
             for (const Field& field : generation->categoryFields) {
-                if (const qint32 code = decryptField(m_myCryptoEngine, stored, field, &value))
-                    return code;
+                if (const qint32 code = decryptField(engine, stored, field, &value))
+                    return {code, nullptr, nullptr};
                 if (field.discarded)
                     continue;
                 if (field.key == CategoryKey::title)
@@ -426,23 +435,23 @@ qint32 QXCryptoDoc::DecriptOlderGeneration(quint64 version)
             byTitle.insert(title, category);
     }
 
-    if (m_myEncriptedArray) {
-        records->reserve(m_myEncriptedArray->size());
-        for (const Value& item : *m_myEncriptedArray) {
+    if (held.records) {
+        records->reserve(held.records->size());
+        for (const Value& item : *held.records) {
             if (!item.isDictionary())
-                return kFieldFailed;
+                return {kFieldFailed, nullptr, nullptr};
             const Dictionary& stored = *item.toDictionary();
             const DictionaryPtr record = Record::create(nullptr, DateSource());
             DictionaryPtr category;
             for (const Field& field : generation->recordFields) {
-                if (const qint32 code = decryptField(m_myCryptoEngine, stored, field, &value))
-                    return code;
+                if (const qint32 code = decryptField(engine, stored, field, &value))
+                    return {code, nullptr, nullptr};
                 if (field.discarded)
                     continue;
                 if (field.key == kCategoryTitleField) {
                     category = byTitle.value(value.text);
                 } else if (field.kind == FieldKind::Date) {
-                    if (const std::optional<Date> when = older_generation::parseDateText(value.text))
+                    if (const std::optional<Date> when = parseDateText(value.text))
                         record->insert(field.key, *when);
                     else
                         record->remove(field.key);
@@ -467,8 +476,7 @@ qint32 QXCryptoDoc::DecriptOlderGeneration(quint64 version)
     for (const Value& item : *categories)
         Category::updateCount(item.toDictionary());
 
-    setMyArray(records);
-    setMyCategoryArray(categories);
-    setDocumentCreationDate(std::nullopt);
-    return kDecriptSuccess;
+    return {kUnlocked, records, categories};
 }
+
+} // namespace older_generation

@@ -1,5 +1,10 @@
 #include "document/window/mydocument.h"
 
+#include "document/model/user_data_tools.h"
+#include "document/window/decrypt_encrypt.h"
+#include "document/window/record_detail_pane.h"
+#include "document/window/table_layout.h"
+
 #include "document/model/category_management.h"
 #include "document/model/document_model_context.h"
 #include "document/model/record.h"
@@ -69,7 +74,7 @@ QLineEdit* field(QDialog* sheet, const char* name)
 void submitMandatory(MyDocument* doc, const QString& password, const QString& retype)
 {
     spin();
-    QDialog* sheet = doc->mandatoryPasswordSheet();
+    QDialog* sheet = doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory);
     ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
     field(sheet, "plainPasswordInsertedField")->setText(password);
     field(sheet, "plainPasswordInsertedRetypeField")->setText(retype);
@@ -98,7 +103,7 @@ void typeInto(QLineEdit* lineEdit, const QString& text)
 QStringList recordNames(MyDocument* doc)
 {
     QStringList names;
-    for (const Value& record : *doc->myArray())
+    for (const Value& record : *doc->content()->records())
         names << record.toDictionary()->value(RecordKey::name).toString();
     names.sort();
     return names;
@@ -144,7 +149,7 @@ protected:
         for (const QString& name : names) {
             doc->performAction(QStringLiteral("addRow"), nullptr);
             spin();
-            typeInto(doc->nameField(), name);
+            typeInto(doc->detailPane()->nameField(), name);
         }
         doc->categoryManagement()->categoryWasSet(1);
         EXPECT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
@@ -170,8 +175,8 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
                 QStringLiteral("You have to use a password which is at least six character long."));
     // Retry brings the same sheet back with the texts as typed.
     spin();
-    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->mandatoryPasswordSheet());
-    EXPECT_EQ(field(doc->mandatoryPasswordSheet(), "plainPasswordInsertedField")->text(), QStringLiteral("abc"));
+    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory));
+    EXPECT_EQ(field(doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory), "plainPasswordInsertedField")->text(), QStringLiteral("abc"));
     submitMandatory(doc, QStringLiteral("secret1"), QStringLiteral("secret2"));
     answerAlert(doc, QStringLiteral("Password inserted in the two fields doesn't match"), 1000,
                 QStringLiteral("You must insert exactly the same password in the two fields."));
@@ -185,8 +190,8 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     EXPECT_EQ(doc->plainPassword(), kPassword);
     EXPECT_TRUE(doc->isDocumentEdited());
     // Failed attempts did not reveal the typed passwords.
-    EXPECT_FALSE(doc->showClearPasswordInInsertPasswordSheet());
-    EXPECT_EQ(field(doc->mandatoryPasswordSheet(), "plainPasswordInsertedField")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(doc->decryptEncrypt()->showClearPasswordInInsertPasswordSheet());
+    EXPECT_EQ(field(doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory), "plainPasswordInsertedField")->echoMode(), QLineEdit::Password);
     // It asks only once.
     doc->windowDidBecomeKey();
     spin();
@@ -195,15 +200,15 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     // Two more categories, three records.
     doc->categoryManagement()->addNewCategory();
     doc->categoryManagement()->addNewCategory();
-    EXPECT_EQ(doc->myCategoryArray()->size(), 3u);
+    EXPECT_EQ(doc->content()->categories()->size(), 3u);
     doc->editContentToggle();
     for (const char* name : {"Bank", "Mail", "Shop"}) {
         doc->performAction(QStringLiteral("addRow"), nullptr);
         spin();
-        typeInto(doc->nameField(), QString::fromLatin1(name));
+        typeInto(doc->detailPane()->nameField(), QString::fromLatin1(name));
     }
     doc->categoryManagement()->categoryWasSet(2); // the selected record ("Shop") into the third category
-    ASSERT_EQ(doc->myArray()->size(), 3u);
+    ASSERT_EQ(doc->content()->records()->size(), 3u);
 
     // A layout to find again: a wider name column and the url column shown.
     QTableView* table = doc->myTableView();
@@ -211,7 +216,7 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     doc->performAction(QStringLiteral("switchColumnVisibilityUrl"), nullptr);
     doc->window()->resize(900, 500);
     spin();
-    const Rect savedFrame = MyDocument::storedRectFromWindow(doc->window()->geometry());
+    const Rect savedFrame = TableLayout::storedRectFromWindow(doc->window()->geometry());
 
     ASSERT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
     EXPECT_FALSE(doc->isDocumentEdited());
@@ -247,9 +252,9 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     EXPECT_EQ(again->getEncryptedTabIndex(), 0);
     EXPECT_TRUE(again->passwordToDecryptField()->text().isEmpty());
     EXPECT_EQ(recordNames(again), (QStringList{"Bank", "Mail", "Shop"}));
-    EXPECT_EQ(again->myCategoryArray()->size(), 3u);
+    EXPECT_EQ(again->content()->categories()->size(), 3u);
     int linked = 0;
-    for (const Value& record : *again->myArray())
+    for (const Value& record : *again->content()->records())
         if (record.toDictionary()->contains(RecordKey::categoryPtr))
             ++linked;
     EXPECT_EQ(linked, 3);
@@ -257,7 +262,7 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     EXPECT_FALSE(again->myTableView()->isColumnHidden(2)); // url
     // The stored frame (clamped to the small offscreen screen, whose window frame may shift
     // it by a point or two), not the locked window's 460 points.
-    const QRect expected = MyDocument::windowRectFromStored(savedFrame);
+    const QRect expected = TableLayout::windowRectFromStored(savedFrame);
     EXPECT_EQ(again->window()->geometry().height(), expected.height());
     EXPECT_NEAR(again->window()->geometry().width(), expected.width(), 2);
     EXPECT_FALSE(again->modernToolbar()->isHidden());
@@ -308,8 +313,8 @@ TEST_F(MyDocumentTest, CancellingTheFirstPasswordClosesTheNewDocument)
     spin();
     doc->windowDidBecomeKey();
     spin();
-    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->mandatoryPasswordSheet());
-    doc->mandatoryPasswordSheet()->findChild<QPushButton*>(QStringLiteral("cancelMandatoryPasswordButton"))->click();
+    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory));
+    doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory)->findChild<QPushButton*>(QStringLiteral("cancelMandatoryPasswordButton"))->click();
     spin();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(doc.isNull());
@@ -318,7 +323,7 @@ TEST_F(MyDocumentTest, CancellingTheFirstPasswordClosesTheNewDocument)
 TEST_F(MyDocumentTest, ChangePasswordChecksInOrderAndTakesEffectAtTheNextSave)
 {
     MyDocument* doc = savedDocument();
-    QDialog* sheet = doc->changePasswordSheet();
+    QDialog* sheet = doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Change);
     struct Case {
         const char *previous, *inserted, *retype, *message;
     };
@@ -338,7 +343,7 @@ TEST_F(MyDocumentTest, ChangePasswordChecksInOrderAndTakesEffectAtTheNextSave)
         field(sheet, "plainPasswordPreviousField")->setText(QString::fromLatin1(c.previous));
         field(sheet, "plainPasswordInsertedField")->setText(QString::fromLatin1(c.inserted));
         field(sheet, "plainPasswordInsertedRetypeField")->setText(QString::fromLatin1(c.retype));
-        doc->confirmChangePasswordSheet();
+        doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, kSheetFirstButtonReturn);
         answerAlert(doc, QString::fromLatin1(c.message), 1001); // Cancel
         EXPECT_EQ(doc->plainPassword(), kPassword);
     }
@@ -349,7 +354,7 @@ TEST_F(MyDocumentTest, ChangePasswordChecksInOrderAndTakesEffectAtTheNextSave)
     field(sheet, "plainPasswordPreviousField")->setText(kPassword);
     field(sheet, "plainPasswordInsertedField")->setText(astral);
     field(sheet, "plainPasswordInsertedRetypeField")->setText(astral);
-    doc->confirmChangePasswordSheet();
+    doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, kSheetFirstButtonReturn);
     answerAlert(doc, QStringLiteral("Password changed successfuly"), 1000);
     EXPECT_EQ(doc->plainPassword(), astral);
     EXPECT_TRUE(doc->isDocumentEdited());
@@ -450,7 +455,7 @@ TEST_F(MyDocumentTest, LockSavesAnEditedDocumentFirstAndDropsThePlaintext)
     // An edit not yet in the file.
     doc->performAction(QStringLiteral("addRow"), nullptr);
     spin();
-    typeInto(doc->nameField(), QStringLiteral("Unsaved"));
+    typeInto(doc->detailPane()->nameField(), QStringLiteral("Unsaved"));
     ASSERT_TRUE(doc->isDocumentEdited());
     ASSERT_TRUE(doc->context()->undoStack()->canUndo());
 
@@ -458,23 +463,23 @@ TEST_F(MyDocumentTest, LockSavesAnEditedDocumentFirstAndDropsThePlaintext)
     ASSERT_TRUE(doc->isEncrypted());
     EXPECT_FALSE(doc->isDocumentEdited());
     // Gone: content, password, engine, undo steps, plaintext in the widgets.
-    EXPECT_TRUE(doc->myArray()->isEmpty());
-    EXPECT_TRUE(doc->myCategoryArray()->isEmpty());
-    EXPECT_TRUE(doc->emailArray()->isEmpty());
+    EXPECT_TRUE(doc->content()->records()->isEmpty());
+    EXPECT_TRUE(doc->content()->categories()->isEmpty());
+    EXPECT_TRUE(doc->content()->emails()->isEmpty());
     EXPECT_TRUE(doc->plainPassword().isEmpty());
     EXPECT_EQ(doc->myCommonCrypto(), nullptr);
     EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 0);
     EXPECT_EQ(doc->context()->undoStack()->count(), 0);
-    EXPECT_TRUE(doc->nameField()->text().isEmpty());
+    EXPECT_TRUE(doc->detailPane()->nameField()->text().isEmpty());
     UserInterfaceItem undo(QStringLiteral("undo"), 0);
     EXPECT_FALSE(doc->validateUserInterfaceItem(undo));
 
     // A second lock changes nothing.
-    const QByteArray parts = doc->myEncryptedArrayData();
+    const QByteArray parts = doc->encryptedForm().records;
     doc->doLockDocument(true);
     doc->lockAutomatically();
     spin();
-    EXPECT_EQ(doc->myEncryptedArrayData(), parts);
+    EXPECT_EQ(doc->encryptedForm().records, parts);
 
     // The edit reached the file.
     MyDocument* again = reopen();
@@ -493,7 +498,7 @@ TEST_F(MyDocumentTest, AutomaticLockEndsASheetWithoutAcceptingIt)
     MyDocument* doc = savedDocument();
     doc->performAction(QStringLiteral("documentPassword"), nullptr);
     spin();
-    QDialog* sheet = doc->changePasswordSheet();
+    QDialog* sheet = doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Change);
     ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
     field(sheet, "plainPasswordPreviousField")->setText(kPassword);
     field(sheet, "plainPasswordInsertedField")->setText(QStringLiteral("another1"));
@@ -528,7 +533,7 @@ TEST_F(MyDocumentTest, ManualLockStopsWhenTheSaveFails)
     doc->doLockDocument(true);
     spin();
     EXPECT_FALSE(doc->isEncrypted());
-    EXPECT_FALSE(doc->myArray()->isEmpty());
+    EXPECT_FALSE(doc->content()->records()->isEmpty());
     EXPECT_TRUE(doc->isDocumentEdited());
     QMessageBox* box = alertOn(doc->window());
     ASSERT_NE(box, nullptr);
@@ -541,7 +546,7 @@ TEST_F(MyDocumentTest, ManualLockStopsWhenTheSaveFails)
     doc->submitPasswordToDecrypt(kPassword);
     EXPECT_FALSE(doc->isEncrypted());
     EXPECT_TRUE(doc->isDocumentEdited());
-    EXPECT_EQ(doc->myArray()->size(), 4u);
+    EXPECT_EQ(doc->content()->records()->size(), 4u);
 }
 
 // ---------------------------------------------------------------- drops and frames
@@ -551,28 +556,28 @@ TEST_F(MyDocumentTest, DropsNeedAnUnlockedDocumentAndASelectedRecord)
     MyDocument* doc = savedDocument();
     const DictionaryPtr record = doc->context()->recordController()->lastSelectedObject();
     ASSERT_TRUE(record);
-    doc->dropFilePath(dir.filePath(QStringLiteral("no-such-file")));
+    doc->userDataTools()->dropFilePath(dir.filePath(QStringLiteral("no-such-file")));
     EXPECT_EQ(record->value(RecordKey::url).toString(), QString());
     EXPECT_FALSE(doc->isDocumentEdited());
 
     const double before = record->value(RecordKey::modificationDate).toDate().secondsSince2001;
     QTest::qWait(20);
-    doc->dropFilePath(path);
+    doc->userDataTools()->dropFilePath(path);
     EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("file://") + path);
     EXPECT_TRUE(doc->isDocumentEdited());
     EXPECT_GT(record->value(RecordKey::modificationDate).toDate().secondsSince2001, before);
 
-    doc->dropUrl(QStringLiteral("http://example.org/"));
+    doc->userDataTools()->dropUrl(QStringLiteral("http://example.org/"));
     EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("http://example.org/"));
 
     doc->context()->recordController()->setAvoidsEmptySelection(false);
     doc->context()->recordController()->setSelectionIndexes({});
-    doc->dropUrl(QStringLiteral("http://other.org/"));
+    doc->userDataTools()->dropUrl(QStringLiteral("http://other.org/"));
     EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("http://example.org/"));
 
     ASSERT_TRUE(doc->saveDocument());
     doc->doLockDocument(true);
-    doc->dropUrl(QStringLiteral("http://other.org/"));
+    doc->userDataTools()->dropUrl(QStringLiteral("http://other.org/"));
     EXPECT_FALSE(doc->isDocumentEdited());
 }
 
@@ -580,15 +585,15 @@ TEST_F(MyDocumentTest, StoredFramesAreClampedToTheScreen)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const Rect huge{-5.0e6, 9.0e6, 9.0e6, 9.0e6};
-    const QRect r = MyDocument::windowRectFromStored(huge);
+    const QRect r = TableLayout::windowRectFromStored(huge);
     EXPECT_TRUE(area.contains(r) || r.width() >= area.width()) << r.x() << "," << r.y();
-    EXPECT_LE(r.height(), std::max(area.height(), int(MyDocument::kLockedHeight)));
-    EXPECT_FALSE(MyDocument::windowRectFromStored(Rect{0, 0, 0, 0}).isValid());
-    EXPECT_FALSE(MyDocument::windowRectFromStored(Rect{0, 0, std::nan(""), 500}).isValid());
+    EXPECT_LE(r.height(), std::max(area.height(), int(TableLayout::kLockedHeight)));
+    EXPECT_FALSE(TableLayout::windowRectFromStored(Rect{0, 0, 0, 0}).isValid());
+    EXPECT_FALSE(TableLayout::windowRectFromStored(Rect{0, 0, std::nan(""), 500}).isValid());
     // A frame that fits comes back where it was stored.
-    const QRect inside(area.x() + 10, area.y() + 20, MyDocument::kLockedWidth, MyDocument::kLockedHeight);
+    const QRect inside(area.x() + 10, area.y() + 20, TableLayout::kLockedWidth, TableLayout::kLockedHeight);
     if (area.width() >= inside.width() + 10 && area.height() >= inside.height() + 20) {
-        EXPECT_EQ(MyDocument::windowRectFromStored(MyDocument::storedRectFromWindow(inside)), inside);
+        EXPECT_EQ(TableLayout::windowRectFromStored(TableLayout::storedRectFromWindow(inside)), inside);
     }
 }
 
