@@ -1,166 +1,8 @@
-#include "document/window/mydocument.h"
-
-#include "document/model/user_data_tools.h"
-#include "document/window/decrypt_encrypt.h"
-#include "document/window/record_detail_pane.h"
-#include "document/window/table_layout.h"
-
-#include "document/model/category_management.h"
-#include "document/model/document_model_context.h"
-#include "document/model/record.h"
-#include "document/model/record_management.h"
-#include "platform/documents/document_controller.h"
-#include "platform/ui/sheets.h"
-
-#include "support/fake_alert_presenter.h"
-
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
-#include <QTableView>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QToolBar>
-#include <QUndoStack>
-
-#include <cmath>
+#include "document/window/mydocument_fixture.h"
 
 namespace {
 
-const QString kPassword = QStringLiteral("secret1");
-
-void spin()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
-
-QMessageBox* alertOn(QWidget* window)
-{
-    return qobject_cast<QMessageBox*>(Sheets::attachedSheet(window));
-}
-
-// Answers the alert sheet shown on the window, after checking its message text.
-void answerAlert(MyDocument* doc, const QString& message, int code, const QString& informative = QString())
-{
-    spin();
-    QMessageBox* box = alertOn(doc->window());
-    ASSERT_NE(box, nullptr) << "no alert; expected: " << message.toStdString();
-    EXPECT_EQ(box->text(), message);
-    if (!informative.isEmpty()) {
-        EXPECT_EQ(box->informativeText(), informative);
-    }
-    Sheets::endSheet(doc->window(), code);
-    spin();
-}
-
-QLineEdit* field(QDialog* sheet, const char* name)
-{
-    return sheet->findChild<QLineEdit*>(QString::fromLatin1(name));
-}
-
-// Types into the mandatory sheet and presses its accepting button.
-void submitMandatory(MyDocument* doc, const QString& password, const QString& retype)
-{
-    spin();
-    QDialog* sheet = doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory);
-    ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
-    field(sheet, "plainPasswordInsertedField")->setText(password);
-    field(sheet, "plainPasswordInsertedRetypeField")->setText(retype);
-    sheet->findChild<QPushButton*>(QStringLiteral("confirmMandatoryPasswordButton"))->click();
-    spin();
-}
-
-// A new document with a window, protected by kPassword.
-MyDocument* newProtectedDocument()
-{
-    auto* doc = new MyDocument;
-    doc->showWindows();
-    spin();
-    doc->windowDidBecomeKey();
-    submitMandatory(doc, kPassword, kPassword);
-    answerAlert(doc, QStringLiteral("Password accepted"), 1000);
-    return doc;
-}
-
-void typeInto(QLineEdit* lineEdit, const QString& text)
-{
-    lineEdit->selectAll();
-    QTest::keyClicks(lineEdit, text);
-}
-
-QStringList recordNames(MyDocument* doc)
-{
-    QStringList names;
-    for (const Value& record : *doc->content()->records())
-        names << record.toDictionary()->value(RecordKey::name).toString();
-    names.sort();
-    return names;
-}
-
-class MyDocumentTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        path = dir.filePath(QStringLiteral("passwords.kymo"));
-    }
-    void TearDown() override
-    {
-        for (const QPointer<MyDocument>& doc : docs)
-            if (doc)
-                doc->close();
-        spin();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    MyDocument* track(MyDocument* doc)
-    {
-        docs.append(doc);
-        return doc;
-    }
-    // Opens the saved file in a new, locked document with its window.
-    MyDocument* reopen()
-    {
-        auto* doc = track(new MyDocument);
-        EXPECT_TRUE(doc->readFromPath(path, MyDocument::kTypeName));
-        doc->showWindows();
-        spin();
-        return doc;
-    }
-    // A protected document with three records in three categories, saved to `path`.
-    MyDocument* savedDocument()
-    {
-        MyDocument* doc = track(newProtectedDocument());
-        doc->categoryManagement()->addNewCategory();
-        doc->categoryManagement()->addNewCategory();
-        doc->editContentToggle();
-        const QStringList names = {QStringLiteral("Bank"), QStringLiteral("Mail"), QStringLiteral("Shop")};
-        for (const QString& name : names) {
-            doc->performAction(QStringLiteral("addRow"), nullptr);
-            spin();
-            typeInto(doc->detailPane()->nameField(), name);
-        }
-        doc->categoryManagement()->categoryWasSet(1);
-        EXPECT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
-        return doc;
-    }
-
-    FakeAlertPresenter alerts; // application-modal alerts would fail the test
-    QTemporaryDir dir;
-    QString path;
-    QList<QPointer<MyDocument>> docs;
-};
+using namespace mydocument_testing;
 
 TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
 {
@@ -306,67 +148,6 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     EXPECT_EQ(again->window()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }
 
-TEST_F(MyDocumentTest, CancellingTheFirstPasswordClosesTheNewDocument)
-{
-    QPointer<MyDocument> doc = new MyDocument;
-    doc->showWindows();
-    spin();
-    doc->windowDidBecomeKey();
-    spin();
-    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory));
-    doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory)->findChild<QPushButton*>(QStringLiteral("cancelMandatoryPasswordButton"))->click();
-    spin();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(doc.isNull());
-}
-
-TEST_F(MyDocumentTest, ChangePasswordChecksInOrderAndTakesEffectAtTheNextSave)
-{
-    MyDocument* doc = savedDocument();
-    QDialog* sheet = doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Change);
-    struct Case {
-        const char *previous, *inserted, *retype, *message;
-    };
-    const Case cases[] = {
-        // A wrong old password is reported even when the new fields also differ.
-        {"nope", "newpass1", "newpass2",
-         "Password inserted in the 'Old Master Password' field must be equal to the password previously used to "
-         "protect this document."},
-        {"secret1", "newpass1", "newpass2", "Passwords inserted in the two fields doesn't match"},
-        {"secret1", "short", "short",
-         "Password Too Short. You have to use a password which is at least six character long."},
-    };
-    for (const Case& c : cases) {
-        doc->performAction(QStringLiteral("documentPassword"), nullptr);
-        spin();
-        ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
-        field(sheet, "plainPasswordPreviousField")->setText(QString::fromLatin1(c.previous));
-        field(sheet, "plainPasswordInsertedField")->setText(QString::fromLatin1(c.inserted));
-        field(sheet, "plainPasswordInsertedRetypeField")->setText(QString::fromLatin1(c.retype));
-        doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, kSheetFirstButtonReturn);
-        answerAlert(doc, QString::fromLatin1(c.message), 1001); // Cancel
-        EXPECT_EQ(doc->plainPassword(), kPassword);
-    }
-    // Three characters outside the basic plane count as six.
-    const QString astral = QString::fromUcs4(U"\U0001F511\U0001F512\U0001F513");
-    doc->performAction(QStringLiteral("documentPassword"), nullptr);
-    spin();
-    field(sheet, "plainPasswordPreviousField")->setText(kPassword);
-    field(sheet, "plainPasswordInsertedField")->setText(astral);
-    field(sheet, "plainPasswordInsertedRetypeField")->setText(astral);
-    doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, kSheetFirstButtonReturn);
-    answerAlert(doc, QStringLiteral("Password changed successfuly"), 1000);
-    EXPECT_EQ(doc->plainPassword(), astral);
-    EXPECT_TRUE(doc->isDocumentEdited());
-    ASSERT_TRUE(doc->saveDocument());
-
-    MyDocument* again = reopen();
-    again->submitPasswordToDecrypt(kPassword);
-    answerAlert(again, QStringLiteral("Wrong Password"), 1000);
-    again->submitPasswordToDecrypt(astral);
-    EXPECT_FALSE(again->isEncrypted());
-}
-
 TEST_F(MyDocumentTest, EmptyPasswordFieldDoesNothing)
 {
     savedDocument();
@@ -376,8 +157,6 @@ TEST_F(MyDocumentTest, EmptyPasswordFieldDoesNothing)
     EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
     EXPECT_TRUE(doc->isEncrypted());
 }
-
-// ---------------------------------------------------------------- validation
 
 TEST_F(MyDocumentTest, ValidationTable)
 {
@@ -446,8 +225,6 @@ TEST_F(MyDocumentTest, ValidationTable)
     docs[WithFile]->validateUserInterfaceItem(usage);
     EXPECT_TRUE(usage.isChecked());
 }
-
-// ---------------------------------------------------------------- locking
 
 TEST_F(MyDocumentTest, LockSavesAnEditedDocumentFirstAndDropsThePlaintext)
 {
@@ -549,56 +326,6 @@ TEST_F(MyDocumentTest, ManualLockStopsWhenTheSaveFails)
     EXPECT_EQ(doc->content()->records()->size(), 4u);
 }
 
-// ---------------------------------------------------------------- drops and frames
-
-TEST_F(MyDocumentTest, DropsNeedAnUnlockedDocumentAndASelectedRecord)
-{
-    MyDocument* doc = savedDocument();
-    const DictionaryPtr record = doc->context()->recordController()->lastSelectedObject();
-    ASSERT_TRUE(record);
-    doc->userDataTools()->dropFilePath(dir.filePath(QStringLiteral("no-such-file")));
-    EXPECT_EQ(record->value(RecordKey::url).toString(), QString());
-    EXPECT_FALSE(doc->isDocumentEdited());
-
-    const double before = record->value(RecordKey::modificationDate).toDate().secondsSince2001;
-    QTest::qWait(20);
-    doc->userDataTools()->dropFilePath(path);
-    EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("file://") + path);
-    EXPECT_TRUE(doc->isDocumentEdited());
-    EXPECT_GT(record->value(RecordKey::modificationDate).toDate().secondsSince2001, before);
-
-    doc->userDataTools()->dropUrl(QStringLiteral("http://example.org/"));
-    EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("http://example.org/"));
-
-    doc->context()->recordController()->setAvoidsEmptySelection(false);
-    doc->context()->recordController()->setSelectionIndexes({});
-    doc->userDataTools()->dropUrl(QStringLiteral("http://other.org/"));
-    EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("http://example.org/"));
-
-    ASSERT_TRUE(doc->saveDocument());
-    doc->doLockDocument(true);
-    doc->userDataTools()->dropUrl(QStringLiteral("http://other.org/"));
-    EXPECT_FALSE(doc->isDocumentEdited());
-}
-
-TEST_F(MyDocumentTest, StoredFramesAreClampedToTheScreen)
-{
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const Rect huge{-5.0e6, 9.0e6, 9.0e6, 9.0e6};
-    const QRect r = TableLayout::windowRectFromStored(huge);
-    EXPECT_TRUE(area.contains(r) || r.width() >= area.width()) << r.x() << "," << r.y();
-    EXPECT_LE(r.height(), std::max(area.height(), int(TableLayout::kLockedHeight)));
-    EXPECT_FALSE(TableLayout::windowRectFromStored(Rect{0, 0, 0, 0}).isValid());
-    EXPECT_FALSE(TableLayout::windowRectFromStored(Rect{0, 0, std::nan(""), 500}).isValid());
-    // A frame that fits comes back where it was stored.
-    const QRect inside(area.x() + 10, area.y() + 20, TableLayout::kLockedWidth, TableLayout::kLockedHeight);
-    if (area.width() >= inside.width() + 10 && area.height() >= inside.height() + 20) {
-        EXPECT_EQ(TableLayout::windowRectFromStored(TableLayout::storedRectFromWindow(inside)), inside);
-    }
-}
-
-// ---------------------------------------------------------------- screenshot
-
 TEST_F(MyDocumentTest, ScreenshotOfTheUnlockedWindow)
 {
     MyDocument* doc = savedDocument();
@@ -609,4 +336,97 @@ TEST_F(MyDocumentTest, ScreenshotOfTheUnlockedWindow)
     EXPECT_TRUE(QFileInfo(out).size() > 0);
 }
 
+
+// ---------------------------------------------------------------- the window's sheet queue
+
+// Every dialog of the window that is on screen.
+QList<QDialog*> visibleDialogs(QWidget* window)
+{
+    QList<QDialog*> shown;
+    for (QDialog* dialog : window->findChildren<QDialog*>())
+        if (dialog->isVisible())
+            shown.append(dialog);
+    return shown;
+}
+
+TEST_F(MyDocumentTest, EverySheetOfTheWindowIsAttachedAndTheAutomaticLockEndsIt)
+{
+    struct Case {
+        const char* command;
+        const char* kind; // what the attached sheet is
+    };
+    const Case cases[] = {
+        {"deleteRow", "QMessageBox"},
+        {"lockDocument", "QMessageBox"},
+        {"editCategoriesSheet", "CategoryEditorSheet"},
+        {"documentPassword", "PasswordSheet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        MyDocument* doc = savedDocument();
+        const qsizetype records = doc->content()->records()->size();
+        doc->performAction(QString::fromLatin1(c.command), nullptr);
+        spin();
+        QDialog* sheet = Sheets::attachedSheet(doc->window());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->inherits(c.kind)) << sheet->metaObject()->className();
+        EXPECT_EQ(visibleDialogs(doc->window()), QList<QDialog*>{sheet});
+
+        doc->lockAutomatically();
+        spin();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(doc->isEncrypted());
+        EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+        EXPECT_TRUE(visibleDialogs(doc->window()).isEmpty());
+        // The sheet was not accepted: the unlocked document is as it was saved.
+        doc->submitPasswordToDecrypt(kPassword);
+        ASSERT_FALSE(doc->isEncrypted());
+        EXPECT_EQ(doc->content()->records()->size(), records);
+        doc->close();
+        spin();
+    }
+}
+
+TEST_F(MyDocumentTest, ASecondAlertWaitsForTheFirst)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("deleteRow"), nullptr);
+    spin();
+    QMessageBox* deleteAlert = alertOn(doc->window());
+    ASSERT_NE(deleteAlert, nullptr);
+    EXPECT_EQ(deleteAlert->text(), QStringLiteral("Delete Selected Row?"));
+
+    // The lock command's question does not open over it.
+    doc->performAction(QStringLiteral("lockDocument"), nullptr);
+    spin();
+    EXPECT_EQ(alertOn(doc->window()), deleteAlert);
+    EXPECT_EQ(Sheets::waitingSheetCount(doc->window()), 1);
+    EXPECT_EQ(visibleDialogs(doc->window()).size(), 1);
+
+    answerAlert(doc, QStringLiteral("Delete Selected Row?"), kSheetSecondButtonReturn);
+    answerAlert(doc, QStringLiteral("Lock Document back to the crypted state?"), kSheetSecondButtonReturn);
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+    EXPECT_FALSE(doc->isEncrypted());
+}
+
+TEST_F(MyDocumentTest, AutomaticLockEndsTheWaitingAlertsWithoutShowingThem)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("deleteRow"), nullptr);
+    doc->performAction(QStringLiteral("lockDocument"), nullptr);
+    doc->performAction(QStringLiteral("documentPassword"), nullptr);
+    spin();
+    ASSERT_EQ(Sheets::waitingSheetCount(doc->window()), 2);
+    int shownMeanwhile = 0;
+    for (QDialog* dialog : doc->window()->findChildren<QDialog*>())
+        QObject::connect(dialog, &QDialog::finished, doc, [&] { shownMeanwhile += visibleDialogs(doc->window()).size(); });
+
+    doc->lockAutomatically();
+    spin();
+    EXPECT_EQ(shownMeanwhile, 0);
+    EXPECT_TRUE(doc->isEncrypted());
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+    EXPECT_EQ(Sheets::waitingSheetCount(doc->window()), 0);
+    EXPECT_TRUE(visibleDialogs(doc->window()).isEmpty());
+}
 } // namespace
