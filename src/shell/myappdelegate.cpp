@@ -4,6 +4,7 @@
 #include "toolkit/transformers/qxtransformers.h"
 
 #include "platform/defaults/user_defaults.h"
+#include "shell/application_commands.h"
 #include "shell/registered_defaults.h"
 #include "shell/ui/main_interface.h"
 
@@ -24,7 +25,7 @@ MyAppDelegate::MyAppDelegate(QObject* parent) : QXAppDelegateBase(parent)
     m_pwMenuIcon = QIcon(QStringLiteral(":/images/pushpull.png"));
     m_pwMenuIcon.setIsMask(true);
 
-    addActionHandler(QStringLiteral("showPasswordMaker"), [this](QObject*) { showPasswordMaker(); });
+    addActionHandler(ApplicationCommand::showPasswordMaker, [this](QObject*) { showPasswordMaker(); });
 
     // The main interface's windows, with their controls connected to this delegate.
     MainInterface::load(this);

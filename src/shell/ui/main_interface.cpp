@@ -2,6 +2,7 @@
 
 #include "platform/defaults/defaults_binding.h"
 #include "platform/defaults/user_defaults.h"
+#include "shell/application_commands.h"
 #include "shell/myappdelegate.h"
 #include "shell/registered_defaults.h"
 
@@ -61,10 +62,10 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
     };
     showStartupState();
     QObject::connect(delegate, &QXAppDelegateBase::startupDocStateChanged, ui.startupDocPathMessageLabel, showStartupState);
-    sendAction(ui.selectStartupDocButton, delegate, QStringLiteral("selectStartupDoc"));
-    sendAction(ui.testOpenStartupDocButton, delegate, QStringLiteral("testOpenStartupDoc"));
-    sendAction(ui.showInFinderStartupDocButton, delegate, QStringLiteral("showInFinderStartupDoc"));
-    sendAction(ui.clearStartupSelectedDocButton, delegate, QStringLiteral("clearStartupSelectedDoc"));
+    sendAction(ui.selectStartupDocButton, delegate, ApplicationCommand::selectStartupDoc);
+    sendAction(ui.testOpenStartupDocButton, delegate, ApplicationCommand::testOpenStartupDoc);
+    sendAction(ui.showInFinderStartupDocButton, delegate, ApplicationCommand::showInFinderStartupDoc);
+    sendAction(ui.clearStartupSelectedDocButton, delegate, ApplicationCommand::clearStartupSelectedDoc);
 
     fillFontFamilies(ui.tableFontFamilyPopup, delegate);
     bindCurrentText(ui.tableFontFamilyPopup, DefaultsKey::tableFontFamily);
@@ -89,7 +90,7 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
     bindTag(ui.tableSortComparePopup, DefaultsKey::tableSortCompare);
 
     bindChecked(ui.notifyUpdateCheck, DefaultsKey::notifyUpdate);
-    sendAction(ui.checkForLastReleaseAvailableButton, delegate, QStringLiteral("checkForLastReleaseAvailable"));
+    sendAction(ui.checkForLastReleaseAvailableButton, delegate, ApplicationCommand::checkForLastReleaseAvailable);
 
     // The delegate builds the font list before launch finishes; fill the menu again then.
     QObject::connect(delegate, &MyAppDelegate::fontFamilyArrayChanged, ui.tableFontFamilyPopup,
@@ -119,7 +120,7 @@ QWidget* createPasswordMakerWindow(MyAppDelegate* delegate)
                       secure = ui.secureTextField4PasswordMaker](bool visible) {
                          stack->setCurrentWidget(visible ? static_cast<QWidget*>(clear) : static_cast<QWidget*>(secure));
                      });
-    sendAction(ui.calcNewPasswordButton, delegate, QStringLiteral("calcNewPasswordInPasswordMaker"));
+    sendAction(ui.calcNewPasswordButton, delegate, ApplicationCommand::calcNewPasswordInPasswordMaker);
     return window;
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+// The names of the application's own commands (those its delegate performs). The main menu,
+// the windows' buttons and the delegate's handlers use these constants, never string
+// literals, so that a misspelt command does not compile.
+
+#include "platform/ui/standard_commands.h"
+
+namespace ApplicationCommand {
+KEYMORA_COMMAND(showPasswordMaker)
+KEYMORA_COMMAND(calcNewPasswordInPasswordMaker)
+KEYMORA_COMMAND(checkForLastReleaseAvailable)
+KEYMORA_COMMAND(selectStartupDoc)
+KEYMORA_COMMAND(testOpenStartupDoc)
+KEYMORA_COMMAND(showInFinderStartupDoc)
+KEYMORA_COMMAND(clearStartupSelectedDoc)
+KEYMORA_COMMAND(UseFrontDocumentAsStartupDoc)
+KEYMORA_COMMAND(openUserGuide)
+KEYMORA_COMMAND(visitUs)
+KEYMORA_COMMAND(emailUs)
+} // namespace ApplicationCommand
