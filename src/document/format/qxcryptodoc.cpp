@@ -77,7 +77,11 @@ QString QXCryptoDoc::notCompatibleText()
         "Keymora for iOS\n\nRead the user manual from the Help menu for more info.");
 }
 
-QXCryptoDoc::QXCryptoDoc() : m_content(std::make_unique<DocumentContent>()) {}
+QXCryptoDoc::QXCryptoDoc(DocumentContent* content)
+    : m_ownContent(content ? nullptr : std::make_unique<DocumentContent>()),
+      m_content(content ? content : m_ownContent.get())
+{
+}
 
 QXCryptoDoc::~QXCryptoDoc() = default;
 

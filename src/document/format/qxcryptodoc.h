@@ -1,9 +1,12 @@
 #pragma once
 
-// A password document as its file sees it: the lock state and password, the unlocked content
-// (records, categories, e-mail list, creation date), its encrypted form with salt, IV and
-// password check pair, and the layout values kept from the file. The operations that move the
-// document between memory and file live here and need no window:
+// The file codec of a password document: it moves the document between memory and file and
+// needs no window. What it works on has its own homes: the unlocked content, the password and
+// the lock state are a DocumentContent (the document's, shared with its window); the encrypted
+// form read from or made for a file is an EncryptedForm; the window layout kept from the file
+// is a DocumentLayout; the older generations are read by older_generation, which returns what
+// it found. The codec itself holds the file's version texts, whether the document may be
+// written, and the engine of the last unlock or save:
 //
 //   readFromData    file bytes -> locked document holding the encrypted parts
 //   Decript         encrypted parts + plainPassword -> records, categories, e-mail list, date
@@ -62,9 +65,10 @@ public:
     // save writes back the layout values held (those read from the file).
     using LayoutSource = std::function<DocumentLayout()>;
 
-    // A new, unlocked document with no password, empty content and no engine.
-    QXCryptoDoc();
-    virtual ~QXCryptoDoc();
+    // A new, unlocked document with no password, empty content and no engine. The content is
+    // `content` (the document's, which outlives this) when given, else one of its own.
+    explicit QXCryptoDoc(DocumentContent* content = nullptr);
+    ~QXCryptoDoc();
 
     QXCryptoDoc(const QXCryptoDoc&) = delete;
     QXCryptoDoc& operator=(const QXCryptoDoc&) = delete;
@@ -107,7 +111,7 @@ public:
     // salt, IV, check pair, layout values and the iOS edition's dictionary held and allows
     // writing after the unlock; an older one leaves its stored arrays. The type name is not
     // used.
-    virtual bool readFromData(const QByteArray& data, const QString& typeName = QString());
+    bool readFromData(const QByteArray& data, const QString& typeName = QString());
 
     // Unlocks the held content with plainPassword: 0 on success, 1 when the password check
     // fails, otherwise the failing part's status. Every part is decrypted and unarchived before
@@ -115,11 +119,11 @@ public:
     // can be tried again. On success the records are relinked to their categories, the content
     // replaces the document's, the engine becomes the document's and the held parts are
     // released. The lock state is not changed here (decryptDone does that).
-    virtual qint32 Decript();
+    qint32 Decript();
 
-    // What follows a successful unlock, without the window: a document without a creation date
-    // gets the current date, it is unlocked and may be written. Returns 1.
-    virtual qint32 decryptDone();
+    // What follows a successful unlock: a document without a creation date gets the current
+    // date, it is unlocked and may be written. Returns 1.
+    qint32 decryptDone();
 
     // Links each record to the first category whose `cat_uniqueID` equals its `categoryID`
     // (removing `categoryPtr` when none does), rebuilds every category's `records` and
@@ -146,7 +150,7 @@ public:
 
     // The unlocked content, the password and the lock state have one owner, shared with the
     // window through the document's context.
-    DocumentContent* content() const { return m_content.get(); }
+    DocumentContent* content() const { return m_content; }
     bool isEncrypted() const { return m_content->isLocked(); }
     const QString& plainPassword() const { return m_content->password(); }
     // The previous password is wiped.
@@ -185,7 +189,8 @@ private:
     void readCurrentGenerationRootKeys(const Dictionary& root);
     qint32 decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> engine);
 
-    std::unique_ptr<DocumentContent> m_content;
+    std::unique_ptr<DocumentContent> m_ownContent;
+    DocumentContent* m_content;
     quint64 m_docVersionRapresentation = 0;
     QString m_docReleaseString;
     QString m_convertFormatString;

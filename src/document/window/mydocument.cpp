@@ -50,11 +50,12 @@ void MyDocument::setApplicationHooks(ApplicationHooks hooks)
     applicationHooks() = std::move(hooks);
 }
 
-MyDocument::MyDocument(QObject* parent) : Document(parent)
+MyDocument::MyDocument(QObject* parent)
+    : Document(parent), m_content(new DocumentContent(this)), m_file(std::make_unique<QXCryptoDoc>(m_content))
 {
     setFileType(kTypeName);
     // The parts share the document's content, lock state and undo stack through the context.
-    m_context = new DocumentModelContext(content(), undoManager(), this);
+    m_context = new DocumentModelContext(m_content, undoManager(), this);
     m_records = new RecordManagement(m_context, this);
     m_categories = new CategoryManagement(m_context, m_records, this);
     m_userDataTools = new UserDataTools(m_context, m_records, this);
@@ -63,9 +64,9 @@ MyDocument::MyDocument(QObject* parent) : Document(parent)
     m_decryptEncrypt = new DecryptEncrypt(m_context, this);
     connect(m_context, &DocumentModelContext::changeCountUpdated, this,
             [this](DocumentChangeType change) { updateChangeCount(change); });
-    connect(content(), &DocumentContent::lockChanged, this, &MyDocument::lockStateChanged);
+    connect(m_content, &DocumentContent::lockChanged, this, &MyDocument::lockStateChanged);
     connect(m_decryptEncrypt, &DecryptEncrypt::closeRequested, this, &MyDocument::close);
-    setLayoutSource([this] { return currentLayout(); });
+    m_file->setLayoutSource([this] { return currentLayout(); });
     registerActions();
     if (applicationHooks().setDocumentIsOpening)
         applicationHooks().setDocumentIsOpening(true);
@@ -82,21 +83,21 @@ MyDocument::~MyDocument()
 std::optional<QByteArray> MyDocument::dataOfType(const QString& typeName)
 {
     // A locked document is never written, nor one that was read and not yet unlocked.
-    if (isEncrypted() || !YouCanSave())
+    if (isEncrypted() || !m_file->YouCanSave())
         return std::nullopt;
-    return QXCryptoDoc::dataOfType(typeName);
+    return m_file->dataOfType(typeName);
 }
 
 bool MyDocument::readFromData(const QByteArray& data, const QString& typeName)
 {
     m_requiresMandatoryPassword = false;
-    const bool ok = QXCryptoDoc::readFromData(data, typeName);
-    if (!ok && docVersionRapresentation() > kCurrentFormatVersion)
+    const bool ok = m_file->readFromData(data, typeName);
+    if (!ok && m_file->docVersionRapresentation() > QXCryptoDoc::kCurrentFormatVersion)
         noteErrorWasPresented(); // the newer-document alert has been shown
     if (ok) {
         // What was shown before (a revert) is not the file's: forget it until the unlock.
         undoManager()->clear();
-        dropUnlockedContent();
+        m_file->dropUnlockedContent();
         if (window())
             enterLockedWindow(false);
     }
@@ -113,7 +114,7 @@ void MyDocument::updateChangeCount(DocumentChangeType change)
 
 QString MyDocument::autosavingFileType() const
 {
-    if (isEncrypted() || plainPassword().isEmpty())
+    if (isEncrypted() || m_content->password().isEmpty())
         return QString();
     return Document::autosavingFileType();
 }
@@ -269,9 +270,9 @@ void MyDocument::windowDidLoad(QWidget* w)
     if (applicationHooks().releaseString)
         m_ui->appReleaseLabel->setText(applicationHooks().releaseString());
     m_ui->filterInfoPane->hide();
-    m_ui->docReleaseLabel->setText(docReleaseString());
-    m_ui->convertFormatLabel->setText(convertFormatString());
-    m_ui->moreDocDescriptionLabel->setText(moreDocDescription());
+    m_ui->docReleaseLabel->setText(m_file->docReleaseString());
+    m_ui->convertFormatLabel->setText(m_file->convertFormatString());
+    m_ui->moreDocDescriptionLabel->setText(m_file->moreDocDescription());
     m_ui->mainSplitView->setChildrenCollapsible(false);
     m_ui->mainSplitView->setCollapsible(1, true);
     w->setMinimumSize(kLockedWidth, kLockedHeight);
@@ -279,7 +280,7 @@ void MyDocument::windowDidLoad(QWidget* w)
     if (isEncrypted()) {
         enterLockedWindow(true);
     } else {
-        content()->setCreationDate(m_context->now());
+        m_content->setCreationDate(m_context->now());
         m_ui->modernToolbar->show();
         if (m_context->categoryController()->content()->isEmpty())
             m_context->categoryController()->addDefault();
@@ -311,6 +312,11 @@ void MyDocument::lockStateChanged()
 {
     showContent();
     invalidateCommands();
+}
+
+bool MyDocument::isEncrypted() const
+{
+    return m_content->isLocked();
 }
 
 TableManagement* MyDocument::tableManagement() const
@@ -351,8 +357,8 @@ QToolBar* MyDocument::modernToolbar() const
 DocumentLayout MyDocument::currentLayout() const
 {
     if (!m_layout || !window())
-        return storedLayout();
-    return m_layout->currentLayout(storedLayout(), isEncrypted());
+        return m_file->storedLayout();
+    return m_layout->currentLayout(m_file->storedLayout(), isEncrypted());
 }
 
 bool MyDocument::eventFilter(QObject* watched, QEvent* event)
@@ -407,7 +413,7 @@ void MyDocument::windowDidBecomeKey()
             m_ui->passwordToDecryptField->setFocus();
         return;
     }
-    if (m_requiresMandatoryPassword && plainPassword().isEmpty())
+    if (m_requiresMandatoryPassword && m_content->password().isEmpty())
         QTimer::singleShot(0, this, [this] {
             if (!isClosing())
                 m_decryptEncrypt->askMandatoryPasswordToProtectDocument();
@@ -448,15 +454,15 @@ void MyDocument::alert(const QString& message, const QString& informative, const
 
 qint32 MyDocument::decryptDone()
 {
-    QXCryptoDoc::decryptDone(); // creation date, unlocked, writing allowed
+    m_file->decryptDone(); // creation date, unlocked, writing allowed
     m_categories->synkCategorySubMenu();
     if (!m_ui || !window())
         return 1;
     m_ui->decryptProgressIndicator->hide();
-    m_layout->restore(storedLayout(), useMyWinRect());
+    m_layout->restore(m_file->storedLayout(), m_file->useMyWinRect());
     m_ui->passwordToDecryptField->clear();
-    m_ui->modernToolbar->setVisible(storedLayout().toolbarVisible);
-    if (storedLayout().toolbarVisible)
+    m_ui->modernToolbar->setVisible(m_file->storedLayout().toolbarVisible);
+    if (m_file->storedLayout().toolbarVisible)
         QTimer::singleShot(0, this, [this] { makeToolbarSearchFieldFirstResponder(); });
     m_detailPane->refresh();
     return 1;
@@ -467,13 +473,13 @@ void MyDocument::submitPasswordToDecrypt(const QString& text)
     if (text.isEmpty() || !isEncrypted())
         return;
     m_decryptEncrypt->setPlainPasswordInserted(text);
-    setPlainPassword(text);
+    m_content->setPassword(text);
     if (m_ui) {
         m_ui->decryptProgressIndicator->setRange(0, 0);
         m_ui->decryptProgressIndicator->show();
     }
-    const qint32 status = Decript();
-    if (status != kDecriptSuccess) {
+    const qint32 status = m_file->Decript();
+    if (status != QXCryptoDoc::kDecriptSuccess) {
         if (m_ui)
             m_ui->decryptProgressIndicator->hide();
         alert(QStringLiteral("Wrong Password"),
@@ -485,7 +491,7 @@ void MyDocument::submitPasswordToDecrypt(const QString& text)
         m_decryptEncrypt->dropTypedPasswords();
     }
     updateChangeCount(DocumentChangeType::Cleared);
-    if (status == kDecriptSuccess && m_editedAtLock) {
+    if (status == QXCryptoDoc::kDecriptSuccess && m_editedAtLock) {
         // The edits an automatic lock could not save are still not in the file.
         m_editedAtLock = false;
         updateChangeCount(DocumentChangeType::Done);
@@ -508,7 +514,7 @@ void MyDocument::lockDocument()
 
 void MyDocument::lockAutomatically()
 {
-    if (isEncrypted() || plainPassword().isEmpty() || filePath().isEmpty())
+    if (isEncrypted() || m_content->password().isEmpty() || filePath().isEmpty())
         return;
     // Every sheet goes, the one shown and those waiting, without being accepted: no box may
     // stay on a locked window.
@@ -518,7 +524,7 @@ void MyDocument::lockAutomatically()
 
 void MyDocument::doLockDocument(bool manual)
 {
-    if (isEncrypted() || isClosing() || plainPassword().isEmpty())
+    if (isEncrypted() || isClosing() || m_content->password().isEmpty())
         return;
 
     // Edits not yet in the file are written first: a locked document is never written and
@@ -536,23 +542,23 @@ void MyDocument::doLockDocument(bool manual)
         }
     }
 
-    setOSXPlatformDictionary(document_layout::toPlatformDictionary(currentLayout(), false));
+    m_file->setOSXPlatformDictionary(document_layout::toPlatformDictionary(currentLayout(), false));
     m_context->setEditable(false);
 
     // The plaintext goes only once the encrypted form is known to hold it.
-    if (!encryptData() || !verifyEncryptedForm()) {
+    if (!m_file->encryptData() || !m_file->verifyEncryptedForm()) {
         if (manual)
             alert(QStringLiteral("The document could not be locked."),
                   QStringLiteral("Its content could not be encrypted. Nothing was changed."), {QStringLiteral("OK")});
         return;
     }
-    setYouCanSave(false);
+    m_file->setYouCanSave(false);
     const bool toolbarShown = m_ui && !m_ui->modernToolbar->isHidden();
 
     // Let go of every plaintext object; the unlock rebuilds them from the encrypted form.
     undoManager()->clear();
-    content()->setLocked(true);
-    dropUnlockedContent();
+    m_content->setLocked(true);
+    m_file->dropUnlockedContent();
     m_decryptEncrypt->dropTypedPasswords();
     if (m_detailPane)
         m_detailPane->clear();
@@ -561,7 +567,7 @@ void MyDocument::doLockDocument(bool manual)
 
     if (m_ui && window()) {
         m_ui->passwordToDecryptField->clear();
-        storedLayout().toolbarVisible = toolbarShown;
+        m_file->storedLayout().toolbarVisible = toolbarShown;
         m_ui->modernToolbar->hide();
         m_layout->shrinkToLocked();
         m_ui->passwordToDecryptField->setFocus();

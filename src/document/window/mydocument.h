@@ -2,8 +2,9 @@
 
 // The password database document with its window.
 //
-// MyDocument joins the platform document (change count, save, close question, autosave)
-// and the windowless file layer QXCryptoDoc (encrypted form, Decript, encryptData). Itself it
+// MyDocument is the platform document (change count, save, close question, autosave) for
+// "kymo" files. It holds its content (DocumentContent: records, categories, e-mail list,
+// password, lock state) and its file codec (QXCryptoDoc), which it hands the content. Itself it
 // reads and saves (a locked document is never written), unlocks from the locked window's
 // password field, locks (confirmed or automatic), builds the window, wires the commands to
 // the parts and validates them.
@@ -51,7 +52,7 @@ namespace Ui {
 class MyDocument;
 }
 
-class MyDocument : public Document, public QXCryptoDoc {
+class MyDocument : public Document {
     Q_OBJECT
 public:
     static const QString kTypeName;
@@ -79,11 +80,17 @@ public:
     void close() override;
     bool validateUserInterfaceItem(UserInterfaceItem& item) override;
 
+    // ---- content and file
+    DocumentContent* content() const { return m_content; }
+    QXCryptoDoc* file() const { return m_file.get(); }
+    // Locked: the content is only in its encrypted form.
+    bool isEncrypted() const;
+
     // ---- unlocking
     // The locked window's password field was confirmed with `text`.
     void submitPasswordToDecrypt(const QString& text);
     // The unlocked state with its window: the stored layout applied, the toolbar as stored.
-    qint32 decryptDone() override;
+    qint32 decryptDone();
 
     // ---- locking
     // Asks for confirmation, then locks.
@@ -138,6 +145,8 @@ private:
                std::function<void(int)> completion = {});
     bool handleDrop(QEvent* event);
 
+    DocumentContent* m_content;
+    std::unique_ptr<QXCryptoDoc> m_file;
     DocumentModelContext* m_context = nullptr;
     RecordManagement* m_records = nullptr;
     CategoryManagement* m_categories = nullptr;

@@ -44,7 +44,7 @@ TEST_F(MyDocumentTest, ChangePasswordChecksInOrderAndTakesEffectAtTheNextSave)
         field(sheet, "plainPasswordInsertedRetypeField")->setText(QString::fromLatin1(c.retype));
         doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, kSheetFirstButtonReturn);
         answerAlert(doc, QString::fromLatin1(c.message), 1001); // Cancel
-        EXPECT_EQ(doc->plainPassword(), kPassword);
+        EXPECT_EQ(doc->content()->password(), kPassword);
     }
     // Three characters outside the basic plane count as six.
     const QString astral = QString::fromUcs4(U"\U0001F511\U0001F512\U0001F513");
@@ -55,7 +55,7 @@ TEST_F(MyDocumentTest, ChangePasswordChecksInOrderAndTakesEffectAtTheNextSave)
     field(sheet, "plainPasswordInsertedRetypeField")->setText(astral);
     doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, kSheetFirstButtonReturn);
     answerAlert(doc, QStringLiteral("Password changed successfuly"), 1000);
-    EXPECT_EQ(doc->plainPassword(), astral);
+    EXPECT_EQ(doc->content()->password(), astral);
     EXPECT_TRUE(doc->isDocumentEdited());
     ASSERT_TRUE(doc->saveDocument());
 

@@ -29,7 +29,7 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
                                "password will be required.\nStore your password in a safe place.\nThere is no way, "
                                "even for the developers of this application, to open the document and decrypt the "
                                "data without the right password."));
-    EXPECT_EQ(doc->plainPassword(), kPassword);
+    EXPECT_EQ(doc->content()->password(), kPassword);
     EXPECT_TRUE(doc->isDocumentEdited());
     // Failed attempts did not reveal the typed passwords.
     EXPECT_FALSE(doc->decryptEncrypt()->showClearPasswordInInsertPasswordSheet());
@@ -243,8 +243,8 @@ TEST_F(MyDocumentTest, LockSavesAnEditedDocumentFirstAndDropsThePlaintext)
     EXPECT_TRUE(doc->content()->records()->isEmpty());
     EXPECT_TRUE(doc->content()->categories()->isEmpty());
     EXPECT_TRUE(doc->content()->emails()->isEmpty());
-    EXPECT_TRUE(doc->plainPassword().isEmpty());
-    EXPECT_EQ(doc->myCommonCrypto(), nullptr);
+    EXPECT_TRUE(doc->content()->password().isEmpty());
+    EXPECT_EQ(doc->file()->myCommonCrypto(), nullptr);
     EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 0);
     EXPECT_EQ(doc->context()->undoStack()->count(), 0);
     EXPECT_TRUE(doc->detailPane()->nameField()->text().isEmpty());
@@ -252,11 +252,11 @@ TEST_F(MyDocumentTest, LockSavesAnEditedDocumentFirstAndDropsThePlaintext)
     EXPECT_FALSE(doc->validateUserInterfaceItem(undo));
 
     // A second lock changes nothing.
-    const QByteArray parts = doc->encryptedForm().records;
+    const QByteArray parts = doc->file()->encryptedForm().records;
     doc->doLockDocument(true);
     doc->lockAutomatically();
     spin();
-    EXPECT_EQ(doc->encryptedForm().records, parts);
+    EXPECT_EQ(doc->file()->encryptedForm().records, parts);
 
     // The edit reached the file.
     MyDocument* again = reopen();
