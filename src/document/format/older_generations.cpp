@@ -19,21 +19,26 @@ namespace {
 
 using K = FieldKind;
 
-Field text(const char* key, bool discarded = false)
+// Fields only the older generations have: a record's category named by its title, and a
+// category's mark (decrypted and dropped).
+const QString kCategoryTitleField = QStringLiteral("category");
+const QString kCategoryMark = QStringLiteral("cat_mark");
+
+Field text(const QString& key, bool discarded = false)
 {
-    return Field{QString::fromLatin1(key), K::Text, discarded};
+    return Field{key, K::Text, discarded};
 }
-Field integer(const char* key, bool discarded = false)
+Field integer(const QString& key, bool discarded = false)
 {
-    return Field{QString::fromLatin1(key), K::Integer, discarded};
+    return Field{key, K::Integer, discarded};
 }
-Field color(const char* key)
+Field color(const QString& key)
 {
-    return Field{QString::fromLatin1(key), K::Color, false};
+    return Field{key, K::Color, false};
 }
-Field date(const char* key)
+Field date(const QString& key)
 {
-    return Field{QString::fromLatin1(key), K::Date, false};
+    return Field{key, K::Date, false};
 }
 
 std::vector<Field> operator+(std::vector<Field> a, const std::vector<Field>& b)
@@ -52,30 +57,30 @@ struct Table {
                                     "accountTableWidth", "userIDTableWidth"};
         const QStringList moreWidths = {"passwordTableWidth", "emailTableWidth"};
 
-        const std::vector<Field> base = {text("account"), text("name"), text("note"),
-                                         text("password"), text("url")};
-        const std::vector<Field> cat2100 = {text("cat_category"), integer("cat_uniqueID", true),
-                                            color("cat_backColor"), color("cat_textColor"),
-                                            text("cat_mark", true)};
-        const std::vector<Field> cat2400 = {text("cat_category"), integer("cat_uniqueID", true),
-                                            text("cat_mark", true), color("cat_backColor"),
-                                            color("cat_textColor")};
+        const std::vector<Field> base = {text(RecordKey::account), text(RecordKey::name), text(RecordKey::note),
+                                         text(RecordKey::password), text(RecordKey::url)};
+        const std::vector<Field> cat2100 = {text(CategoryKey::title), integer(CategoryKey::uniqueID, true),
+                                            color(CategoryKey::backColor), color(CategoryKey::textColor),
+                                            text(kCategoryMark, true)};
+        const std::vector<Field> cat2400 = {text(CategoryKey::title), integer(CategoryKey::uniqueID, true),
+                                            text(kCategoryMark, true), color(CategoryKey::backColor),
+                                            color(CategoryKey::textColor)};
 
         g1000 = {1000, false, {}, {}, base};
-        g2000 = {2000, true, {}, {text("cat_category")}, std::vector<Field>{text("category")} + base};
+        g2000 = {2000, true, {}, {text(CategoryKey::title)}, std::vector<Field>{text(kCategoryTitleField)} + base};
         g2100 = {2100, true, frame, cat2100,
-                 std::vector<Field>{text("category"), integer("cat_uniqueID", true)} + base};
-        g2200 = {2200, true, frame, cat2100, g2100.recordFields + std::vector<Field>{text("email")}};
+                 std::vector<Field>{text(kCategoryTitleField), integer(CategoryKey::uniqueID, true)} + base};
+        g2200 = {2200, true, frame, cat2100, g2100.recordFields + std::vector<Field>{text(RecordKey::email)}};
         g2400 = {2400, true, frame + widths, cat2400,
-                 g2200.recordFields + std::vector<Field>{text("userID")}};
+                 g2200.recordFields + std::vector<Field>{text(RecordKey::userID)}};
         g2500 = {2500, true, frame + widths + moreWidths, cat2400, g2400.recordFields};
         g20900 = {20900, true, g2500.layoutKeys, cat2100,
-                  g2400.recordFields + std::vector<Field>{date("creationDate"), date("modificationDate")}};
+                  g2400.recordFields + std::vector<Field>{date(RecordKey::creationDate), date(RecordKey::modificationDate)}};
         g21100 = {21100, true, g2500.layoutKeys,
-                  {text("cat_category"), color("cat_backColor"), color("cat_textColor")},
-                  std::vector<Field>{text("category")} + base
-                      + std::vector<Field>{text("email"), text("userID"), date("creationDate"),
-                                           date("modificationDate"), integer("usageCount")}};
+                  {text(CategoryKey::title), color(CategoryKey::backColor), color(CategoryKey::textColor)},
+                  std::vector<Field>{text(kCategoryTitleField)} + base
+                      + std::vector<Field>{text(RecordKey::email), text(RecordKey::userID), date(RecordKey::creationDate),
+                                           date(RecordKey::modificationDate), integer(RecordKey::usageCount)}};
     }
 };
 
@@ -292,7 +297,6 @@ namespace {
 
 const QString kOlderDataArray = QStringLiteral("dataArray");
 const QString kOlderCatArray = QStringLiteral("catArray");
-const QString kCategoryTitleField = QStringLiteral("category");
 
 // A field's ciphertext: a missing field reads as an empty one; a value that is not data has
 // none.

@@ -52,8 +52,6 @@ public:
     static constexpr qint32 kDecriptPasswordCheckFailed = 1;
     // A part decrypted but holds no archive of what it should hold (a damaged file).
     static constexpr qint32 kDecriptDamagedPart = crypto::kCCDecodeError;
-    // A file of an older generation while no reader for it is installed.
-    static constexpr qint32 kDecriptOlderGenerationUnavailable = crypto::kCCUnimplemented;
 
     // The texts shown with a locked document.
     static QString currentFormatText();     // "Document is in the current application format"
