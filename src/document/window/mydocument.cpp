@@ -74,8 +74,11 @@ MyDocument::MyDocument(QObject* parent)
 
 MyDocument::~MyDocument()
 {
-    // Undo steps hold records: drop them while the controllers still exist.
+    // Undo steps hold records: drop them while the controllers still exist. The context goes
+    // before the content it shows (children would go in the order they were made).
     undoManager()->clear();
+    delete m_context;
+    m_context = nullptr;
 }
 
 // ------------------------------------------------------------------ platform document
