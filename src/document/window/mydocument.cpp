@@ -367,13 +367,15 @@ DocumentLayout MyDocument::currentLayout() const
 bool MyDocument::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_ui && watched == window()) {
-        auto* resize = static_cast<QResizeEvent*>(event);
-        if (event->type() == QEvent::WindowActivate)
+        if (event->type() == QEvent::WindowActivate) {
             windowDidBecomeKey();
-        else if (event->type() == QEvent::Resize && m_layout && !m_layout->isApplyingGeometry() && event->spontaneous()
-                 && resize->oldSize().isValid() && resize->oldSize() != resize->size()
-                 && QGuiApplication::mouseButtons() != Qt::NoButton)
-            windowDidResize();
+        } else if (event->type() == QEvent::Resize) {
+            // Only a resize by the user (a mouse drag) edits the document.
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (m_layout && !m_layout->isApplyingGeometry() && event->spontaneous() && resize->oldSize().isValid()
+                && resize->oldSize() != resize->size() && QGuiApplication::mouseButtons() != Qt::NoButton)
+                windowDidResize();
+        }
     }
     if (m_ui && watched == m_ui->myDropFileArea && handleDrop(event))
         return true;
