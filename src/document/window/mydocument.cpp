@@ -74,8 +74,14 @@ MyDocument::MyDocument(QObject* parent)
 
 MyDocument::~MyDocument()
 {
-    // Undo steps hold records: drop them while the controllers still exist. The context goes
-    // before the content it shows (children would go in the order they were made).
+    // The window's views show the context's controllers, so the window goes first (a document
+    // deleted without a pass of the event loop still has it). Then the undo steps, which hold
+    // records, and the context, before the content it shows (children would go in the order
+    // they were made).
+    if (QWidget* w = window()) {
+        w->removeEventFilter(this);
+        delete w;
+    }
     undoManager()->clear();
     delete m_context;
     m_context = nullptr;

@@ -429,4 +429,17 @@ TEST_F(MyDocumentTest, AutomaticLockEndsTheWaitingAlertsWithoutShowingThem)
     EXPECT_EQ(Sheets::waitingSheetCount(doc->window()), 0);
     EXPECT_TRUE(visibleDialogs(doc->window()).isEmpty());
 }
+
+TEST_F(MyDocumentTest, ADocumentDeletedWithItsWindowStillThereTakesTheWindowFirst)
+{
+    // As at the end of the program: the document is deleted before the event loop has deleted
+    // its window. The window's views must not outlive what they show.
+    QPointer<MyDocument> doc = newProtectedDocument();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    QPointer<QWidget> window = doc->window();
+    ASSERT_TRUE(window);
+    delete doc.data();
+    EXPECT_TRUE(window.isNull());
+}
 } // namespace
