@@ -15,11 +15,12 @@ TEST_F(MyDocumentTest, DropsNeedAnUnlockedDocumentAndASelectedRecord)
     EXPECT_FALSE(doc->isDocumentEdited());
 
     const double before = record->value(RecordKey::modificationDate).toDate().secondsSince2001;
-    QTest::qWait(20);
+    // A later clock: the drop gives the record the time it happened.
+    doc->context()->setClock([before] { return Date{before + 60.0}; });
     doc->userDataTools()->dropFilePath(path);
     EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("file://") + path);
     EXPECT_TRUE(doc->isDocumentEdited());
-    EXPECT_GT(record->value(RecordKey::modificationDate).toDate().secondsSince2001, before);
+    EXPECT_EQ(record->value(RecordKey::modificationDate).toDate().secondsSince2001, before + 60.0);
 
     doc->userDataTools()->dropUrl(QStringLiteral("http://example.org/"));
     EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("http://example.org/"));
