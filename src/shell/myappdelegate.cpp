@@ -7,6 +7,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "shell/generator/qxpasswordmaker.h"
 #include "shell/generator/qxqualityview.h"
+#include "shell/application_commands.h"
 #include "shell/registered_defaults.h"
 #include "shell/shell_resources.h"
 #include "shell/ui/main_interface.h"
@@ -31,10 +32,10 @@ MyAppDelegate::MyAppDelegate(QObject* parent) : QXAppDelegateBase(parent)
     m_pwMenuIcon = QIcon(QStringLiteral(":/images/pushpull.png"));
     m_pwMenuIcon.setIsMask(true);
 
-    addActionHandler(QStringLiteral("showPasswordMaker"), [this](QObject*) { showPasswordMaker(); });
-    addActionHandler(QStringLiteral("calcNewPasswordInPasswordMaker"),
+    addActionHandler(ApplicationCommand::showPasswordMaker, [this](QObject*) { showPasswordMaker(); });
+    addActionHandler(ApplicationCommand::calcNewPasswordInPasswordMaker,
                      [this](QObject*) { calcNewPasswordInPasswordMaker(); });
-    addActionHandler(QStringLiteral("useDefaulltCharsForDisambiguator"),
+    addActionHandler(ApplicationCommand::useDefaulltCharsForDisambiguator,
                      [this](QObject*) { useDefaulltCharsForDisambiguator(); });
 
     // The main interface's windows, with their controls connected to this delegate.

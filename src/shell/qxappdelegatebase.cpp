@@ -8,6 +8,7 @@
 #include "platform/ui/alert_presenter.h"
 #include "platform/ui/file_panels.h"
 #include "shell/preferences/qxpreftoolbardelegate.h"
+#include "shell/application_commands.h"
 #include "shell/registered_defaults.h"
 #include "shell/shell_resources.h"
 #include "shell/startup_bookmarks.h"
@@ -163,14 +164,14 @@ void QXAppDelegateBase::applicationWillFinishLaunching()
     // "Software Update…" goes into the application menu, right after its first item.
     excludeFromWindowsMenu(m_prefWindow);
     CommandRegistry& registry = CommandRegistry::shared();
-    registry.registerCommand({QStringLiteral("checkForLastReleaseAvailable"), QStringLiteral("Software Update\u2026")});
+    registry.registerCommand({ApplicationCommand::checkForLastReleaseAvailable, QStringLiteral("Software Update\u2026")});
     QList<MenuEntry>& menus = registry.mainMenu();
     if (!menus.isEmpty() && menus.first().kind == MenuEntry::Kind::Submenu) {
         QList<MenuEntry>& items = menus.first().items;
         for (const MenuEntry& item : std::as_const(items))
-            if (item.action == QLatin1String("checkForLastReleaseAvailable"))
+            if (item.action == ApplicationCommand::checkForLastReleaseAvailable)
                 return;
-        items.insert(std::min<qsizetype>(1, items.size()), MenuEntry::command(QStringLiteral("checkForLastReleaseAvailable")));
+        items.insert(std::min<qsizetype>(1, items.size()), MenuEntry::command(ApplicationCommand::checkForLastReleaseAvailable));
     }
 }
 
@@ -534,28 +535,28 @@ bool QXAppDelegateBase::showsNothing() const
 
 void QXAppDelegateBase::registerActions()
 {
-    addActionHandler(QStringLiteral("newDocument"), [](QObject*) { DocumentController::shared()->newDocument(); });
-    addActionHandler(QStringLiteral("openDocument"), [this](QObject*) {
+    addActionHandler(StandardCommand::newDocument, [](QObject*) { DocumentController::shared()->newDocument(); });
+    addActionHandler(StandardCommand::openDocument, [this](QObject*) {
         DocumentController::shared()->openDocument();
         scheduleTerminationCheck();
     });
-    addActionHandler(QStringLiteral("openPreferences"), [this](QObject*) { openPreferences(); });
-    addActionHandler(QStringLiteral("openPreferencesAtSenderTagTab"),
+    addActionHandler(StandardCommand::openPreferences, [this](QObject*) { openPreferences(); });
+    addActionHandler(ApplicationCommand::openPreferencesAtSenderTagTab,
                      [this](QObject* sender) { openPreferencesAtSenderTagTab(sender); });
-    addActionHandler(QStringLiteral("openUserGuide"), [this](QObject*) { openUserGuide(); });
+    addActionHandler(ApplicationCommand::openUserGuide, [this](QObject*) { openUserGuide(); });
     // Support links: each of two names sends the same request.
-    for (const char* name : {"visitUs", "webSite"})
-        addActionHandler(QString::fromLatin1(name), [](QObject* sender) { QXAppSupportUtility::visitUs(sender); });
-    addActionHandler(QStringLiteral("visitAppUrl"), [](QObject* sender) { QXAppSupportUtility::visitAppUrl(sender); });
-    for (const char* name : {"twitter", "visitTwitter"})
-        addActionHandler(QString::fromLatin1(name), [](QObject* sender) { QXAppSupportUtility::visitTwitter(sender); });
-    for (const char* name : {"emailUs", "emailSupport"})
-        addActionHandler(QString::fromLatin1(name), [](QObject* sender) { QXAppSupportUtility::emailUs(sender); });
-    addActionHandler(QStringLiteral("checkForLastReleaseAvailable"), [this](QObject*) { checkForLastReleaseAvailable(); });
-    addActionHandler(QStringLiteral("terminate"), [this](QObject*) { terminate(); });
-    addActionHandler(QStringLiteral("selectStartupDoc"), [this](QObject*) { selectStartupDoc(); });
-    addActionHandler(QStringLiteral("testOpenStartupDoc"), [this](QObject*) { testOpenStartupDoc(); });
-    addActionHandler(QStringLiteral("showInFinderStartupDoc"), [this](QObject*) { showInFinderStartupDoc(); });
-    addActionHandler(QStringLiteral("clearStartupSelectedDoc"), [this](QObject*) { clearStartupSelectedDoc(); });
-    addActionHandler(QStringLiteral("UseFrontDocumentAsStartupDoc"), [this](QObject*) { UseFrontDocumentAsStartupDoc(); });
+    for (const QString& name : {ApplicationCommand::visitUs, ApplicationCommand::webSite})
+        addActionHandler(name, [](QObject* sender) { QXAppSupportUtility::visitUs(sender); });
+    addActionHandler(ApplicationCommand::visitAppUrl, [](QObject* sender) { QXAppSupportUtility::visitAppUrl(sender); });
+    for (const QString& name : {ApplicationCommand::twitter, ApplicationCommand::visitTwitter})
+        addActionHandler(name, [](QObject* sender) { QXAppSupportUtility::visitTwitter(sender); });
+    for (const QString& name : {ApplicationCommand::emailUs, ApplicationCommand::emailSupport})
+        addActionHandler(name, [](QObject* sender) { QXAppSupportUtility::emailUs(sender); });
+    addActionHandler(ApplicationCommand::checkForLastReleaseAvailable, [this](QObject*) { checkForLastReleaseAvailable(); });
+    addActionHandler(StandardCommand::terminate, [this](QObject*) { terminate(); });
+    addActionHandler(ApplicationCommand::selectStartupDoc, [this](QObject*) { selectStartupDoc(); });
+    addActionHandler(ApplicationCommand::testOpenStartupDoc, [this](QObject*) { testOpenStartupDoc(); });
+    addActionHandler(ApplicationCommand::showInFinderStartupDoc, [this](QObject*) { showInFinderStartupDoc(); });
+    addActionHandler(ApplicationCommand::clearStartupSelectedDoc, [this](QObject*) { clearStartupSelectedDoc(); });
+    addActionHandler(ApplicationCommand::UseFrontDocumentAsStartupDoc, [this](QObject*) { UseFrontDocumentAsStartupDoc(); });
 }

@@ -61,7 +61,7 @@ qsizetype ImportedRecords::takeOver(DocumentModelContext& document, CategoryMana
 
     for (const DictionaryPtr& category : touched)
         Category::updateCount(category);
-    document.updateChangeCount(DocumentModelContext::ChangeDone);
+    document.updateChangeCount(DocumentChangeType::Done);
     if (categories)
         categories->synkCategorySubMenu();
     categoryController->rearrangeObjects();

@@ -92,7 +92,7 @@ TEST_F(ImportedRecordsTest, NothingImportedStillMarksTheDocumentEdited)
 {
     changes.clear();
     EXPECT_EQ(takeOver({}), 0);
-    EXPECT_EQ(changes, std::vector<int>{DocumentModelContext::ChangeDone});
+    EXPECT_EQ(changes, std::vector<int>{int(DocumentChangeType::Done)});
 }
 
 TEST_F(ImportedRecordsTest, ALockedDocumentTakesNothing)
@@ -100,7 +100,7 @@ TEST_F(ImportedRecordsTest, ALockedDocumentTakesNothing)
     const DictionaryPtr web = addCategory("Web");
     addRecord("before", web);
     changes.clear();
-    doc.setLocked(true);
+    doc.content()->setLocked(true);
     EXPECT_EQ(takeOver({imported("x", "New one")}), 0);
     EXPECT_EQ(doc.myArray()->size(), 1u);
     EXPECT_EQ(doc.myCategoryArray()->size(), 1u);

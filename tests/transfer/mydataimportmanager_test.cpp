@@ -108,7 +108,7 @@ TEST_F(MyDataImportManagerTest, HeaderRowMappedFromTheFirstLineAndThePopUps)
     EXPECT_TRUE(changes.empty()); // the hand-back waits for a later pass
     EXPECT_TRUE(doc.myArray()->isEmpty());
     settle();
-    EXPECT_EQ(changes, std::vector<int>{DocumentModelContext::ChangeDone});
+    EXPECT_EQ(changes, std::vector<int>{int(DocumentChangeType::Done)});
     ASSERT_EQ(doc.myArray()->size(), 5u);
 
     const DictionaryPtr mail = recordNamed("Mail");
@@ -185,7 +185,7 @@ TEST_F(MyDataImportManagerTest, AnEmptyFileImportsNothingButStillHandsBack)
     manager->DoImport();
     settle();
     EXPECT_TRUE(doc.myArray()->isEmpty());
-    EXPECT_EQ(changes, std::vector<int>{DocumentModelContext::ChangeDone});
+    EXPECT_EQ(changes, std::vector<int>{int(DocumentChangeType::Done)});
 }
 
 // Cancel, the sheet's own close and a lock that ends the sheet all import nothing and
@@ -197,12 +197,12 @@ TEST_F(MyDataImportManagerTest, EndingTheSheetOtherwiseImportsNothing)
         [&] { attachedPanel()->findChild<QPushButton*>("cancelImportButton")->click(); },
         [&] { attachedPanel()->reject(); },
         [&] {
-            doc.setLocked(true); // what the automatic lock does to a window's sheets
+            doc.content()->setLocked(true); // what the automatic lock does to a window's sheets
             Sheets::endSheet(window.get(), kSheetClosedReturn);
         },
     };
     for (const auto& end : enders) {
-        doc.setLocked(false);
+        doc.content()->setLocked(false);
         load(path);
         ASSERT_TRUE(attachedPanel());
         choose({Dest::Name, Dest::Password});
@@ -220,17 +220,17 @@ TEST_F(MyDataImportManagerTest, EndingTheSheetOtherwiseImportsNothing)
 TEST_F(MyDataImportManagerTest, ALockBeforeTheSheetOpensImportsNothing)
 {
     startImport(writeFile("a.csv", "x,y\n"));
-    doc.setLocked(true); // locked before the file is read and the sheet comes up
+    doc.content()->setLocked(true); // locked before the file is read and the sheet comes up
     settle();
     EXPECT_FALSE(Sheets::attachedSheet(window.get()));
     EXPECT_TRUE(manager->lines().empty());
 
     // Locked while the sheet is shown, and the Import button pressed anyway.
-    doc.setLocked(false);
+    doc.content()->setLocked(false);
     load(writeFile("b.csv", "x,y\nz,w\n"));
     ASSERT_TRUE(attachedPanel());
     choose({Dest::Name});
-    doc.setLocked(true);
+    doc.content()->setLocked(true);
     manager->DoImport();
     settle();
     EXPECT_TRUE(doc.myArray()->isEmpty());

@@ -1,7 +1,6 @@
 #include "document/format/older_generations.h"
 
 #include "document/crypto/qxcrypto.h"
-#include "document/format/qxcryptodoc.h"
 #include "document/model/document_model_context.h"
 #include "document/model/qxcategoryarraycontroller.h"
 #include "document/model/record.h"
@@ -20,21 +19,26 @@ namespace {
 
 using K = FieldKind;
 
-Field text(const char* key, bool discarded = false)
+// Fields only the older generations have: a record's category named by its title, and a
+// category's mark (decrypted and dropped).
+const QString kCategoryTitleField = QStringLiteral("category");
+const QString kCategoryMark = QStringLiteral("cat_mark");
+
+Field text(const QString& key, bool discarded = false)
 {
-    return Field{QString::fromLatin1(key), K::Text, discarded};
+    return Field{key, K::Text, discarded};
 }
-Field integer(const char* key, bool discarded = false)
+Field integer(const QString& key, bool discarded = false)
 {
-    return Field{QString::fromLatin1(key), K::Integer, discarded};
+    return Field{key, K::Integer, discarded};
 }
-Field color(const char* key)
+Field color(const QString& key)
 {
-    return Field{QString::fromLatin1(key), K::Color, false};
+    return Field{key, K::Color, false};
 }
-Field date(const char* key)
+Field date(const QString& key)
 {
-    return Field{QString::fromLatin1(key), K::Date, false};
+    return Field{key, K::Date, false};
 }
 
 std::vector<Field> operator+(std::vector<Field> a, const std::vector<Field>& b)
@@ -53,30 +57,30 @@ struct Table {
                                     "accountTableWidth", "userIDTableWidth"};
         const QStringList moreWidths = {"passwordTableWidth", "emailTableWidth"};
 
-        const std::vector<Field> base = {text("account"), text("name"), text("note"),
-                                         text("password"), text("url")};
-        const std::vector<Field> cat2100 = {text("cat_category"), integer("cat_uniqueID", true),
-                                            color("cat_backColor"), color("cat_textColor"),
-                                            text("cat_mark", true)};
-        const std::vector<Field> cat2400 = {text("cat_category"), integer("cat_uniqueID", true),
-                                            text("cat_mark", true), color("cat_backColor"),
-                                            color("cat_textColor")};
+        const std::vector<Field> base = {text(RecordKey::account), text(RecordKey::name), text(RecordKey::note),
+                                         text(RecordKey::password), text(RecordKey::url)};
+        const std::vector<Field> cat2100 = {text(CategoryKey::title), integer(CategoryKey::uniqueID, true),
+                                            color(CategoryKey::backColor), color(CategoryKey::textColor),
+                                            text(kCategoryMark, true)};
+        const std::vector<Field> cat2400 = {text(CategoryKey::title), integer(CategoryKey::uniqueID, true),
+                                            text(kCategoryMark, true), color(CategoryKey::backColor),
+                                            color(CategoryKey::textColor)};
 
         g1000 = {1000, false, {}, {}, base};
-        g2000 = {2000, true, {}, {text("cat_category")}, std::vector<Field>{text("category")} + base};
+        g2000 = {2000, true, {}, {text(CategoryKey::title)}, std::vector<Field>{text(kCategoryTitleField)} + base};
         g2100 = {2100, true, frame, cat2100,
-                 std::vector<Field>{text("category"), integer("cat_uniqueID", true)} + base};
-        g2200 = {2200, true, frame, cat2100, g2100.recordFields + std::vector<Field>{text("email")}};
+                 std::vector<Field>{text(kCategoryTitleField), integer(CategoryKey::uniqueID, true)} + base};
+        g2200 = {2200, true, frame, cat2100, g2100.recordFields + std::vector<Field>{text(RecordKey::email)}};
         g2400 = {2400, true, frame + widths, cat2400,
-                 g2200.recordFields + std::vector<Field>{text("userID")}};
+                 g2200.recordFields + std::vector<Field>{text(RecordKey::userID)}};
         g2500 = {2500, true, frame + widths + moreWidths, cat2400, g2400.recordFields};
         g20900 = {20900, true, g2500.layoutKeys, cat2100,
-                  g2400.recordFields + std::vector<Field>{date("creationDate"), date("modificationDate")}};
+                  g2400.recordFields + std::vector<Field>{date(RecordKey::creationDate), date(RecordKey::modificationDate)}};
         g21100 = {21100, true, g2500.layoutKeys,
-                  {text("cat_category"), color("cat_backColor"), color("cat_textColor")},
-                  std::vector<Field>{text("category")} + base
-                      + std::vector<Field>{text("email"), text("userID"), date("creationDate"),
-                                           date("modificationDate"), integer("usageCount")}};
+                  {text(CategoryKey::title), color(CategoryKey::backColor), color(CategoryKey::textColor)},
+                  std::vector<Field>{text(kCategoryTitleField)} + base
+                      + std::vector<Field>{text(RecordKey::email), text(RecordKey::userID), date(RecordKey::creationDate),
+                                           date(RecordKey::modificationDate), integer(RecordKey::usageCount)}};
     }
 };
 
@@ -199,34 +203,43 @@ int number(const QString& s, qsizetype from, qsizetype count)
 
 } // namespace
 
+namespace {
+
+// Every version of every row: a range of versions and the row they belong to.
+struct VersionRange {
+    quint64 first;
+    quint64 last;
+    Generation Table::*row;
+};
+constexpr VersionRange kVersions[] = {
+    {1000, 1000, &Table::g1000},   {2000, 2000, &Table::g2000},   {2010, 2010, &Table::g2000},
+    {2020, 2020, &Table::g2000},   {2100, 2100, &Table::g2100},   {2200, 2200, &Table::g2200},
+    {2210, 2210, &Table::g2200},   {2300, 2300, &Table::g2200},   {2400, 2400, &Table::g2400},
+    {2500, 2500, &Table::g2500},   {2510, 2510, &Table::g2500},   {2520, 2520, &Table::g2500},
+    {2600, 2600, &Table::g2500},   {2700, 2700, &Table::g2500},   {2710, 2710, &Table::g2500},
+    {2800, 2800, &Table::g2500},   {20801, 20801, &Table::g2500}, {20900, 20900, &Table::g20900},
+    {20901, 20901, &Table::g20900}, {21000, 21000, &Table::g20900}, {21100, 21110, &Table::g21100},
+    {21200, 21207, &Table::g21100},
+};
+
+} // namespace
+
 const Generation* generationOf(quint64 version)
 {
-    const Table& t = table();
-    switch (version) {
-    case 1000: return &t.g1000;
-    case 2000: case 2010: case 2020: return &t.g2000;
-    case 2100: return &t.g2100;
-    case 2200: case 2210: case 2300: return &t.g2200;
-    case 2400: return &t.g2400;
-    case 2500: case 2510: case 2520: case 2600: case 2700: case 2710: case 2800: case 20801:
-        return &t.g2500;
-    case 20900: case 20901: case 21000: return &t.g20900;
-    default:
-        if ((version >= 21100 && version <= 21110) || (version >= 21200 && version <= 21207))
-            return &t.g21100;
-        return nullptr;
+    for (const VersionRange& range : kVersions) {
+        if (version >= range.first && version <= range.last)
+            return &(table().*range.row);
     }
+    return nullptr;
 }
 
 std::vector<quint64> allVersions()
 {
-    std::vector<quint64> out = {1000, 2000, 2010, 2020, 2100, 2200, 2210, 2300, 2400,
-                                2500, 2510, 2520, 2600, 2700, 2710, 2800, 20801,
-                                20900, 20901, 21000};
-    for (quint64 v = 21100; v <= 21110; ++v)
-        out.push_back(v);
-    for (quint64 v = 21200; v <= 21207; ++v)
-        out.push_back(v);
+    std::vector<quint64> out;
+    for (const VersionRange& range : kVersions) {
+        for (quint64 v = range.first; v <= range.last; ++v)
+            out.push_back(v);
+    }
     return out;
 }
 
@@ -276,16 +289,14 @@ std::optional<Date> parseDateText(const QString& input)
 
 } // namespace older_generation
 
-// ---------------------------------------------------------------- the document's side
+// ---------------------------------------------------------------- reading and unlocking
+
+namespace older_generation {
 
 namespace {
 
-using older_generation::Field;
-using older_generation::FieldKind;
-
 const QString kOlderDataArray = QStringLiteral("dataArray");
 const QString kOlderCatArray = QStringLiteral("catArray");
-const QString kCategoryTitleField = QStringLiteral("category");
 
 // A field's ciphertext: a missing field reads as an empty one; a value that is not data has
 // none.
@@ -335,7 +346,7 @@ qint32 decryptField(QXCrypto& engine, const Dictionary& stored, const Field& fie
         const std::optional<Value> root = KeyedUnarchiver::unarchive(*plain);
         if (!root)
             return blowfish::kDecryptFinalFailed;
-        out->color = older_generation::colorDictFromArchivedColor(*root);
+        out->color = colorDictFromArchivedColor(*root);
         return code;
     }
     }
@@ -344,39 +355,41 @@ qint32 decryptField(QXCrypto& engine, const Dictionary& stored, const Field& fie
 
 } // namespace
 
-void QXCryptoDoc::readOlderGenerationRootKeys(const Dictionary& root, quint64 version)
+StoredArrays readRootKeys(const Dictionary& root, quint64 version)
 {
     // A key that is there but holds no array is a damaged file; the unlock reports it.
-    m_olderGenerationDamaged = false;
+    StoredArrays stored;
     const auto arrayAt = [&](const QString& key) -> ArrayPtr {
         const Value* v = root.find(key);
         if (!v)
             return nullptr;
         if (!v->isArray()) {
-            m_olderGenerationDamaged = true;
+            stored.damaged = true;
             return nullptr;
         }
         return v->toArray();
     };
-    m_myEncriptedArray = arrayAt(kOlderDataArray);
-    const older_generation::Generation* generation = older_generation::generationOf(version);
+    stored.records = arrayAt(kOlderDataArray);
+    const Generation* generation = generationOf(version);
     if (generation && generation->hasCategoryArray)
-        m_myEncryptedCategoryArray = arrayAt(kOlderCatArray);
+        stored.categories = arrayAt(kOlderCatArray);
     // The window frame and column widths of the generation are not applied: the document
     // opens with the default layout, so they are not kept.
+    return stored;
 }
 
-qint32 QXCryptoDoc::DecriptOlderGeneration(quint64 version)
+Unlocked decript(const StoredArrays& held, quint64 version, const QString& password)
 {
     constexpr qint32 kFieldFailed = blowfish::kDecryptFinalFailed;
-    m_myCryptoEngine.setPassword(m_plainPassword);
-    const older_generation::Generation* generation = older_generation::generationOf(version);
+    const Generation* generation = generationOf(version);
     if (!generation)
-        return kDecriptPasswordCheckFailed;
+        return {kNoGeneration, nullptr, nullptr};
+    // The field key is made for this unlock and goes with it.
+    QXCrypto engine(QXCrypto::documentFieldIV(), password);
     // A password with a character Mac OS Roman cannot hold forms no key: no password could
     // have written this file with it.
-    if (!m_myCryptoEngine.hasKey() || m_olderGenerationDamaged)
-        return kFieldFailed;
+    if (!engine.hasKey() || held.damaged)
+        return {kFieldFailed, nullptr, nullptr};
 
     // Everything is built aside; the document changes only once every field has decrypted.
     auto categories = Array::create();
@@ -387,16 +400,16 @@ qint32 QXCryptoDoc::DecriptOlderGeneration(quint64 version)
     FieldValue value;
     if (!generation->hasCategoryArray) {
         categoryController.addObject(categoryController.newObject());
-    } else if (m_myEncryptedCategoryArray) {
-        for (const Value& item : *m_myEncryptedCategoryArray) {
+    } else if (held.categories) {
+        for (const Value& item : *held.categories) {
             if (!item.isDictionary())
-                return kFieldFailed;
+                return {kFieldFailed, nullptr, nullptr};
             const Dictionary& stored = *item.toDictionary();
             QString title;
             std::optional<DictionaryPtr> backColor, textColor;
             for (const Field& field : generation->categoryFields) {
-                if (const qint32 code = decryptField(m_myCryptoEngine, stored, field, &value))
-                    return code;
+                if (const qint32 code = decryptField(engine, stored, field, &value))
+                    return {code, nullptr, nullptr};
                 if (field.discarded)
                     continue;
                 if (field.key == CategoryKey::title)
@@ -426,23 +439,23 @@ qint32 QXCryptoDoc::DecriptOlderGeneration(quint64 version)
             byTitle.insert(title, category);
     }
 
-    if (m_myEncriptedArray) {
-        records->reserve(m_myEncriptedArray->size());
-        for (const Value& item : *m_myEncriptedArray) {
+    if (held.records) {
+        records->reserve(held.records->size());
+        for (const Value& item : *held.records) {
             if (!item.isDictionary())
-                return kFieldFailed;
+                return {kFieldFailed, nullptr, nullptr};
             const Dictionary& stored = *item.toDictionary();
             const DictionaryPtr record = Record::create(nullptr, DateSource());
             DictionaryPtr category;
             for (const Field& field : generation->recordFields) {
-                if (const qint32 code = decryptField(m_myCryptoEngine, stored, field, &value))
-                    return code;
+                if (const qint32 code = decryptField(engine, stored, field, &value))
+                    return {code, nullptr, nullptr};
                 if (field.discarded)
                     continue;
                 if (field.key == kCategoryTitleField) {
                     category = byTitle.value(value.text);
                 } else if (field.kind == FieldKind::Date) {
-                    if (const std::optional<Date> when = older_generation::parseDateText(value.text))
+                    if (const std::optional<Date> when = parseDateText(value.text))
                         record->insert(field.key, *when);
                     else
                         record->remove(field.key);
@@ -467,8 +480,7 @@ qint32 QXCryptoDoc::DecriptOlderGeneration(quint64 version)
     for (const Value& item : *categories)
         Category::updateCount(item.toDictionary());
 
-    setMyArray(records);
-    setMyCategoryArray(categories);
-    setDocumentCreationDate(std::nullopt);
-    return kDecriptSuccess;
+    return {kUnlocked, records, categories};
 }
+
+} // namespace older_generation

@@ -7,8 +7,9 @@
 // writes the current generation.
 //
 // Each generation is a row of the version table: which root keys it holds and which fields
-// its categories and records carry, in the order they are decrypted. The reading and the
-// unlock themselves are QXCryptoDoc's (readOlderGenerationRootKeys, DecriptOlderGeneration).
+// its categories and records carry, in the order they are decrypted. The version table is
+// the one list of older versions. Reading and unlocking return what they found; the document
+// (QXCryptoDoc) takes it in.
 
 #include "platform/value/value.h"
 
@@ -45,10 +46,39 @@ struct Generation {
     std::vector<Field> recordFields;
 };
 
-// The row of a version; null for a version in no row.
+// The row of a version; null for a version in no row (not an older generation).
 const Generation* generationOf(quint64 version);
 // Every version of every row, ascending.
 std::vector<quint64> allVersions();
+
+// What a file of an older generation holds until the unlock: its stored record array and,
+// for the generations that have one, its category array. `damaged` when a key is there
+// but holds no array.
+struct StoredArrays {
+    ArrayPtr records;
+    ArrayPtr categories;
+    bool damaged = false;
+};
+// The stored arrays of a root dictionary. The generation's layout keys are not read.
+StoredArrays readRootKeys(const Dictionary& root, quint64 version);
+
+// Statuses of decript besides the field cipher's failure codes (1 or 2).
+inline constexpr qint32 kUnlocked = 0;
+inline constexpr qint32 kNoGeneration = 1;
+
+struct Unlocked {
+    qint32 status = kNoGeneration;
+    // Only on success: new categories (fresh identifiers in the order read) and new records
+    // linked to them by category title.
+    ArrayPtr records;
+    ArrayPtr categories;
+};
+// The unlock of an older generation: every field of every stored category and record is
+// decrypted in the generation's order with a field key made from `password`; the first
+// field that fails ends it with its code (1 or 2; 2 also for a password Mac OS Roman cannot
+// hold and for fields, elements or arrays of the wrong kind). kNoGeneration for a version in
+// no row.
+Unlocked decript(const StoredArrays& stored, quint64 version, const QString& password);
 
 // The colour dictionary {r, g, b, a} of an archived platform colour: RGB (calibrated or
 // device), white, CMYK, and a named colour through its fallback colour. No value for

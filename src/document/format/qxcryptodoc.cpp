@@ -1,5 +1,6 @@
 #include "document/format/qxcryptodoc.h"
 
+#include "document/model/record.h"
 #include "platform/archive/keyed_archive.h"
 #include "platform/crypto/secure_bytes.h"
 #include "toolkit/appsupport/qxappsupportutility.h"
@@ -14,35 +15,12 @@ namespace {
 // Root keys of the file.
 const QString kAppVersion = QStringLiteral("appversion");
 const QString kLatestPlatform = QStringLiteral("latestPlatform");
-const QString kDataArrayData = QStringLiteral("dataArrayData");
-const QString kCatArrayData = QStringLiteral("catArrayData");
-const QString kEmailArrayData = QStringLiteral("emailArrayData");
-const QString kDocumentCreationDateData = QStringLiteral("documentCreationDateData");
-const QString kSalt = QStringLiteral("salt");
-const QString kIV = QStringLiteral("IV");
-const QString kRC = QStringLiteral("rc");
-const QString kSha1RC = QStringLiteral("sha1-rc");
 const QString kOSXPlatformDictionary = QStringLiteral("OSXPlatformDictionary");
 const QString kIOSPlatformDictionary = QStringLiteral("iOSPlatformDictionary");
 
 const QString kPlatformName = QStringLiteral("OSX");
 
-// Record and category keys.
-const QString kCategoryPtr = QStringLiteral("categoryPtr");
-const QString kCategoryID = QStringLiteral("categoryID");
-const QString kCatUniqueID = QStringLiteral("cat_uniqueID");
-const QString kCatHowManyUsingThis = QStringLiteral("cat_howManyUsingThis");
-const QString kRecords = QStringLiteral("records");
-const QString kPin = QStringLiteral("pin");
-const QString kSecurity = QStringLiteral("security");
-
-constexpr int kSha1Length = 20;
-
-QByteArray dataValue(const Dictionary& d, const QString& key)
-{
-    const Value* v = d.find(key);
-    return v && v->isData() ? v->toData() : QByteArray();
-}
+constexpr int kSha1Length = EncryptedForm::kSha1Length;
 
 // The dictionaries of an array read from a part, as a new array; no value for no array. An
 // archive of nothing reads as an empty list. An element that is not a dictionary cannot be a
@@ -99,36 +77,13 @@ QString QXCryptoDoc::notCompatibleText()
         "Keymora for iOS\n\nRead the user manual from the Help menu for more info.");
 }
 
-QXCryptoDoc::QXCryptoDoc()
-    : m_myArray(Array::create()), m_myCategoryArray(Array::create()), m_emailArray(Array::create())
+QXCryptoDoc::QXCryptoDoc(DocumentContent* content)
+    : m_ownContent(content ? nullptr : std::make_unique<DocumentContent>()),
+      m_content(content ? content : m_ownContent.get())
 {
 }
 
-QXCryptoDoc::~QXCryptoDoc()
-{
-    crypto::secureWipe(m_plainPassword);
-}
-
-void QXCryptoDoc::setPlainPassword(const QString& password)
-{
-    crypto::secureWipe(m_plainPassword);
-    m_plainPassword = password;
-}
-
-void QXCryptoDoc::setMyArray(ArrayPtr records)
-{
-    m_myArray = records ? std::move(records) : Array::create();
-}
-
-void QXCryptoDoc::setMyCategoryArray(ArrayPtr categories)
-{
-    m_myCategoryArray = categories ? std::move(categories) : Array::create();
-}
-
-void QXCryptoDoc::setEmailArray(ArrayPtr entries)
-{
-    m_emailArray = entries ? std::move(entries) : Array::create();
-}
+QXCryptoDoc::~QXCryptoDoc() = default;
 
 // ---------------------------------------------------------------- generations
 
@@ -139,18 +94,7 @@ bool QXCryptoDoc::isCurrentGenerationVersion(quint64 version)
 
 bool QXCryptoDoc::isOlderGenerationVersion(quint64 version)
 {
-    switch (version) {
-    case 1000:
-    case 2000: case 2010: case 2020:
-    case 2100:
-    case 2200: case 2210: case 2300:
-    case 2400:
-    case 2500: case 2510: case 2520: case 2600: case 2700: case 2710: case 2800: case 20801:
-    case 20900: case 20901: case 21000:
-        return true;
-    default:
-        return (version >= 21100 && version <= 21110) || (version >= 21200 && version <= 21207);
-    }
+    return older_generation::generationOf(version) != nullptr;
 }
 
 // ---------------------------------------------------------------- writing
@@ -158,18 +102,18 @@ bool QXCryptoDoc::isOlderGenerationVersion(quint64 version)
 ArrayPtr QXCryptoDoc::getCopyOfContentArrayForSaveOperation() const
 {
     auto out = Array::create();
-    out->reserve(m_myArray->size());
-    for (const Value& item : *m_myArray) {
+    out->reserve(m_content->records()->size());
+    for (const Value& item : *m_content->records()) {
         const DictionaryPtr record = item.toDictionary();
         if (!record)
             continue;
-        const DictionaryPtr category = record->value(kCategoryPtr).toDictionary();
-        const qint64 uniqueID = category ? category->value(kCatUniqueID).toInt64() : 0;
+        const DictionaryPtr category = record->value(RecordKey::categoryPtr).toDictionary();
+        const qint64 uniqueID = category ? category->value(CategoryKey::uniqueID).toInt64() : 0;
         DictionaryPtr saved = record->shallowCopy();
         // The link goes first, so that a record without `categoryID` takes it in the room the
         // link leaves: no copy grows its storage (this runs once per record at every save).
-        saved->remove(kCategoryPtr);
-        saved->insert(kCategoryID, uniqueID);
+        saved->remove(RecordKey::categoryPtr);
+        saved->insert(RecordKey::categoryID, uniqueID);
         out->append(std::move(saved));
     }
     return out;
@@ -178,13 +122,13 @@ ArrayPtr QXCryptoDoc::getCopyOfContentArrayForSaveOperation() const
 ArrayPtr QXCryptoDoc::getCopyOfCategoryArrayForSaveOperation() const
 {
     auto out = Array::create();
-    out->reserve(m_myCategoryArray->size());
-    for (const Value& item : *m_myCategoryArray) {
+    out->reserve(m_content->categories()->size());
+    for (const Value& item : *m_content->categories()) {
         const DictionaryPtr category = item.toDictionary();
         if (!category)
             continue;
         DictionaryPtr saved = category->shallowCopy();
-        saved->remove(kRecords);
+        saved->remove(CategoryKey::records);
         out->append(std::move(saved));
     }
     return out;
@@ -208,15 +152,15 @@ std::optional<QXCryptoDoc::CheckPair> QXCryptoDoc::makeCheckPair(QXCommonCrypto&
 
 bool QXCryptoDoc::ensureEngine()
 {
-    if (!m_myCommonCrypto || m_myCommonCrypto->password() != m_plainPassword)
-        m_myCommonCrypto = QXCommonCrypto::initWithPassword(m_plainPassword);
+    if (!m_myCommonCrypto || m_myCommonCrypto->password() != m_content->password())
+        m_myCommonCrypto = QXCommonCrypto::initWithPassword(m_content->password());
     return m_myCommonCrypto->hasIVAndSalt();
 }
 
 bool QXCryptoDoc::encryptData()
 {
     // A document without a password could never be unlocked again.
-    if (m_plainPassword.isEmpty())
+    if (m_content->password().isEmpty())
         return false;
     if (!ensureEngine())
         return false;
@@ -225,8 +169,8 @@ bool QXCryptoDoc::encryptData()
     // The check pair held must belong to the salt and IV the parts are encrypted with: a new
     // engine, or one given a fresh salt and IV before a save, needs a new pair.
     std::optional<CheckPair> newPair;
-    if (m_mySalt != engine.salt() || m_myIV != engine.IV() || m_myRCDataEncrypted.isEmpty()
-        || m_mySha1_RcData.size() != kSha1Length) {
+    if (m_encrypted.salt != engine.salt() || m_encrypted.iv != engine.IV() || m_encrypted.rc.isEmpty()
+        || m_encrypted.sha1Rc.size() != kSha1Length) {
         newPair = makeCheckPair(engine);
         if (!newPair)
             return false;
@@ -235,8 +179,8 @@ bool QXCryptoDoc::encryptData()
     const Value roots[4] = {
         Value(getCopyOfContentArrayForSaveOperation()),
         Value(getCopyOfCategoryArrayForSaveOperation()),
-        Value(m_emailArray),
-        m_documentCreationDate ? Value(*m_documentCreationDate) : Value(),
+        Value(m_content->emails()),
+        m_content->creationDate() ? Value(*m_content->creationDate()) : Value(),
     };
     QByteArray parts[4];
     for (int i = 0; i < 4; ++i) {
@@ -250,15 +194,15 @@ bool QXCryptoDoc::encryptData()
         parts[i] = std::move(*encrypted);
     }
 
-    m_myEncryptedArrayData = std::move(parts[0]);
-    m_myEncryptedCategoryArrayData = std::move(parts[1]);
-    m_myEncryptedEmailArrayData = std::move(parts[2]);
-    m_myEncryptedDocumentCreationDateData = std::move(parts[3]);
-    m_mySalt = engine.salt();
-    m_myIV = engine.IV();
+    m_encrypted.records = std::move(parts[0]);
+    m_encrypted.categories = std::move(parts[1]);
+    m_encrypted.emails = std::move(parts[2]);
+    m_encrypted.creationDate = std::move(parts[3]);
+    m_encrypted.salt = engine.salt();
+    m_encrypted.iv = engine.IV();
     if (newPair) {
-        m_myRCDataEncrypted = std::move(newPair->rc);
-        m_mySha1_RcData = std::move(newPair->sha1);
+        m_encrypted.rc = std::move(newPair->rc);
+        m_encrypted.sha1Rc = std::move(newPair->sha1);
     }
     m_docVersionRapresentation = kCurrentFormatVersion;
     return true;
@@ -269,7 +213,7 @@ std::optional<QByteArray> QXCryptoDoc::dataOfType(const QString& typeName)
     Q_UNUSED(typeName);
     // Never written: a document that may not be, a locked one (its content is only in the
     // encrypted parts, which stay as they are on disk), one without a password.
-    if (!m_YouCanSave || m_isEncrypted || m_plainPassword.isEmpty())
+    if (!m_YouCanSave || isEncrypted() || m_content->password().isEmpty())
         return std::nullopt;
     if (!ensureEngine() || !m_myCommonCrypto->recalcIV_Salt_AESKey())
         return std::nullopt;
@@ -281,29 +225,14 @@ std::optional<QByteArray> QXCryptoDoc::dataOfType(const QString& typeName)
 
     // Every part and the check pair must be there: a file without one of them could not be
     // unlocked.
-    const QByteArray* required[] = {&m_myEncryptedArrayData, &m_myEncryptedCategoryArrayData,
-                                    &m_myEncryptedEmailArrayData,
-                                    &m_myEncryptedDocumentCreationDateData, &m_myRCDataEncrypted};
-    for (const QByteArray* part : required) {
-        if (part->isEmpty())
-            return std::nullopt;
-    }
-    if (m_mySalt.size() != QXCommonCrypto::kSaltLength || m_myIV.size() != QXCommonCrypto::kIVLength
-        || m_mySha1_RcData.size() != kSha1Length)
+    if (!m_encrypted.isComplete())
         return std::nullopt;
 
     auto root = Dictionary::create();
     root->reserve(12);
     root->insert(kAppVersion, kCurrentFormatVersion);
     root->insert(kLatestPlatform, kPlatformName);
-    root->insert(kDataArrayData, m_myEncryptedArrayData);
-    root->insert(kCatArrayData, m_myEncryptedCategoryArrayData);
-    root->insert(kEmailArrayData, m_myEncryptedEmailArrayData);
-    root->insert(kDocumentCreationDateData, m_myEncryptedDocumentCreationDateData);
-    root->insert(kSalt, m_mySalt);
-    root->insert(kIV, m_myIV);
-    root->insert(kRC, m_myRCDataEncrypted);
-    root->insert(kSha1RC, m_mySha1_RcData);
+    m_encrypted.write(*root);
     if (m_OSXPlatformDictionary)
         root->insert(kOSXPlatformDictionary, m_OSXPlatformDictionary);
     if (m_myiOSPlatformDictionary)
@@ -316,20 +245,6 @@ std::optional<QByteArray> QXCryptoDoc::dataOfType(const QString& typeName)
 }
 
 // ---------------------------------------------------------------- reading
-
-void QXCryptoDoc::forgetEncryptedForm()
-{
-    m_mySalt.clear();
-    m_myIV.clear();
-    m_myRCDataEncrypted.clear();
-    m_mySha1_RcData.clear();
-    m_myEncryptedArrayData.clear();
-    m_myEncryptedCategoryArrayData.clear();
-    m_myEncryptedEmailArrayData.clear();
-    m_myEncryptedDocumentCreationDateData.clear();
-    m_myEncriptedArray.reset();
-    m_myEncryptedCategoryArray.reset();
-}
 
 bool QXCryptoDoc::readFromData(const QByteArray& data, const QString& typeName)
 {
@@ -353,16 +268,17 @@ bool QXCryptoDoc::readFromData(const QByteArray& data, const QString& typeName)
     }
 
     m_convertFormatString = version == kCurrentFormatVersion ? currentFormatText() : oldFormatText();
-    m_isEncrypted = true;
+    m_content->setLocked(true);
     // Whatever an earlier read left is not this file's.
-    forgetEncryptedForm();
+    m_encrypted.clear();
+    m_olderStored = {};
 
     if (isCurrentGenerationVersion(version)) {
         readCurrentGenerationRootKeys(dictionary);
         m_moreDocDescription = compatibleText();
         m_YouCanSave = true;
     } else {
-        readOlderGenerationRootKeys(dictionary, version);
+        m_olderStored = older_generation::readRootKeys(dictionary, version);
         m_moreDocDescription = notCompatibleText();
     }
     return true;
@@ -370,14 +286,7 @@ bool QXCryptoDoc::readFromData(const QByteArray& data, const QString& typeName)
 
 void QXCryptoDoc::readCurrentGenerationRootKeys(const Dictionary& root)
 {
-    m_mySalt = dataValue(root, kSalt);
-    m_myIV = dataValue(root, kIV);
-    m_myEncryptedArrayData = dataValue(root, kDataArrayData);
-    m_myEncryptedCategoryArrayData = dataValue(root, kCatArrayData);
-    m_myEncryptedEmailArrayData = dataValue(root, kEmailArrayData);
-    m_myEncryptedDocumentCreationDateData = dataValue(root, kDocumentCreationDateData);
-    m_myRCDataEncrypted = dataValue(root, kRC);
-    m_mySha1_RcData = dataValue(root, kSha1RC);
+    m_encrypted = EncryptedForm::read(root);
 
     const Value* layout = root.find(kOSXPlatformDictionary);
     if (layout && layout->isDictionary()) {
@@ -399,11 +308,18 @@ qint32 QXCryptoDoc::Decript()
     const quint64 version = m_docVersionRapresentation;
     std::unique_ptr<QXCommonCrypto> engine;
     if (version >= kFirstAESFormatVersion) {
-        engine = QXCommonCrypto::initWithPassword(m_plainPassword);
-        engine->setPasswordToDecrypt(m_plainPassword, m_myIV, m_mySalt);
+        engine = QXCommonCrypto::initWithPassword(m_content->password());
+        engine->setPasswordToDecrypt(m_content->password(), m_encrypted.iv, m_encrypted.salt);
     }
-    if (isOlderGenerationVersion(version))
-        return DecriptOlderGeneration(version);
+    if (isOlderGenerationVersion(version)) {
+        older_generation::Unlocked unlocked =
+            older_generation::decript(m_olderStored, version, m_content->password());
+        if (unlocked.status != older_generation::kUnlocked)
+            return unlocked.status;
+        m_content->setCreationDate(std::nullopt);
+        m_content->replace(std::move(unlocked.records), std::move(unlocked.categories));
+        return kDecriptSuccess;
+    }
     // The current generation, and every version that belongs to no generation: such a file
     // holds no check pair, so no password passes the check.
     return decriptCurrentGeneration(std::move(engine));
@@ -416,12 +332,12 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
 
     qint32 status = crypto::kCCSuccess;
     {
-        std::optional<QByteArray> checkText = engine->decrypt(m_myRCDataEncrypted, &status);
+        std::optional<QByteArray> checkText = engine->decrypt(m_encrypted.rc, &status);
         if (!checkText)
             return failedStatus(status);
         const std::optional<QByteArray> digest = QXCommonCrypto::dataSHA1(*checkText);
         crypto::secureWipe(*checkText);
-        if (!digest || m_mySha1_RcData.isEmpty() || *digest != m_mySha1_RcData)
+        if (!digest || m_encrypted.sha1Rc.isEmpty() || *digest != m_encrypted.sha1Rc)
             return kDecriptPasswordCheckFailed;
     }
 
@@ -439,22 +355,22 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
     };
 
     Value recordsRoot, categoriesRoot, emailsRoot, dateRoot;
-    if (const qint32 s = readPart(m_myEncryptedArrayData, &recordsRoot))
+    if (const qint32 s = readPart(m_encrypted.records, &recordsRoot))
         return s;
     const std::optional<ArrayPtr> records = dictionariesOf(recordsRoot);
     if (!records)
         return kDecriptDamagedPart;
-    if (const qint32 s = readPart(m_myEncryptedCategoryArrayData, &categoriesRoot))
+    if (const qint32 s = readPart(m_encrypted.categories, &categoriesRoot))
         return s;
     const std::optional<ArrayPtr> categories = dictionariesOf(categoriesRoot);
     if (!categories)
         return kDecriptDamagedPart;
-    if (const qint32 s = readPart(m_myEncryptedEmailArrayData, &emailsRoot))
+    if (const qint32 s = readPart(m_encrypted.emails, &emailsRoot))
         return s;
     const std::optional<ArrayPtr> emails = dictionariesOf(emailsRoot);
     if (!emails)
         return kDecriptDamagedPart;
-    if (const qint32 s = readPart(m_myEncryptedDocumentCreationDateData, &dateRoot))
+    if (const qint32 s = readPart(m_encrypted.creationDate, &dateRoot))
         return s;
 
     restoreFromSaveOperationContent(*records, *categories);
@@ -462,29 +378,24 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
         // The first AES generation stored no usable PIN or security value.
         for (const Value& item : **records) {
             const DictionaryPtr record = item.toDictionary();
-            record->insert(kPin, QStringLiteral(""));
-            record->insert(kSecurity, QStringLiteral(""));
+            record->insert(RecordKey::pin, QStringLiteral(""));
+            record->insert(RecordKey::security, QStringLiteral(""));
         }
     }
 
-    m_myArray = *records;
-    m_myCategoryArray = *categories;
-    m_emailArray = *emails;
-    m_documentCreationDate =
-        dateRoot.isDate() ? std::optional<Date>(dateRoot.toDate()) : std::nullopt;
+    m_content->setEmails(*emails);
+    m_content->setCreationDate(dateRoot.isDate() ? std::optional<Date>(dateRoot.toDate()) : std::nullopt);
+    m_content->replace(*records, *categories);
     m_myCommonCrypto = std::move(engine);
-    m_myEncryptedArrayData.clear();
-    m_myEncryptedCategoryArrayData.clear();
-    m_myEncryptedEmailArrayData.clear();
-    m_myEncryptedDocumentCreationDateData.clear();
+    m_encrypted.clearParts();
     return kDecriptSuccess;
 }
 
 qint32 QXCryptoDoc::decryptDone()
 {
-    if (!m_documentCreationDate)
-        m_documentCreationDate = Date::now();
-    m_isEncrypted = false;
+    if (!m_content->creationDate())
+        m_content->setCreationDate(Date::now());
+    m_content->setLocked(false);
     m_YouCanSave = true;
     return 1;
 }
@@ -497,7 +408,7 @@ DictionaryPtr QXCryptoDoc::catInArray(const ArrayPtr& categories, qint64 uniqueI
         return nullptr;
     for (const Value& item : *categories) {
         DictionaryPtr category = item.toDictionary();
-        if (category && category->value(kCatUniqueID).toInt64() == uniqueID)
+        if (category && category->value(CategoryKey::uniqueID).toInt64() == uniqueID)
             return category;
     }
     return nullptr;
@@ -521,9 +432,9 @@ void QXCryptoDoc::restoreFromSaveOperationContent(const ArrayPtr& records, const
             if (!category || item.isLink())
                 continue;
             auto list = Array::create();
-            category->insert(kRecords, list);
-            category->insert(kCatHowManyUsingThis, qint64{0});
-            const qint64 uniqueID = category->value(kCatUniqueID).toInt64();
+            category->insert(CategoryKey::records, list);
+            category->insert(CategoryKey::howManyUsingThis, qint64{0});
+            const qint64 uniqueID = category->value(CategoryKey::uniqueID).toInt64();
             if (!byUniqueID.contains(uniqueID))
                 byUniqueID.insert(uniqueID, linked.size());
             linked.push_back(Slot{std::move(category), std::move(list)});
@@ -534,58 +445,27 @@ void QXCryptoDoc::restoreFromSaveOperationContent(const ArrayPtr& records, const
             const DictionaryPtr record = item.toDictionary();
             if (!record || item.isLink())
                 continue;
-            const auto found = byUniqueID.constFind(record->value(kCategoryID).toInt64());
+            const auto found = byUniqueID.constFind(record->value(RecordKey::categoryID).toInt64());
             if (found == byUniqueID.constEnd()) {
-                record->remove(kCategoryPtr);
+                record->remove(RecordKey::categoryPtr);
                 continue;
             }
             const Slot& slot = linked[*found];
-            record->insert(kCategoryPtr, Value::linkTo(slot.category));
+            record->insert(RecordKey::categoryPtr, Value::linkTo(slot.category));
             slot.records->append(item);
         }
     }
     for (const Slot& slot : linked)
-        slot.category->insert(kCatHowManyUsingThis, static_cast<qint64>(slot.records->size()));
+        slot.category->insert(CategoryKey::howManyUsingThis, static_cast<qint64>(slot.records->size()));
 }
 
 bool QXCryptoDoc::verifyEncryptedForm() const
 {
-    if (m_plainPassword.isEmpty() || m_mySalt.isEmpty() || m_myIV.isEmpty())
-        return false;
-    std::unique_ptr<QXCommonCrypto> engine = QXCommonCrypto::initWithPassword(m_plainPassword);
-    if (!engine)
-        return false;
-    engine->setPasswordToDecrypt(m_plainPassword, m_myIV, m_mySalt);
-    qint32 status = crypto::kCCSuccess;
-    {
-        std::optional<QByteArray> checkText = engine->decrypt(m_myRCDataEncrypted, &status);
-        if (!checkText)
-            return false;
-        const std::optional<QByteArray> digest = QXCommonCrypto::dataSHA1(*checkText);
-        crypto::secureWipe(*checkText);
-        if (!digest || m_mySha1_RcData.isEmpty() || *digest != m_mySha1_RcData)
-            return false;
-    }
-    for (const QByteArray* part : {&m_myEncryptedArrayData, &m_myEncryptedCategoryArrayData,
-                                   &m_myEncryptedEmailArrayData, &m_myEncryptedDocumentCreationDateData}) {
-        std::optional<QByteArray> plain = engine->decrypt(*part, &status);
-        if (!plain)
-            return false;
-        const bool readable = KeyedUnarchiver::unarchive(*plain).has_value();
-        crypto::secureWipe(*plain);
-        if (!readable)
-            return false;
-    }
-    return true;
+    return m_encrypted.verify(m_content->password());
 }
 
 void QXCryptoDoc::dropUnlockedContent()
 {
-    m_myArray = Array::create();
-    m_myCategoryArray = Array::create();
-    m_emailArray = Array::create();
-    m_documentCreationDate.reset();
-    crypto::secureWipe(m_plainPassword);
-    m_plainPassword.clear();
+    m_content->drop();
     m_myCommonCrypto.reset();
 }

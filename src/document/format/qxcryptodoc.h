@@ -1,9 +1,12 @@
 #pragma once
 
-// A password document as its file sees it: the lock state and password, the unlocked content
-// (records, categories, e-mail list, creation date), its encrypted form with salt, IV and
-// password check pair, and the layout values kept from the file. The operations that move the
-// document between memory and file live here and need no window:
+// The file codec of a password document: it moves the document between memory and file and
+// needs no window. What it works on has its own homes: the unlocked content, the password and
+// the lock state are a DocumentContent (the document's, shared with its window); the encrypted
+// form read from or made for a file is an EncryptedForm; the window layout kept from the file
+// is a DocumentLayout; the older generations are read by older_generation, which returns what
+// it found. The codec itself holds the file's version texts, whether the document may be
+// written, and the engine of the last unlock or save:
 //
 //   readFromData    file bytes -> locked document holding the encrypted parts
 //   Decript         encrypted parts + plainPassword -> records, categories, e-mail list, date
@@ -23,8 +26,10 @@
 // and every plaintext buffer are wiped when no longer needed.
 
 #include "document/crypto/qxcommoncrypto.h"
-#include "document/crypto/qxcrypto.h"
 #include "document/format/document_layout.h"
+#include "document/format/encrypted_form.h"
+#include "document/format/older_generations.h"
+#include "document/model/document_content.h"
 #include "platform/value/value.h"
 
 #include <QByteArray>
@@ -47,8 +52,6 @@ public:
     static constexpr qint32 kDecriptPasswordCheckFailed = 1;
     // A part decrypted but holds no archive of what it should hold (a damaged file).
     static constexpr qint32 kDecriptDamagedPart = crypto::kCCDecodeError;
-    // A file of an older generation while no reader for it is installed.
-    static constexpr qint32 kDecriptOlderGenerationUnavailable = crypto::kCCUnimplemented;
 
     // The texts shown with a locked document.
     static QString currentFormatText();     // "Document is in the current application format"
@@ -60,9 +63,10 @@ public:
     // save writes back the layout values held (those read from the file).
     using LayoutSource = std::function<DocumentLayout()>;
 
-    // A new, unlocked document with no password, empty content and no engine.
-    QXCryptoDoc();
-    virtual ~QXCryptoDoc();
+    // A new, unlocked document with no password, empty content and no engine. The content is
+    // `content` (the document's, which outlives this) when given, else one of its own.
+    explicit QXCryptoDoc(DocumentContent* content = nullptr);
+    ~QXCryptoDoc();
 
     QXCryptoDoc(const QXCryptoDoc&) = delete;
     QXCryptoDoc& operator=(const QXCryptoDoc&) = delete;
@@ -82,18 +86,18 @@ public:
     // encrypted; false, with nothing changed, otherwise (also without a password).
     bool encryptData();
 
-    // The records of myArray as they are saved: every key but `categoryPtr`, plus `categoryID`
+    // The records of the content as they are saved: every key but `categoryPtr`, plus `categoryID`
     // (the `cat_uniqueID` of the record's category, 0 without one).
     ArrayPtr getCopyOfContentArrayForSaveOperation() const;
-    // The categories of myCategoryArray as they are saved: every key but `records`.
+    // The categories of the content as they are saved: every key but `records`.
     ArrayPtr getCopyOfCategoryArrayForSaveOperation() const;
 
     // Whether the held encrypted parts open with plainPassword: the check pair matches and
     // every part decrypts to an archive. Nothing changes. A lock asks this before it lets go
     // of the unlocked content.
     bool verifyEncryptedForm() const;
-    // Lets go of what only an unlocked document holds: records, categories, e-mail list,
-    // creation date, the password (wiped) and the engine. The encrypted parts, salt, IV and
+    // Lets go of what only an unlocked document holds: the content (records, categories,
+    // e-mail list, creation date, the password, wiped) and the engine. The encrypted parts, salt, IV and
     // check pair stay, so that Decript can rebuild the content.
     void dropUnlockedContent();
 
@@ -103,9 +107,9 @@ public:
     // dictionary, and for a file newer than this program (after the newer-document alert);
     // writing is then not allowed. A file of the current generation leaves the encrypted parts,
     // salt, IV, check pair, layout values and the iOS edition's dictionary held and allows
-    // writing after the unlock; an older one is handed to readOlderGenerationRootKeys. The
-    // type name is not used.
-    virtual bool readFromData(const QByteArray& data, const QString& typeName = QString());
+    // writing after the unlock; an older one leaves its stored arrays. The type name is not
+    // used.
+    bool readFromData(const QByteArray& data, const QString& typeName = QString());
 
     // Unlocks the held content with plainPassword: 0 on success, 1 when the password check
     // fails, otherwise the failing part's status. Every part is decrypted and unarchived before
@@ -113,11 +117,11 @@ public:
     // can be tried again. On success the records are relinked to their categories, the content
     // replaces the document's, the engine becomes the document's and the held parts are
     // released. The lock state is not changed here (decryptDone does that).
-    virtual qint32 Decript();
+    qint32 Decript();
 
-    // What follows a successful unlock, without the window: a document without a creation date
-    // gets the current date, it is unlocked and may be written. Returns 1.
-    virtual qint32 decryptDone();
+    // What follows a successful unlock: a document without a creation date gets the current
+    // date, it is unlocked and may be written. Returns 1.
+    qint32 decryptDone();
 
     // Links each record to the first category whose `cat_uniqueID` equals its `categoryID`
     // (removing `categoryPtr` when none does), rebuilds every category's `records` and
@@ -141,44 +145,21 @@ public:
 
     bool YouCanSave() const { return m_YouCanSave; }
     void setYouCanSave(bool allowed) { m_YouCanSave = allowed; }
-    bool isEncrypted() const { return m_isEncrypted; }
-    void setIsEncrypted(bool locked) { m_isEncrypted = locked; }
-    bool isDecrypted() const { return !m_isEncrypted; }
 
-    const QString& plainPassword() const { return m_plainPassword; }
+    // The unlocked content, the password and the lock state have one owner, shared with the
+    // window through the document's context.
+    DocumentContent* content() const { return m_content; }
+    bool isEncrypted() const { return m_content->isLocked(); }
+    const QString& plainPassword() const { return m_content->password(); }
     // The previous password is wiped.
-    void setPlainPassword(const QString& password);
+    void setPlainPassword(const QString& password) { m_content->setPassword(password); }
 
+    // The engine of the last unlock or save; none while locked.
     QXCommonCrypto* myCommonCrypto() const { return m_myCommonCrypto.get(); }
-    // The field engine of the older generations: the fixed field IV, and the password of the
-    // last unlock attempt.
-    QXCrypto& myCryptoEngine() { return m_myCryptoEngine; }
-
-    // The encrypted form held.
-    const QByteArray& mySalt() const { return m_mySalt; }
-    const QByteArray& myIV() const { return m_myIV; }
-    const QByteArray& myRCDataEncrypted() const { return m_myRCDataEncrypted; }
-    const QByteArray& mySha1_RcData() const { return m_mySha1_RcData; }
-    const QByteArray& myEncryptedArrayData() const { return m_myEncryptedArrayData; }
-    const QByteArray& myEncryptedCategoryArrayData() const { return m_myEncryptedCategoryArrayData; }
-    const QByteArray& myEncryptedEmailArrayData() const { return m_myEncryptedEmailArrayData; }
-    const QByteArray& myEncryptedDocumentCreationDateData() const
-    {
-        return m_myEncryptedDocumentCreationDateData;
-    }
-    // The older generations' stored arrays, kept from the file until the unlock.
-    const ArrayPtr& myEncriptedArray() const { return m_myEncriptedArray; }
-    const ArrayPtr& myEncryptedCategoryArray() const { return m_myEncryptedCategoryArray; }
-
-    // The unlocked content. The arrays are shared: the document's controllers edit them.
-    const ArrayPtr& myArray() const { return m_myArray; }
-    void setMyArray(ArrayPtr records);
-    const ArrayPtr& myCategoryArray() const { return m_myCategoryArray; }
-    void setMyCategoryArray(ArrayPtr categories);
-    const ArrayPtr& emailArray() const { return m_emailArray; }
-    void setEmailArray(ArrayPtr entries);
-    const std::optional<Date>& documentCreationDate() const { return m_documentCreationDate; }
-    void setDocumentCreationDate(std::optional<Date> date) { m_documentCreationDate = date; }
+    // The encrypted form held (current generation), and an older generation's stored arrays,
+    // kept from the file until the unlock.
+    const EncryptedForm& encryptedForm() const { return m_encrypted; }
+    const older_generation::StoredArrays& olderGenerationArrays() const { return m_olderStored; }
 
     // The layout dictionary last built by a save (or a lock), and the iOS edition's dictionary
     // as read, written back unchanged.
@@ -186,39 +167,13 @@ public:
     void setOSXPlatformDictionary(DictionaryPtr dictionary) { m_OSXPlatformDictionary = std::move(dictionary); }
     const DictionaryPtr& myiOSPlatformDictionary() const { return m_myiOSPlatformDictionary; }
 
-    // The layout values kept from the file for the window to apply at the unlock.
-    bool useMyWinRect() const { return m_useMyWinRect; }
-    void setUseMyWinRect(bool use) { m_useMyWinRect = use; }
-    const Rect& myWinRectToUse() const { return m_storedLayout.windowFrame; }
-    const ArrayPtr& startColumnSizes() const { return m_storedLayout.columnSizes; }
-    const ArrayPtr& startColumnVisibilities() const { return m_storedLayout.columnVisibilities; }
-    const Rect& splitLeftFrame() const { return m_storedLayout.splitLeftFrame; }
-    const Rect& splitRightFrame() const { return m_storedLayout.splitRightFrame; }
-    bool makeToolbarVisibleAtDecrypt() const { return m_storedLayout.toolbarVisible; }
-    void setMakeToolbarVisibleAtDecrypt(bool visible) { m_storedLayout.toolbarVisible = visible; }
-    const ArrayPtr& customTableSettings() const { return m_storedLayout.customTableSettings; }
-    void setCustomTableSettings(ArrayPtr settings) { m_storedLayout.customTableSettings = std::move(settings); }
-    const std::optional<QString>& latestOrderedColumn() const { return m_storedLayout.latestOrderedColumn; }
-    bool latestOrderedColumnAscending() const { return m_storedLayout.latestOrderedColumnAscending; }
-    // All of them at once.
+    // The layout values kept from the file for the window to apply at the unlock; whether the
+    // file had a layout dictionary (its window frame is then used).
     const DocumentLayout& storedLayout() const { return m_storedLayout; }
-    void setStoredLayout(const DocumentLayout& layout) { m_storedLayout = layout; }
+    DocumentLayout& storedLayout() { return m_storedLayout; }
+    bool useMyWinRect() const { return m_useMyWinRect; }
 
     void setLayoutSource(LayoutSource source) { m_layoutSource = std::move(source); }
-
-protected:
-    // The root keys of a file of an older generation (or of a version that belongs to no
-    // generation, which keeps only the stored record array): the stored record and category
-    // arrays. The generation's layout keys are not applied. (older_generations.cpp)
-    virtual void readOlderGenerationRootKeys(const Dictionary& root, quint64 version);
-    // The unlock of an older generation, reached for the versions isOlderGenerationVersion
-    // names: every field of every stored category and record is decrypted in the generation's
-    // order with myCryptoEngine; the first field that fails ends the unlock with its code
-    // (1 or 2; 2 also for a password Mac OS Roman cannot hold and for fields, elements or
-    // arrays of the wrong kind). Like Decript it changes the document only when it succeeds:
-    // new categories (fresh identifiers in the order read), new records linked by category
-    // title, no creation date. (older_generations.cpp)
-    virtual qint32 DecriptOlderGeneration(quint64 version);
 
 private:
     struct CheckPair {
@@ -230,36 +185,18 @@ private:
     // password differs. False when no usable engine could be made.
     bool ensureEngine();
     void readCurrentGenerationRootKeys(const Dictionary& root);
-    void forgetEncryptedForm();
     qint32 decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> engine);
 
+    std::unique_ptr<DocumentContent> m_ownContent;
+    DocumentContent* m_content;
     quint64 m_docVersionRapresentation = 0;
     QString m_docReleaseString;
     QString m_convertFormatString;
     QString m_moreDocDescription;
     bool m_YouCanSave = true;
-    bool m_isEncrypted = false;
-    QString m_plainPassword;
     std::unique_ptr<QXCommonCrypto> m_myCommonCrypto;
-
-    QByteArray m_mySalt;
-    QByteArray m_myIV;
-    QByteArray m_myRCDataEncrypted;
-    QByteArray m_mySha1_RcData;
-    QByteArray m_myEncryptedArrayData;
-    QByteArray m_myEncryptedCategoryArrayData;
-    QByteArray m_myEncryptedEmailArrayData;
-    QByteArray m_myEncryptedDocumentCreationDateData;
-    ArrayPtr m_myEncriptedArray;
-    ArrayPtr m_myEncryptedCategoryArray;
-    // An older generation's file whose stored arrays are not arrays.
-    bool m_olderGenerationDamaged = false;
-    QXCrypto m_myCryptoEngine{QXCrypto::documentFieldIV(), QString()};
-
-    ArrayPtr m_myArray;
-    ArrayPtr m_myCategoryArray;
-    ArrayPtr m_emailArray;
-    std::optional<Date> m_documentCreationDate;
+    EncryptedForm m_encrypted;
+    older_generation::StoredArrays m_olderStored;
 
     DictionaryPtr m_OSXPlatformDictionary;
     DictionaryPtr m_myiOSPlatformDictionary;

@@ -1,5 +1,8 @@
 #include "document/model/category_management.h"
 
+#include "document/document_commands.h"
+#include "platform/ui/commands.h"
+
 #include <QTimer>
 
 CategoryManagement::CategoryManagement(DocumentModelContext* doc, RecordManagement* records,
@@ -39,7 +42,7 @@ void CategoryManagement::addNewCategory()
         return;
     QXColoredCategoryArrayController* categories = m_doc->categoryController();
     categories->addObject(categories->newObject());
-    m_doc->updateChangeCount(DocumentModelContext::ChangeDone);
+    m_doc->updateChangeCount(DocumentChangeType::Done);
     QTimer::singleShot(0, this, [this] {
         scrollCategoryViewToBottom();
         synkCategorySubMenu();
@@ -75,7 +78,7 @@ void CategoryManagement::removeCategory()
     const qsizetype before = categories->arrangedCount();
     const QStringList kept = categories->removeSelectedUnusedCategories();
     if (categories->arrangedCount() != before)
-        m_doc->updateChangeCount(DocumentModelContext::ChangeDone);
+        m_doc->updateChangeCount(DocumentChangeType::Done);
     QTimer::singleShot(0, this, [this] { synkCategorySubMenu(); });
     if (!kept.isEmpty())
         m_doc->beginAlertSheet(categoryInUseRequest(kept), {});
@@ -97,7 +100,7 @@ void CategoryManagement::categoryWasSet(qsizetype index, const QObject* popup)
     if (!category)
         return;
     executePostCategorySet(category);
-    m_doc->updateChangeCount(DocumentModelContext::ChangeDone);
+    m_doc->updateChangeCount(DocumentChangeType::Done);
     if (m_records)
         m_records->recordEdited(popup);
     emit categoryViewNeedsDisplay();
@@ -125,7 +128,7 @@ void CategoryManagement::synkNotesWithCategory()
     emit categoryEditorNeedsDisplay();
     emit categoryViewNeedsDisplay();
     if (m_doc)
-        m_doc->updateChangeCount(DocumentModelContext::ChangeDone);
+        m_doc->updateChangeCount(DocumentChangeType::Done);
 }
 
 void CategoryManagement::colorChanged()
@@ -158,4 +161,11 @@ void CategoryManagement::deferSubMenuRebuild()
         if (m_subMenuRebuildPending)
             synkCategorySubMenu();
     });
+}
+
+std::optional<bool> CategoryManagement::validateUserInterfaceItem(UserInterfaceItem& item) const
+{
+    if (item.action() == DocumentCommand::editCategoriesSheet)
+        return m_doc && m_doc->isDecrypted();
+    return std::nullopt;
 }

@@ -12,6 +12,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+
+class UserInterfaceItem;
 
 class CategoryManagement : public QObject {
     Q_OBJECT
@@ -63,6 +66,9 @@ public:
     void synkCategorySubMenu();
     // The titles of the category items, in the order of the categories.
     QStringList categorySubMenuTitles() const;
+
+    // The category editor command is enabled while unlocked; nullopt for other commands.
+    std::optional<bool> validateUserInterfaceItem(UserInterfaceItem& item) const;
 
 signals:
     // The window redraws the record table's "category" column.

@@ -1,7 +1,14 @@
 #include "document/model/document_model_context.h"
 
-DocumentModelContext::DocumentModelContext(QObject* parent)
-    : QObject(parent), m_records(Array::create()), m_categories(Array::create())
+#include "platform/ui/sheets.h"
+
+#include <QWidget>
+
+DocumentModelContext::DocumentModelContext(QObject* parent) : DocumentModelContext(nullptr, nullptr, parent) {}
+
+DocumentModelContext::DocumentModelContext(DocumentContent* content, QUndoStack* undoStack, QObject* parent)
+    : QObject(parent), m_content(content ? content : new DocumentContent(this)),
+      m_undoStack(undoStack ? undoStack : new QUndoStack(this))
 {
     m_categoryController.setMyDoc(this);
     m_recordController.setMyDoc(this);
@@ -12,29 +19,29 @@ DocumentModelContext::DocumentModelContext(QObject* parent)
     // one is shown by the other.
     connect(&m_categoryController, &ArrayController::contentChanged, &m_categoryMenuController,
             &ArrayController::rearrangeObjects);
-    setArrays(m_records, m_categories);
+    connect(m_content, &DocumentContent::contentReplaced, this, &DocumentModelContext::showContent);
+    showContent();
 }
 
 DocumentModelContext::~DocumentModelContext()
 {
     // Undo steps hold records; drop them before the controllers go.
-    m_undoStack.clear();
+    if (m_undoStack)
+        m_undoStack->clear();
 }
 
-void DocumentModelContext::setArrays(ArrayPtr records, ArrayPtr categories)
+void DocumentModelContext::showContent()
 {
-    m_records = records ? std::move(records) : Array::create();
-    m_categories = categories ? std::move(categories) : Array::create();
-    m_categoryController.setContent(m_categories);
-    m_categoryMenuController.setContent(m_categories);
-    m_recordController.setContent(m_records);
+    m_categoryController.setContent(m_content->categories());
+    m_categoryMenuController.setContent(m_content->categories());
+    m_recordController.setContent(m_content->records());
 }
 
-void DocumentModelContext::updateChangeCount(ChangeType change)
+void DocumentModelContext::updateChangeCount(DocumentChangeType change)
 {
-    if (m_locked)
+    if (isLocked())
         return;
-    emit changeCountUpdated(int(change));
+    emit changeCountUpdated(change);
 }
 
 void DocumentModelContext::setEditable(bool editable)
@@ -62,11 +69,5 @@ void DocumentModelContext::showAllAndResetFilter()
 
 void DocumentModelContext::beginAlertSheet(const AlertRequest& request, SheetCompletion completion)
 {
-    if (m_alertSheet) {
-        m_alertSheet(request, std::move(completion));
-        return;
-    }
-    const int code = AlertPresenter::shared()->runModal(request);
-    if (completion)
-        completion(code);
+    Sheets::beginAlertSheet(m_window, request, std::move(completion));
 }

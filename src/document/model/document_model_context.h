@@ -1,56 +1,64 @@
 #pragma once
 
-// What the record and category operations of a document work on: the record and
-// category arrays, their controllers, the document's undo stack, the lock state with the
-// change count hook, the clock, and the ways to reach the user (alerts shown as sheets on
-// the document window, the clipboard).
+// The one context through which every named part of a document (RecordManagement,
+// CategoryManagement, TableManagement, UserDataTools, EmailManagement, ImportExport,
+// Print, DecryptEncrypt, and the window's panes and sheets) reaches the document. A part is
+// given this context and nothing else of the document: no part calls the document itself.
 //
-// The document owns one context with its RecordManagement and CategoryManagement, and
-// connects changeCountUpdated to its own change count.
+// It leads to the single owner of each piece of document state:
+// - the content and the lock state: DocumentContent (the file layer fills the same object);
+// - the undo stack: the platform document's (a context made alone, as in tests, owns one);
+// - the change count: updateChangeCount() with the platform's DocumentChangeType, handed to
+//   the document through changeCountUpdated; ignored while locked.
+// Beside them it holds what the parts share: the controllers that show the arrays, the
+// record pane's edit mode, the filter strings, the clock, and the window the document's
+// sheets and alerts attach to (every alert goes through the window's sheet queue).
 
+#include "document/model/document_content.h"
 #include "document/model/filteringarraycontroller.h"
 #include "document/model/qxcategoryarraycontroller.h"
 #include "document/model/record.h"
+#include "platform/documents/document.h"
 #include "platform/ui/alert_presenter.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUndoStack>
+#include <QWidget>
 
 #include <functional>
+
+class QWidget;
 
 class DocumentModelContext : public QObject {
     Q_OBJECT
 
 public:
-    // The kinds of change a document counts.
-    enum ChangeType { ChangeDone = 0, ChangeUndone = 1, ChangeCleared = 2, ChangeRedone = 5 };
-
     using SheetCompletion = std::function<void(int returnCode)>;
-    // Shows an alert as a sheet on the document window and answers through the completion
-    // (1000 for the first button; every other code cancels).
-    using AlertSheetPresenter = std::function<void(const AlertRequest&, SheetCompletion)>;
 
+    // `content` and `undoStack` belong to the document; without them the context makes its
+    // own (a document's parts tested without a document).
     explicit DocumentModelContext(QObject* parent = nullptr);
+    DocumentModelContext(DocumentContent* content, QUndoStack* undoStack, QObject* parent = nullptr);
     ~DocumentModelContext() override;
 
-    // ---- model
-    const ArrayPtr& myArray() const { return m_records; }
-    const ArrayPtr& myCategoryArray() const { return m_categories; }
-    // Puts new arrays in place (a document read from a file) and shows them.
-    void setArrays(ArrayPtr records, ArrayPtr categories);
+    // ---- state
+    DocumentContent* content() const { return m_content; }
+    const ArrayPtr& myArray() const { return m_content->records(); }
+    const ArrayPtr& myCategoryArray() const { return m_content->categories(); }
+    const ArrayPtr& emailArray() const { return m_content->emails(); }
+    QUndoStack* undoStack() const { return m_undoStack; }
+    bool isDecrypted() const { return !m_content->isLocked(); }
+    bool isLocked() const { return m_content->isLocked(); }
 
+    // Marks the document edited; ignored while it is locked.
+    void updateChangeCount(DocumentChangeType change);
+
+    // ---- the controllers that show the arrays
     FilteringArrayController* recordController() { return &m_recordController; }
     QXColoredCategoryArrayController* categoryController() { return &m_categoryController; }
     // A second controller over the categories, feeding the record's category pop-up.
     ArrayController* categoryArrayCotrollerForMenu() { return &m_categoryMenuController; }
-    QUndoStack* undoStack() { return &m_undoStack; }
-
-    // ---- lock state and change count
-    bool isDecrypted() const { return !m_locked; }
-    bool isLocked() const { return m_locked; }
-    void setLocked(bool locked) { m_locked = locked; }
-    // Marks the document edited; ignored while it is locked.
-    virtual void updateChangeCount(ChangeType change);
 
     // Edit mode of the record detail fields.
     bool isEditable() const { return m_editable; }
@@ -74,26 +82,29 @@ public:
     Date now() const { return m_clock ? m_clock() : Date::now(); }
 
     // ---- the user
-    // Without a presenter set, alerts go to the application's alert presenter.
-    void setAlertSheetPresenter(AlertSheetPresenter presenter) { m_alertSheet = std::move(presenter); }
+    // The document window, once it exists: sheets and alerts attach to it.
+    QWidget* window() const { return m_window; }
+    void setWindow(QWidget* window) { m_window = window; }
+    // An alert as a sheet in the window's queue (application-modal without a window);
+    // 1000 for the first button, every other code cancels.
     void beginAlertSheet(const AlertRequest& request, SheetCompletion completion);
 
 signals:
-    void changeCountUpdated(int changeType);
+    void changeCountUpdated(DocumentChangeType change);
     void editableChanged(bool editable);
 
 private:
-    ArrayPtr m_records;
-    ArrayPtr m_categories;
+    void showContent();
+
+    QPointer<DocumentContent> m_content;
+    QPointer<QUndoStack> m_undoStack;
     QXColoredCategoryArrayController m_categoryController;
     FilteringArrayController m_recordController;
     ArrayController m_categoryMenuController;
-    QUndoStack m_undoStack;
-    bool m_locked = false;
     bool m_editable = false;
     QString m_categoryString;
     QString m_searchString;
     std::function<void()> m_filterHook;
     DateSource m_clock;
-    AlertSheetPresenter m_alertSheet;
+    QPointer<QWidget> m_window;
 };

@@ -129,5 +129,5 @@ void FilteringArrayController::setCurrentObjectAccordingToCategory(const Diction
 void FilteringArrayController::controlTextDidChange()
 {
     if (m_doc)
-        m_doc->updateChangeCount(DocumentModelContext::ChangeDone);
+        m_doc->updateChangeCount(DocumentChangeType::Done);
 }

@@ -101,7 +101,7 @@ bool QXCategoryArrayController::canRemoveSelectedCategory() const
 void QXCategoryArrayController::controlTextDidChange()
 {
     if (m_doc)
-        m_doc->updateChangeCount(DocumentModelContext::ChangeDone);
+        m_doc->updateChangeCount(DocumentChangeType::Done);
 }
 
 DictionaryPtr QXCategoryArrayController::getLastCategory() const

@@ -1,5 +1,8 @@
 #include "document/model/record_management.h"
 
+#include "document/document_commands.h"
+#include "platform/ui/commands.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <QUndoCommand>
@@ -151,7 +154,7 @@ void RecordManagement::deleteTheRecord(const DictionaryPtr& record)
 void RecordManagement::finishStep()
 {
     m_doc->recordController()->rearrangeObjects();
-    m_doc->updateChangeCount(DocumentModelContext::ChangeDone);
+    m_doc->updateChangeCount(DocumentChangeType::Done);
 }
 
 void RecordManagement::performAddTheRecord(const DictionaryPtr& record)
@@ -251,4 +254,29 @@ void RecordManagement::setLengthOfEmailField(qsizetype length)
         return;
     m_lengthOfEmailField = clamped;
     emit lengthOfEmailFieldChanged(clamped);
+}
+
+void RecordManagement::setSelectedRecordValue(const QString& key, const QString& value)
+{
+    if (!m_doc || m_doc->isLocked())
+        return;
+    ArrayController* records = m_doc->recordController();
+    records->setValueForKeyPathOfSelection(key, Value(value));
+    const Date now = m_doc->now();
+    for (const DictionaryPtr& record : records->selectedObjects()) {
+        record->insert(RecordKey::modificationDate, Value(now));
+        records->objectDidChange(record);
+    }
+    m_doc->updateChangeCount(DocumentChangeType::Done);
+}
+
+std::optional<bool> RecordManagement::validateUserInterfaceItem(UserInterfaceItem& item) const
+{
+    const QString& action = item.action();
+    const bool unlocked = m_doc && m_doc->isDecrypted();
+    if (action == DocumentCommand::addRow)
+        return unlocked;
+    if (action == DocumentCommand::duplicateRow || action == DocumentCommand::deleteRow)
+        return unlocked && m_doc->recordController()->hasSelection();
+    return std::nullopt;
 }

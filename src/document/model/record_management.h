@@ -1,12 +1,17 @@
 #pragma once
 
 // The document's record operations: the new-record flow, duplicate and delete with their
-// undo steps on the document's undo stack, the usage count and the modification date.
+// undo steps on the document's undo stack, the usage count and the modification date, and
+// the enabling rules of the record commands.
 
 #include "document/model/document_model_context.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
+
+class UserInterfaceItem;
 
 class RecordManagement : public QObject {
     Q_OBJECT
@@ -53,6 +58,14 @@ public:
     // The record table's selection changed (also followed by itself through the record
     // controller): the usage count may rise again.
     void tableViewSelectionDidChange();
+
+    // Sets a value of every selected record, gives them the current modification date and
+    // marks the document edited (a dropped address, an e-mail chosen from the list).
+    void setSelectedRecordValue(const QString& key, const QString& value);
+
+    // Whether a record command is enabled: adding while unlocked, duplicating and deleting
+    // with a selected record. Nullopt for a command that is not a record command.
+    std::optional<bool> validateUserInterfaceItem(UserInterfaceItem& item) const;
 
     // The record's e-mail field (read through its "text" property).
     void setEmailField(QObject* field) { m_emailField = field; }

@@ -1,5 +1,7 @@
 #include "document/window/category_editor_sheet.h"
 
+#include "platform/ui/sheets.h"
+
 #include "document/model/record.h"
 #include "document/window/category_widgets.h"
 #include "platform/controllers/array_controller_model.h"
@@ -136,27 +138,24 @@ CategoryManagement::SheetHooks CategoryEditorSheet::sheetHooks()
 
 void CategoryEditorSheet::beginSheet(DocumentModelContext::SheetCompletion completion)
 {
-    m_completion = std::move(completion);
     selectionDidChange();
-    open();
+    // In the window's sheet queue, kept for the next time.
+    Sheets::beginSheet(parentWidget(), this, std::move(completion), Sheets::Ownership::Keep);
 }
 
 void CategoryEditorSheet::endSheet(int returnCode)
 {
-    if (!isVisible() && !m_completion)
-        return;
-    done(returnCode);
-    // Taken out first: the completion may begin the sheet again.
-    DocumentModelContext::SheetCompletion completion = std::move(m_completion);
-    m_completion = nullptr;
-    if (completion)
-        completion(returnCode);
+    if (Sheets::attachedSheet(parentWidget()) == this)
+        Sheets::end(this, returnCode);
 }
 
 void CategoryEditorSheet::reject()
 {
     // Escape and the window's close button end the sheet as its Done button does.
-    endSheet(kAlertDismissedReturn);
+    if (Sheets::attachedSheet(parentWidget()) == this)
+        Sheets::end(this, kSheetClosedReturn);
+    else
+        QDialog::reject();
 }
 
 QPushButton* CategoryEditorSheet::colorButton(ColorWell well) const

@@ -30,7 +30,8 @@ public:
     ~CategoryEditorSheet() override;
 
     // Hooks for CategoryManagement::setCategorySheetHooks: begin shows this sheet on its
-    // parent window (window-modal, no modal loop), end ends it with a code.
+    // parent window through the window's sheet queue (window-modal, no modal loop), end ends
+    // it with a code when it is the sheet shown.
     CategoryManagement::SheetHooks sheetHooks();
     void beginSheet(DocumentModelContext::SheetCompletion completion);
     void endSheet(int returnCode);
@@ -60,7 +61,6 @@ private:
 
     QPointer<DocumentModelContext> m_doc;
     QPointer<CategoryManagement> m_management;
-    DocumentModelContext::SheetCompletion m_completion;
 
     QTableView* m_table = nullptr;
     ArrayControllerTableModel* m_model = nullptr;

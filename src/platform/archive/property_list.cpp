@@ -443,10 +443,11 @@ bool BinaryPlistReader::open(const QByteArray& bytes, QString* error)
     m_refSize = 0;
 
     const std::size_t size = static_cast<std::size_t>(bytes.size());
-    if (size < kHeaderSize || std::memcmp(bytes.constData(), kMagic, kHeaderSize) != 0) {
-        setError(error, size >= 6 && std::memcmp(bytes.constData(), "bplist", 6) == 0
+    if (!isBinaryPlist(bytes)) {
+        // The magic is "bplist" and a two-digit version.
+        setError(error, bytes.startsWith(QByteArray(kMagic, 6))
                             ? QStringLiteral("unsupported binary property list version")
-                            : QStringLiteral("not a binary property list (no \"bplist00\" header)"));
+                            : QStringLiteral("not a binary property list (no \"%1\" header)").arg(QLatin1String(kMagic)));
         return false;
     }
     if (size < kHeaderSize + 1 + kTrailerSize) {

@@ -5,6 +5,7 @@
 #include "platform/documents/document_window.h"
 #include "platform/ui/file_panels.h"
 #include "platform/ui/sheets.h"
+#include "platform/ui/standard_commands.h"
 
 #include <QDialog>
 #include <QFile>
@@ -366,11 +367,11 @@ CommandResponder* Document::nextResponder() const
 bool Document::validateUserInterfaceItem(UserInterfaceItem& item)
 {
     const QString& action = item.action();
-    if (action == QLatin1String("revertDocumentToSaved"))
+    if (action == StandardCommand::revertDocumentToSaved)
         return !m_filePath.isEmpty() && isDocumentEdited();
-    if (action == QLatin1String("undo"))
+    if (action == StandardCommand::undo)
         return m_undoStack->canUndo();
-    if (action == QLatin1String("redo"))
+    if (action == StandardCommand::redo)
         return m_undoStack->canRedo();
     return true;
 }
@@ -411,17 +412,17 @@ void Document::setController(DocumentController* controller)
 
 void Document::registerStandardHandlers()
 {
-    addActionHandler(QStringLiteral("saveDocument"), [this](QObject*) { saveDocument(); });
-    addActionHandler(QStringLiteral("saveDocumentAs"), [this](QObject*) { saveDocumentAs(); });
-    addActionHandler(QStringLiteral("revertDocumentToSaved"), [this](QObject*) { revertDocumentToSaved(); });
-    addActionHandler(QStringLiteral("performClose"), [this](QObject*) { performClose(); });
-    addActionHandler(QStringLiteral("undo"), [this](QObject*) {
+    addActionHandler(StandardCommand::saveDocument, [this](QObject*) { saveDocument(); });
+    addActionHandler(StandardCommand::saveDocumentAs, [this](QObject*) { saveDocumentAs(); });
+    addActionHandler(StandardCommand::revertDocumentToSaved, [this](QObject*) { revertDocumentToSaved(); });
+    addActionHandler(StandardCommand::performClose, [this](QObject*) { performClose(); });
+    addActionHandler(StandardCommand::undo, [this](QObject*) {
         if (!m_undoStack->canUndo())
             return;
         m_undoStack->undo();
         updateChangeCount(DocumentChangeType::Undone);
     });
-    addActionHandler(QStringLiteral("redo"), [this](QObject*) {
+    addActionHandler(StandardCommand::redo, [this](QObject*) {
         if (!m_undoStack->canRedo())
             return;
         m_undoStack->redo();

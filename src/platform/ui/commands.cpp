@@ -1,5 +1,7 @@
 #include "platform/ui/commands.h"
 
+#include "platform/ui/standard_commands.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -17,8 +19,8 @@ constexpr const char* kActionNameProperty = "keymoraAction";
 // Editing commands that go to the focused text field of the window when it has them.
 bool isTextEditingAction(const QString& name)
 {
-    return name == QLatin1String("cut") || name == QLatin1String("copy") || name == QLatin1String("paste")
-        || name == QLatin1String("selectAll");
+    return name == StandardCommand::cut || name == StandardCommand::copy || name == StandardCommand::paste
+        || name == StandardCommand::selectAll;
 }
 
 } // namespace

@@ -53,6 +53,28 @@ public:
     }
 
     QDialog* current() const { return m_current ? m_current->sheet.data() : nullptr; }
+
+    // Ends the attached sheet and every waiting one without showing them.
+    void endAll(int code)
+    {
+        QPointer<SheetQueue> self(this);
+        // Sheets begun by the completions are ended too; the bound only stops a completion
+        // that begins a sheet again and again.
+        for (int round = 0; round < 16 && self && (m_current || !m_waiting.empty()); ++round) {
+            std::deque<Entry> waiting = std::move(m_waiting);
+            m_waiting.clear();
+            if (QDialog* sheet = current())
+                Sheets::end(sheet, code);
+            for (Entry& entry : waiting) {
+                if (entry.ownership == Sheets::Ownership::DeleteWhenEnded && entry.sheet)
+                    entry.sheet->deleteLater();
+                if (entry.completion)
+                    entry.completion(code);
+                if (!self)
+                    return;
+            }
+        }
+    }
     int waitingCount() const { return int(m_waiting.size()); }
 
 private:
@@ -196,6 +218,12 @@ bool Sheets::endSheet(QWidget* window, int code)
         return false;
     end(sheet, code);
     return true;
+}
+
+void Sheets::endAllSheets(QWidget* window, int code)
+{
+    if (SheetQueue* queue = queueOf(window, false))
+        queue->endAll(code);
 }
 
 void Sheets::setButtonCode(QAbstractButton* button, QDialog* sheet, int code)

@@ -60,6 +60,11 @@ public:
     // window has no sheet.
     static bool endSheet(QWidget* window, int code = kSheetClosedReturn);
 
+    // Ends every sheet of the window with `code`: the attached one and those waiting, which
+    // are not shown first; each completion runs once with the code. Sheets that completions
+    // begin meanwhile are ended too. Nothing is left on the window.
+    static void endAllSheets(QWidget* window, int code = kSheetClosedReturn);
+
     // Makes `button` end the sheet it is on with `code`.
     static void setButtonCode(QAbstractButton* button, QDialog* sheet, int code);
 

@@ -2,6 +2,7 @@
 
 #include "platform/defaults/defaults_binding.h"
 #include "platform/defaults/user_defaults.h"
+#include "shell/application_commands.h"
 #include "shell/myappdelegate.h"
 #include "shell/generator/qxqualityview.h"
 #include "shell/preferences/mypreftoolbardelegate.h"
@@ -75,10 +76,10 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
         if (key == DefaultsKey::StartupSelectedDocBookmark)
             showStartupState();
     });
-    sendAction(ui.selectStartupDocButton, delegate, QStringLiteral("selectStartupDoc"));
-    sendAction(ui.testOpenStartupDocButton, delegate, QStringLiteral("testOpenStartupDoc"));
-    sendAction(ui.showInFinderStartupDocButton, delegate, QStringLiteral("showInFinderStartupDoc"));
-    sendAction(ui.clearStartupSelectedDocButton, delegate, QStringLiteral("clearStartupSelectedDoc"));
+    sendAction(ui.selectStartupDocButton, delegate, ApplicationCommand::selectStartupDoc);
+    sendAction(ui.testOpenStartupDocButton, delegate, ApplicationCommand::testOpenStartupDoc);
+    sendAction(ui.showInFinderStartupDocButton, delegate, ApplicationCommand::showInFinderStartupDoc);
+    sendAction(ui.clearStartupSelectedDocButton, delegate, ApplicationCommand::clearStartupSelectedDoc);
 
     fillFontFamilies(ui.tableFontFamilyPopup, delegate);
     bindCurrentText(ui.tableFontFamilyPopup, DefaultsKey::tableFontFamily);
@@ -88,7 +89,7 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
 
     bindChecked(ui.enableDisambiguatorCheck, DefaultsKey::enableDisambiguator);
     bindText(ui.noCharStringDisambiguatorField, DefaultsKey::noCharStringDisambiguator);
-    sendAction(ui.useDefaulltCharsForDisambiguatorButton, delegate, QStringLiteral("useDefaulltCharsForDisambiguator"));
+    sendAction(ui.useDefaulltCharsForDisambiguatorButton, delegate, ApplicationCommand::useDefaulltCharsForDisambiguator);
 
     bindChecked(ui.autolocBackgroundEnabledCheck, DefaultsKey::autolocBackgroundEnabled);
     bindInteger(ui.autolocBackgroundIntervalField, DefaultsKey::autolocBackgroundInterval);
@@ -101,7 +102,7 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
     bindTag(ui.tableSortComparePopup, DefaultsKey::tableSortCompare);
 
     bindChecked(ui.notifyUpdateCheck, DefaultsKey::notifyUpdate);
-    sendAction(ui.checkForLastReleaseAvailableButton, delegate, QStringLiteral("checkForLastReleaseAvailable"));
+    sendAction(ui.checkForLastReleaseAvailableButton, delegate, ApplicationCommand::checkForLastReleaseAvailable);
 
     // The delegate builds the font list before launch finishes; fill the menu again then.
     QObject::connect(delegate, &MyAppDelegate::fontFamilyArrayChanged, ui.tableFontFamilyPopup,
@@ -168,7 +169,7 @@ QWidget* createPasswordMakerWindow(MyAppDelegate* delegate)
         delegate->setPwLength4PasswordMaker(length);
         delegate->calcNewPasswordInPasswordMaker();
     });
-    sendAction(ui.calcNewPasswordButton, delegate, QStringLiteral("calcNewPasswordInPasswordMaker"));
+    sendAction(ui.calcNewPasswordButton, delegate, ApplicationCommand::calcNewPasswordInPasswordMaker);
     return window;
 }
 

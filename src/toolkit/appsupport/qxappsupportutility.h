@@ -14,9 +14,6 @@ class QObject;
 
 // This release of the program.
 inline constexpr qint64 kApplicationReleaseNumber = 40302;
-// The version written into documents; a document with a larger one came from a newer
-// release and is not opened.
-inline constexpr qint64 kDocumentFormatVersion = 40300;
 
 // The maker (Orvane) and its home page, where the latest release can be downloaded.
 inline constexpr char kMakerName[] = "Orvane";

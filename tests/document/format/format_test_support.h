@@ -63,13 +63,13 @@ inline void fill(QXCryptoDoc& doc, const QString& password = QStringLiteral("sec
     doc.setPlainPassword(password);
     auto bank = makeCategory("Bank", 1);
     auto mail = makeCategory(QStringLiteral("Mail \u00e8"), 2);
-    doc.setMyCategoryArray(Array::create({bank, mail}));
-    doc.setMyArray(Array::create({makeRecord("alpha", bank), makeRecord("beta", mail),
-                                  makeRecord("gamma", nullptr)}));
-    doc.setEmailArray(Array::create(
+    doc.content()->replace(doc.content()->records(), Array::create({bank, mail}));
+    doc.content()->replace(Array::create({makeRecord("alpha", bank), makeRecord("beta", mail),
+                                  makeRecord("gamma", nullptr)}), doc.content()->categories());
+    doc.content()->setEmails(Array::create(
         {Dictionary::create({{"email", "a@example.com"}, {"creationDate", Date{650000000.25}}}),
          Dictionary::create({{"email", "b@example.com"}, {"creationDate", Date{650000001.0}}})}));
-    doc.setDocumentCreationDate(Date{400000000.75});
+    doc.content()->setCreationDate(Date{400000000.75});
 }
 
 // The file's root dictionary changed by `change`, archived again.

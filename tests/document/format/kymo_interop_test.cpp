@@ -41,7 +41,7 @@ TEST(KymoInteropTest, FileWeWriteDecodesInTheIndependentReader)
 {
     QXCryptoDoc doc;
     fill(doc, kPassword);
-    doc.myArray()->at(1).toDictionary()->insert("otherEditionKey", Date{-12.25});
+    doc.content()->records()->at(1).toDictionary()->insert("otherEditionKey", Date{-12.25});
     DocumentLayout layout;
     layout.windowFrame = Rect{12.5, 40, 820, 460};
     layout.columnSizes = Array::create({Dictionary::create({{"name", "name"}, {"size", 140.0}})});
@@ -71,8 +71,8 @@ TEST(KymoInteropTest, FileWeWriteDecodesInTheIndependentReader)
     EXPECT_TRUE(j["checkText"].toObject()["codesInRange"].toBool());
     EXPECT_EQ(j["records"], dump(doc.getCopyOfContentArrayForSaveOperation()));
     EXPECT_EQ(j["categories"], dump(doc.getCopyOfCategoryArrayForSaveOperation()));
-    EXPECT_EQ(j["emails"], dump(doc.emailArray()));
-    EXPECT_EQ(j["creationDate"], dump(*doc.documentCreationDate()));
+    EXPECT_EQ(j["emails"], dump(doc.content()->emails()));
+    EXPECT_EQ(j["creationDate"], dump(*doc.content()->creationDate()));
     EXPECT_EQ(j["layout"], dump(doc.OSXPlatformDictionary()));
     EXPECT_TRUE(j["ios"].isNull());
 
@@ -103,25 +103,25 @@ TEST(KymoInteropTest, FileTheIndependentWriterMakesOpensHere)
     EXPECT_EQ(QJsonValue(dump(doc.getCopyOfContentArrayForSaveOperation())), expected["records"]);
     EXPECT_EQ(QJsonValue(dump(doc.getCopyOfCategoryArrayForSaveOperation())),
               expected["categories"]);
-    EXPECT_EQ(QJsonValue(dump(doc.emailArray())), expected["emails"]);
-    EXPECT_EQ(QJsonValue(dump(*doc.documentCreationDate())), expected["creationDate"]);
+    EXPECT_EQ(QJsonValue(dump(doc.content()->emails())), expected["emails"]);
+    EXPECT_EQ(QJsonValue(dump(*doc.content()->creationDate())), expected["creationDate"]);
     EXPECT_EQ(QJsonValue(dump(doc.myiOSPlatformDictionary())), expected["ios"]);
-    const auto records = doc.myArray();
+    const auto records = doc.content()->records();
     ASSERT_EQ(records->size(), 4u);
     EXPECT_EQ(valueForKeyPath(records->at(0), "categoryPtr.cat_uniqueID").toInt64(), 5);
     EXPECT_FALSE(records->at(3).toDictionary()->contains("categoryPtr"));
 
     // The layout values, whole numbers for the window.
     EXPECT_TRUE(doc.useMyWinRect());
-    EXPECT_EQ(doc.myWinRectToUse(), (Rect{100, -20, 900, 600}));
-    EXPECT_EQ(doc.splitLeftFrame(), (Rect{0, 0, 260, 500.5}));
-    EXPECT_FALSE(doc.makeToolbarVisibleAtDecrypt());
-    EXPECT_EQ(doc.latestOrderedColumn(), std::optional<QString>("url"));
-    EXPECT_TRUE(doc.latestOrderedColumnAscending());
-    ASSERT_TRUE(doc.startColumnSizes());
-    EXPECT_EQ(doc.startColumnSizes()->size(), 2u);
-    ASSERT_TRUE(doc.customTableSettings());
-    EXPECT_EQ(doc.customTableSettings()->size(), 1u);
+    EXPECT_EQ(doc.storedLayout().windowFrame, (Rect{100, -20, 900, 600}));
+    EXPECT_EQ(doc.storedLayout().splitLeftFrame, (Rect{0, 0, 260, 500.5}));
+    EXPECT_FALSE(doc.storedLayout().toolbarVisible);
+    EXPECT_EQ(doc.storedLayout().latestOrderedColumn, std::optional<QString>("url"));
+    EXPECT_TRUE(doc.storedLayout().latestOrderedColumnAscending);
+    ASSERT_TRUE(doc.storedLayout().columnSizes);
+    EXPECT_EQ(doc.storedLayout().columnSizes->size(), 2u);
+    ASSERT_TRUE(doc.storedLayout().customTableSettings);
+    EXPECT_EQ(doc.storedLayout().customTableSettings->size(), 1u);
 
     // Saved again here, the other edition's dictionary goes back unchanged, unknown classes
     // included, and the independent reader finds the same content.
@@ -154,7 +154,7 @@ TEST(KymoInteropTest, FirstAESGenerationFileUnlocksWithoutPinAndSecurity)
     doc.setPlainPassword("secret-1");
     ASSERT_EQ(doc.Decript(), 0);
     doc.decryptDone();
-    for (const Value& r : *doc.myArray()) {
+    for (const Value& r : *doc.content()->records()) {
         EXPECT_EQ(r.toDictionary()->value("pin"), Value(""));
         EXPECT_EQ(r.toDictionary()->value("security"), Value(""));
         EXPECT_FALSE(r.toDictionary()->value("password").toString().isEmpty());

@@ -104,7 +104,7 @@ QJsonValue dateJson(const DictionaryPtr& record, const QString& key)
 QJsonObject contentJson(const QXCryptoDoc& doc)
 {
     QJsonArray categories;
-    for (const Value& item : *doc.myCategoryArray()) {
+    for (const Value& item : *doc.content()->categories()) {
         const DictionaryPtr c = item.toDictionary();
         categories.append(QJsonObject{{"title", c->value("cat_category").toString()},
                                       {"uniqueID", double(c->value("cat_uniqueID").toInt64())},
@@ -113,7 +113,7 @@ QJsonObject contentJson(const QXCryptoDoc& doc)
                                       {"count", double(c->value("cat_howManyUsingThis").toInt64())}});
     }
     QJsonArray records;
-    for (const Value& item : *doc.myArray()) {
+    for (const Value& item : *doc.content()->records()) {
         const DictionaryPtr r = item.toDictionary();
         const DictionaryPtr category = r->value("categoryPtr").toDictionary();
         QJsonObject o{{"category", category ? category->value("cat_category").toString() : "<none>"},
@@ -399,7 +399,7 @@ TEST(OlderGenerationsTest, EveryVersionReadsTheFieldsOfItsGeneration)
         for (const char* password : {"pw", "", "other"}) {
             doc.setPlainPassword(password);
             EXPECT_NE(doc.Decript(), 0);
-            EXPECT_TRUE(doc.myArray()->isEmpty());
+            EXPECT_TRUE(doc.content()->records()->isEmpty());
         }
     }
 }
@@ -411,7 +411,7 @@ TEST(OlderGenerationsTest, DamagedFilesFailWithCodeTwo)
         EXPECT_TRUE(doc.readFromData(file));
         doc.setPlainPassword(password);
         const qint32 s = doc.Decript();
-        EXPECT_TRUE(doc.myArray()->isEmpty());
+        EXPECT_TRUE(doc.content()->records()->isEmpty());
         EXPECT_TRUE(doc.isEncrypted());
         return s;
     };
@@ -453,12 +453,12 @@ TEST(OlderGenerationsTest, OldestGenerationGetsOneDefaultCategory)
     ASSERT_TRUE(doc.readFromData(olderFile(1000, "pw", {}, {})));
     doc.setPlainPassword("anything at all");
     ASSERT_EQ(doc.Decript(), 0);
-    ASSERT_EQ(doc.myCategoryArray()->size(), 1u);
-    const DictionaryPtr c = doc.myCategoryArray()->at(0).toDictionary();
+    ASSERT_EQ(doc.content()->categories()->size(), 1u);
+    const DictionaryPtr c = doc.content()->categories()->at(0).toDictionary();
     EXPECT_EQ(c->value("cat_category").toString(), "Generic");
     EXPECT_EQ(c->value("cat_uniqueID").toInt64(), 1);
-    EXPECT_TRUE(doc.myArray()->isEmpty());
-    EXPECT_FALSE(doc.documentCreationDate());
+    EXPECT_TRUE(doc.content()->records()->isEmpty());
+    EXPECT_FALSE(doc.content()->creationDate());
 }
 
 // ------------------------------------------------------------------ files of the independent writer
@@ -485,7 +485,7 @@ TEST(OlderGenerationsTest, IndependentWriterFilesUnlockAndSaveAsTheCurrentGenera
         // No password check: the first field whose padding fails stops a wrong password.
         doc.setPlainPassword("p\u00f6ss \u2206 w\u00f6rd!");
         EXPECT_NE(doc.Decript(), 0);
-        EXPECT_TRUE(doc.myArray()->isEmpty());
+        EXPECT_TRUE(doc.content()->records()->isEmpty());
 
         doc.setPlainPassword(password);
         ASSERT_EQ(doc.Decript(), 0);

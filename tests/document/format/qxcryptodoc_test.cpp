@@ -40,8 +40,8 @@ QByteArray savedFile(QXCryptoDoc& doc)
 QJsonValue savedContent(const QXCryptoDoc& doc)
 {
     return QJsonArray{dump(doc.getCopyOfContentArrayForSaveOperation()),
-                      dump(doc.getCopyOfCategoryArrayForSaveOperation()), dump(doc.emailArray()),
-                      doc.documentCreationDate() ? dump(*doc.documentCreationDate())
+                      dump(doc.getCopyOfCategoryArrayForSaveOperation()), dump(doc.content()->emails()),
+                      doc.content()->creationDate() ? dump(*doc.content()->creationDate())
                                                  : QJsonValue(QJsonValue::Null)};
 }
 
@@ -56,9 +56,9 @@ Dictionary rootOf(const QByteArray& file)
 // The four parts, salt, IV and check pair a document holds.
 QList<QByteArray> heldEncryptedForm(const QXCryptoDoc& doc)
 {
-    return {doc.myEncryptedArrayData(), doc.myEncryptedCategoryArrayData(),
-            doc.myEncryptedEmailArrayData(), doc.myEncryptedDocumentCreationDateData(),
-            doc.mySalt(), doc.myIV(), doc.myRCDataEncrypted(), doc.mySha1_RcData()};
+    return {doc.encryptedForm().records, doc.encryptedForm().categories,
+            doc.encryptedForm().emails, doc.encryptedForm().creationDate,
+            doc.encryptedForm().salt, doc.encryptedForm().iv, doc.encryptedForm().rc, doc.encryptedForm().sha1Rc};
 }
 
 } // namespace
@@ -92,20 +92,20 @@ TEST(QXCryptoDocTest, SavedDocumentReadsAndUnlocksToTheSameContent)
     EXPECT_EQ(opened.docReleaseString(), "4.3");
     EXPECT_EQ(opened.convertFormatString(), QXCryptoDoc::currentFormatText());
     EXPECT_EQ(opened.moreDocDescription(), QXCryptoDoc::compatibleText());
-    EXPECT_TRUE(opened.myArray()->isEmpty()); // reading never decrypts
+    EXPECT_TRUE(opened.content()->records()->isEmpty()); // reading never decrypts
 
     opened.setPlainPassword("secret-1");
     ASSERT_EQ(opened.Decript(), QXCryptoDoc::kDecriptSuccess);
     EXPECT_EQ(savedContent(opened), savedContent(doc));
     // The held parts are released once unlocked.
-    EXPECT_TRUE(opened.myEncryptedArrayData().isEmpty());
-    EXPECT_TRUE(opened.myEncryptedDocumentCreationDateData().isEmpty());
+    EXPECT_TRUE(opened.encryptedForm().records.isEmpty());
+    EXPECT_TRUE(opened.encryptedForm().creationDate.isEmpty());
     ASSERT_NE(opened.myCommonCrypto(), nullptr);
     EXPECT_EQ(opened.myCommonCrypto()->password(), "secret-1");
 
     // Records are linked to their categories again, and listed in them.
-    const auto records = opened.myArray();
-    const auto categories = opened.myCategoryArray();
+    const auto records = opened.content()->records();
+    const auto categories = opened.content()->categories();
     ASSERT_EQ(records->size(), 3u);
     EXPECT_TRUE(records->at(0).toDictionary()->value("categoryPtr").isLink());
     EXPECT_EQ(valueForKeyPath(records->at(1), "categoryPtr.cat_category").toString(),
@@ -125,7 +125,7 @@ TEST(QXCryptoDocTest, EmptyDocumentKeepsItsCreationDate)
 {
     QXCryptoDoc doc;
     doc.setPlainPassword("secret-1");
-    doc.setDocumentCreationDate(Date{123456.5});
+    doc.content()->setCreationDate(Date{123456.5});
     const QByteArray file = savedFile(doc);
     ASSERT_FALSE(file.isEmpty());
 
@@ -133,27 +133,27 @@ TEST(QXCryptoDocTest, EmptyDocumentKeepsItsCreationDate)
     auto opened = openDocument(file, "secret-1", &status);
     ASSERT_TRUE(opened);
     ASSERT_EQ(status, 0);
-    EXPECT_TRUE(opened->myArray()->isEmpty());
-    EXPECT_TRUE(opened->myCategoryArray()->isEmpty());
-    EXPECT_TRUE(opened->emailArray()->isEmpty());
-    ASSERT_TRUE(opened->documentCreationDate());
-    EXPECT_EQ(opened->documentCreationDate()->secondsSince2001, 123456.5);
+    EXPECT_TRUE(opened->content()->records()->isEmpty());
+    EXPECT_TRUE(opened->content()->categories()->isEmpty());
+    EXPECT_TRUE(opened->content()->emails()->isEmpty());
+    ASSERT_TRUE(opened->content()->creationDate());
+    EXPECT_EQ(opened->content()->creationDate()->secondsSince2001, 123456.5);
 }
 
 TEST(QXCryptoDocTest, DocumentWithoutCreationDateGetsOneAtUnlock)
 {
     QXCryptoDoc doc;
     fill(doc);
-    doc.setDocumentCreationDate(std::nullopt);
+    doc.content()->setCreationDate(std::nullopt);
     QXCryptoDoc opened;
     ASSERT_TRUE(opened.readFromData(savedFile(doc)));
     opened.setPlainPassword("secret-1");
     ASSERT_EQ(opened.Decript(), 0);
-    EXPECT_FALSE(opened.documentCreationDate());
+    EXPECT_FALSE(opened.content()->creationDate());
     const double before = Date::now().secondsSince2001;
     opened.decryptDone();
-    ASSERT_TRUE(opened.documentCreationDate());
-    EXPECT_GE(opened.documentCreationDate()->secondsSince2001, before - 1);
+    ASSERT_TRUE(opened.content()->creationDate());
+    EXPECT_GE(opened.content()->creationDate()->secondsSince2001, before - 1);
 }
 
 TEST(QXCryptoDocTest, EverySaveDrawsNewSaltIVCheckPairAndParts)
@@ -208,10 +208,10 @@ TEST(QXCryptoDocTest, UnlockedContentCanBeSavedAfterAnUnlockAndALock)
     ASSERT_TRUE(opened && !opened->isEncrypted());
 
     // Locking re-encrypts with the engine the unlock made (the file's salt and IV).
-    const QByteArray salt = opened->mySalt();
+    const QByteArray salt = opened->encryptedForm().salt;
     ASSERT_TRUE(opened->encryptData());
-    EXPECT_EQ(opened->mySalt(), salt);
-    opened->setIsEncrypted(true);
+    EXPECT_EQ(opened->encryptedForm().salt, salt);
+    opened->content()->setLocked(true);
     EXPECT_FALSE(opened->dataOfType());
 
     opened->setPlainPassword("secret-1");
@@ -231,12 +231,12 @@ TEST(QXCryptoDocTest, WritesNothingWhenItMayNot)
     };
     const Case cases[] = {
         {"saving not allowed", [](QXCryptoDoc& d) { d.setYouCanSave(false); }, true},
-        {"locked", [](QXCryptoDoc& d) { d.setIsEncrypted(true); }, true},
+        {"locked", [](QXCryptoDoc& d) { d.content()->setLocked(true); }, true},
         {"no password", [](QXCryptoDoc& d) { d.setPlainPassword(QString()); }, false},
         // A link is never written, so this record cannot be archived: no part, no file.
         {"a part that cannot be archived",
          [](QXCryptoDoc& d) {
-             d.myArray()->at(0).toDictionary()->insert("stray", Value::linkTo(Dictionary::create()));
+             d.content()->records()->at(0).toDictionary()->insert("stray", Value::linkTo(Dictionary::create()));
          },
          false},
     };
@@ -335,7 +335,7 @@ TEST(QXCryptoDocTest, SavedCopiesCarryEveryKeyButTheLinks)
 {
     QXCryptoDoc doc;
     fill(doc);
-    auto record = doc.myArray()->at(0).toDictionary();
+    auto record = doc.content()->records()->at(0).toDictionary();
     record->insert("otherEditionKey", "kept");
     record->insert("categoryID", qint64{99}); // stale: the link decides
 
@@ -400,10 +400,10 @@ TEST(QXCryptoDocTest, VersionsReadWithTheirTextsAndUnlockByGeneration)
         const qint32 status = opened.Decript();
         EXPECT_EQ(status == 0, c.unlocks) << status;
         if (!c.unlocks) {
-            EXPECT_TRUE(opened.myArray()->isEmpty());
+            EXPECT_TRUE(opened.content()->records()->isEmpty());
             continue;
         }
-        for (const Value& r : *opened.myArray()) {
+        for (const Value& r : *opened.content()->records()) {
             const DictionaryPtr record = r.toDictionary();
             EXPECT_EQ(record->value("pin").toString().isEmpty(), !c.keepsPin);
             EXPECT_EQ(record->value("security").toString().isEmpty(), !c.keepsPin);
@@ -422,13 +422,13 @@ TEST(QXCryptoDocTest, OlderGenerationIsReadLockedAndADamagedFieldFailsTheUnlock)
     EXPECT_TRUE(doc.isEncrypted());
     EXPECT_FALSE(doc.YouCanSave());
     EXPECT_EQ(doc.docReleaseString(), QXAppSupportUtility::calcReleaseString(2100));
-    ASSERT_TRUE(doc.myEncriptedArray());
-    EXPECT_EQ(doc.myEncriptedArray()->size(), 1u);
+    ASSERT_TRUE(doc.olderGenerationArrays().records);
+    EXPECT_EQ(doc.olderGenerationArrays().records->size(), 1u);
     doc.setPlainPassword("anything");
     // Two bytes are no Blowfish message: the final block fails.
     EXPECT_EQ(doc.Decript(), 2);
     EXPECT_TRUE(doc.isEncrypted());
-    EXPECT_TRUE(doc.myArray()->isEmpty());
+    EXPECT_TRUE(doc.content()->records()->isEmpty());
     EXPECT_TRUE(QXCryptoDoc::isOlderGenerationVersion(21205));
     EXPECT_FALSE(QXCryptoDoc::isOlderGenerationVersion(21111));
 }
@@ -451,8 +451,8 @@ TEST(QXCryptoDocTest, NewerFileIsRefusedWithTheAlert)
               "this application");
     EXPECT_FALSE(opened.YouCanSave());
     EXPECT_FALSE(opened.isEncrypted());
-    EXPECT_TRUE(opened.mySalt().isEmpty());
-    EXPECT_TRUE(opened.myEncryptedArrayData().isEmpty());
+    EXPECT_TRUE(opened.encryptedForm().salt.isEmpty());
+    EXPECT_TRUE(opened.encryptedForm().records.isEmpty());
     EXPECT_FALSE(opened.myiOSPlatformDictionary());
 }
 
@@ -542,7 +542,7 @@ TEST(QXCryptoDocTest, DamagedFilesFailCleanlyAndLeaveTheDocumentIntact)
         SCOPED_TRACE(c.name);
         QXCryptoDoc opened;
         // Content from before, as a locked document still holds it in memory.
-        const ArrayPtr before = opened.myArray();
+        const ArrayPtr before = opened.content()->records();
         before->append(Dictionary::create({{"name", "kept"}}));
         if (!c.reads) {
             EXPECT_FALSE(opened.readFromData(c.bytes));
@@ -556,10 +556,10 @@ TEST(QXCryptoDocTest, DamagedFilesFailCleanlyAndLeaveTheDocumentIntact)
         EXPECT_TRUE(c.statusIs(status)) << status;
         // Nothing changed: locked, same content, every part still held for another try.
         EXPECT_TRUE(opened.isEncrypted());
-        EXPECT_EQ(opened.myArray(), before);
-        EXPECT_EQ(opened.myArray()->size(), 1u);
-        EXPECT_TRUE(opened.emailArray()->isEmpty());
-        EXPECT_FALSE(opened.documentCreationDate());
+        EXPECT_EQ(opened.content()->records(), before);
+        EXPECT_EQ(opened.content()->records()->size(), 1u);
+        EXPECT_TRUE(opened.content()->emails()->isEmpty());
+        EXPECT_FALSE(opened.content()->creationDate());
         EXPECT_EQ(opened.myCommonCrypto(), nullptr);
         EXPECT_EQ(heldEncryptedForm(opened), held);
         EXPECT_FALSE(opened.dataOfType());
@@ -614,15 +614,15 @@ TEST(QXCryptoDocTest, LayoutComesFromTheSourceAndReadsBackAsWholeNumbers)
     QXCryptoDoc opened;
     ASSERT_TRUE(opened.readFromData(file));
     EXPECT_TRUE(opened.useMyWinRect());
-    EXPECT_EQ(opened.myWinRectToUse(), (Rect{100, -20, 900, 600}));
-    EXPECT_EQ(opened.splitLeftFrame(), layout.splitLeftFrame);
-    EXPECT_EQ(opened.splitRightFrame(), layout.splitRightFrame);
-    EXPECT_EQ(Value(opened.startColumnSizes()), Value(layout.columnSizes));
-    EXPECT_EQ(Value(opened.startColumnVisibilities()), Value(layout.columnVisibilities));
-    EXPECT_FALSE(opened.makeToolbarVisibleAtDecrypt());
-    EXPECT_FALSE(opened.customTableSettings());
-    EXPECT_EQ(opened.latestOrderedColumn(), std::optional<QString>("url"));
-    EXPECT_FALSE(opened.latestOrderedColumnAscending());
+    EXPECT_EQ(opened.storedLayout().windowFrame, (Rect{100, -20, 900, 600}));
+    EXPECT_EQ(opened.storedLayout().splitLeftFrame, layout.splitLeftFrame);
+    EXPECT_EQ(opened.storedLayout().splitRightFrame, layout.splitRightFrame);
+    EXPECT_EQ(Value(opened.storedLayout().columnSizes), Value(layout.columnSizes));
+    EXPECT_EQ(Value(opened.storedLayout().columnVisibilities), Value(layout.columnVisibilities));
+    EXPECT_FALSE(opened.storedLayout().toolbarVisible);
+    EXPECT_FALSE(opened.storedLayout().customTableSettings);
+    EXPECT_EQ(opened.storedLayout().latestOrderedColumn, std::optional<QString>("url"));
+    EXPECT_FALSE(opened.storedLayout().latestOrderedColumnAscending);
 
     // The lock records the layout without the toolbar flag, and the flag ascending only when set.
     layout.latestOrderedColumnAscending = true;
@@ -664,30 +664,30 @@ TEST(QXCryptoDocTest, StoredLayoutValuesAreCheckedOneByOne)
         std::function<void(const QXCryptoDoc&)> check;
     };
     const Case cases[] = {
-        {"windowRecX", 100.7, [](const QXCryptoDoc& d) { EXPECT_EQ(d.myWinRectToUse().x, 100); }},
-        {"windowRecX", -100.7, [](const QXCryptoDoc& d) { EXPECT_EQ(d.myWinRectToUse().x, -100); }},
-        {"windowRecX", qint64{300}, [](const QXCryptoDoc& d) { EXPECT_EQ(d.myWinRectToUse().x, 300); }},
-        {"windowRecX", nan, [](const QXCryptoDoc& d) { EXPECT_EQ(d.myWinRectToUse().x, 0); }},
-        {"windowRecY", -inf, [](const QXCryptoDoc& d) { EXPECT_EQ(d.myWinRectToUse().y, 0); }},
-        {"windowRecWidth", 1e300, [](const QXCryptoDoc& d) { EXPECT_EQ(d.myWinRectToUse().width, 0); }},
-        {"windowRecHeight", -50.0, [](const QXCryptoDoc& d) { EXPECT_EQ(d.myWinRectToUse().height, 0); }},
-        {"windowRecHeight", "600", [](const QXCryptoDoc& d) { EXPECT_EQ(d.myWinRectToUse().height, 0); }},
+        {"windowRecX", 100.7, [](const QXCryptoDoc& d) { EXPECT_EQ(d.storedLayout().windowFrame.x, 100); }},
+        {"windowRecX", -100.7, [](const QXCryptoDoc& d) { EXPECT_EQ(d.storedLayout().windowFrame.x, -100); }},
+        {"windowRecX", qint64{300}, [](const QXCryptoDoc& d) { EXPECT_EQ(d.storedLayout().windowFrame.x, 300); }},
+        {"windowRecX", nan, [](const QXCryptoDoc& d) { EXPECT_EQ(d.storedLayout().windowFrame.x, 0); }},
+        {"windowRecY", -inf, [](const QXCryptoDoc& d) { EXPECT_EQ(d.storedLayout().windowFrame.y, 0); }},
+        {"windowRecWidth", 1e300, [](const QXCryptoDoc& d) { EXPECT_EQ(d.storedLayout().windowFrame.width, 0); }},
+        {"windowRecHeight", -50.0, [](const QXCryptoDoc& d) { EXPECT_EQ(d.storedLayout().windowFrame.height, 0); }},
+        {"windowRecHeight", "600", [](const QXCryptoDoc& d) { EXPECT_EQ(d.storedLayout().windowFrame.height, 0); }},
         {"splitLeftFrame", Rect{0, 0, 1e12, 10},
-         [](const QXCryptoDoc& d) { EXPECT_EQ(d.splitLeftFrame(), Rect{}); }},
+         [](const QXCryptoDoc& d) { EXPECT_EQ(d.storedLayout().splitLeftFrame, Rect{}); }},
         {"splitRightFrame", "{{1, 2}, {3, 4}}",
-         [](const QXCryptoDoc& d) { EXPECT_EQ(d.splitRightFrame(), Rect{}); }},
+         [](const QXCryptoDoc& d) { EXPECT_EQ(d.storedLayout().splitRightFrame, Rect{}); }},
         {"makeToolbarVisibleAtDecrypt", Value(),
-         [](const QXCryptoDoc& d) { EXPECT_TRUE(d.makeToolbarVisibleAtDecrypt()); }},
+         [](const QXCryptoDoc& d) { EXPECT_TRUE(d.storedLayout().toolbarVisible); }},
         {"makeToolbarVisibleAtDecrypt", "NO",
-         [](const QXCryptoDoc& d) { EXPECT_TRUE(d.makeToolbarVisibleAtDecrypt()); }},
+         [](const QXCryptoDoc& d) { EXPECT_TRUE(d.storedLayout().toolbarVisible); }},
         {"makeToolbarVisibleAtDecrypt", qint64{0},
-         [](const QXCryptoDoc& d) { EXPECT_FALSE(d.makeToolbarVisibleAtDecrypt()); }},
+         [](const QXCryptoDoc& d) { EXPECT_FALSE(d.storedLayout().toolbarVisible); }},
         {"latestOrderedColumnAscending", Value(),
-         [](const QXCryptoDoc& d) { EXPECT_FALSE(d.latestOrderedColumnAscending()); }},
+         [](const QXCryptoDoc& d) { EXPECT_FALSE(d.storedLayout().latestOrderedColumnAscending); }},
         {"latestOrderedColumn", qint64{3},
-         [](const QXCryptoDoc& d) { EXPECT_FALSE(d.latestOrderedColumn()); }},
+         [](const QXCryptoDoc& d) { EXPECT_FALSE(d.storedLayout().latestOrderedColumn); }},
         {"customTableSettings", Dictionary::create(),
-         [](const QXCryptoDoc& d) { EXPECT_FALSE(d.customTableSettings()); }},
+         [](const QXCryptoDoc& d) { EXPECT_FALSE(d.storedLayout().customTableSettings); }},
         {"columnSizes",
          Array::create({Dictionary::create({{"name", "url"}, {"size", nan}}),
                         Dictionary::create({{"name", "pin"}, {"size", 1e30}}),
@@ -695,16 +695,16 @@ TEST(QXCryptoDocTest, StoredLayoutValuesAreCheckedOneByOne)
                         Dictionary::create({{"size", 40.0}}), Value("name"),
                         Dictionary::create({{"name", "email"}, {"size", 80.0}})}),
          [](const QXCryptoDoc& d) {
-             ASSERT_TRUE(d.startColumnSizes());
-             ASSERT_EQ(d.startColumnSizes()->size(), 1u);
-             EXPECT_EQ(valueForKeyPath(d.startColumnSizes()->at(0), "name").toString(), "email");
+             ASSERT_TRUE(d.storedLayout().columnSizes);
+             ASSERT_EQ(d.storedLayout().columnSizes->size(), 1u);
+             EXPECT_EQ(valueForKeyPath(d.storedLayout().columnSizes->at(0), "name").toString(), "email");
          }},
         {"columnVisibilities",
          Array::create({Dictionary::create({{"name", qint64{1}}}),
                         Dictionary::create({{"name", "url"}, {"hidden", "yes"}})}),
          [](const QXCryptoDoc& d) {
-             ASSERT_TRUE(d.startColumnVisibilities());
-             ASSERT_EQ(d.startColumnVisibilities()->size(), 1u);
+             ASSERT_TRUE(d.storedLayout().columnVisibilities);
+             ASSERT_EQ(d.storedLayout().columnVisibilities->size(), 1u);
          }},
     };
 
@@ -742,10 +742,10 @@ TEST(QXCryptoDocTest, FileWithoutLayoutKeepsTheLayoutValuesButNoWindowRectangle)
     QXCryptoDoc opened;
     ASSERT_TRUE(opened.readFromData(withLayout));
     EXPECT_TRUE(opened.useMyWinRect());
-    opened.setMakeToolbarVisibleAtDecrypt(false);
+    opened.storedLayout().toolbarVisible = false;
     ASSERT_TRUE(opened.readFromData(bare));
     EXPECT_FALSE(opened.useMyWinRect());
-    EXPECT_FALSE(opened.makeToolbarVisibleAtDecrypt());
+    EXPECT_FALSE(opened.storedLayout().toolbarVisible);
     EXPECT_FALSE(opened.myiOSPlatformDictionary());
 
     // A file without the other edition's dictionary is saved without one.

@@ -19,7 +19,7 @@ public:
     {
         doc.setClock([this] { return Date{1000.0 + double(ticks++)}; });
         QObject::connect(&doc, &DocumentModelContext::changeCountUpdated,
-                         [this](int change) { changes.push_back(change); });
+                         [this](DocumentChangeType change) { changes.push_back(int(change)); });
     }
 
     DictionaryPtr addCategory(const QString& title)

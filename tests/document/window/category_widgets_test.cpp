@@ -1,8 +1,8 @@
 #include "document/model/model_fixture.h"
-#include "document/window/alert_sheet.h"
 #include "document/window/category_editor_sheet.h"
 #include "document/window/category_widgets.h"
 #include "platform/services/pasteboard.h"
+#include "platform/ui/sheets.h"
 #include "toolkit/color/qxcolorutilosx.h"
 
 #include <QApplication>
@@ -179,7 +179,7 @@ TEST_F(ModelFixture, DeleteSheetOnTheWindowDeletesOnlyOnDelete)
 {
     QWidget window;
     window.show();
-    doc.setAlertSheetPresenter(AlertSheet::presenterFor(&window));
+    doc.setWindow(&window);
     const DictionaryPtr web = addCategory("Web");
     const DictionaryPtr site = addRecord("site", web);
     select(site);
@@ -191,6 +191,8 @@ TEST_F(ModelFixture, DeleteSheetOnTheWindowDeletesOnlyOnDelete)
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
         EXPECT_EQ(box->text(), "Delete Selected Row?");
+        // The confirmation is the window's sheet: the automatic lock can end it.
+        EXPECT_EQ(Sheets::attachedSheet(&window), box);
         for (QAbstractButton* b : box->buttons())
             if (b->text() == button)
                 b->click();

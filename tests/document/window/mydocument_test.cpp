@@ -1,161 +1,8 @@
-#include "document/window/mydocument.h"
-
-#include "document/model/category_management.h"
-#include "document/model/document_model_context.h"
-#include "document/model/record.h"
-#include "document/model/record_management.h"
-#include "platform/documents/document_controller.h"
-#include "platform/ui/sheets.h"
-
-#include "support/fake_alert_presenter.h"
-
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
-#include <QTableView>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QToolBar>
-#include <QUndoStack>
-
-#include <cmath>
+#include "document/window/mydocument_fixture.h"
 
 namespace {
 
-const QString kPassword = QStringLiteral("secret1");
-
-void spin()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
-}
-
-QMessageBox* alertOn(QWidget* window)
-{
-    return qobject_cast<QMessageBox*>(Sheets::attachedSheet(window));
-}
-
-// Answers the alert sheet shown on the window, after checking its message text.
-void answerAlert(MyDocument* doc, const QString& message, int code, const QString& informative = QString())
-{
-    spin();
-    QMessageBox* box = alertOn(doc->window());
-    ASSERT_NE(box, nullptr) << "no alert; expected: " << message.toStdString();
-    EXPECT_EQ(box->text(), message);
-    if (!informative.isEmpty()) {
-        EXPECT_EQ(box->informativeText(), informative);
-    }
-    Sheets::endSheet(doc->window(), code);
-    spin();
-}
-
-QLineEdit* field(QDialog* sheet, const char* name)
-{
-    return sheet->findChild<QLineEdit*>(QString::fromLatin1(name));
-}
-
-// Types into the mandatory sheet and presses its accepting button.
-void submitMandatory(MyDocument* doc, const QString& password, const QString& retype)
-{
-    spin();
-    QDialog* sheet = doc->mandatoryPasswordSheet();
-    ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
-    field(sheet, "plainPasswordInsertedField")->setText(password);
-    field(sheet, "plainPasswordInsertedRetypeField")->setText(retype);
-    sheet->findChild<QPushButton*>(QStringLiteral("confirmMandatoryPasswordButton"))->click();
-    spin();
-}
-
-// A new document with a window, protected by kPassword.
-MyDocument* newProtectedDocument()
-{
-    auto* doc = new MyDocument;
-    doc->showWindows();
-    spin();
-    doc->windowDidBecomeKey();
-    submitMandatory(doc, kPassword, kPassword);
-    answerAlert(doc, QStringLiteral("Password accepted"), 1000);
-    return doc;
-}
-
-void typeInto(QLineEdit* lineEdit, const QString& text)
-{
-    lineEdit->selectAll();
-    QTest::keyClicks(lineEdit, text);
-}
-
-QStringList recordNames(MyDocument* doc)
-{
-    QStringList names;
-    for (const Value& record : *doc->myArray())
-        names << record.toDictionary()->value(RecordKey::name).toString();
-    names.sort();
-    return names;
-}
-
-class MyDocumentTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        path = dir.filePath(QStringLiteral("passwords.kymo"));
-    }
-    void TearDown() override
-    {
-        for (const QPointer<MyDocument>& doc : docs)
-            if (doc)
-                doc->close();
-        spin();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    MyDocument* track(MyDocument* doc)
-    {
-        docs.append(doc);
-        return doc;
-    }
-    // Opens the saved file in a new, locked document with its window.
-    MyDocument* reopen()
-    {
-        auto* doc = track(new MyDocument);
-        EXPECT_TRUE(doc->readFromPath(path, MyDocument::kTypeName));
-        doc->showWindows();
-        spin();
-        return doc;
-    }
-    // A protected document with three records in three categories, saved to `path`.
-    MyDocument* savedDocument()
-    {
-        MyDocument* doc = track(newProtectedDocument());
-        doc->categoryManagement()->addNewCategory();
-        doc->categoryManagement()->addNewCategory();
-        doc->editContentToggle();
-        const QStringList names = {QStringLiteral("Bank"), QStringLiteral("Mail"), QStringLiteral("Shop")};
-        for (const QString& name : names) {
-            doc->performAction(QStringLiteral("addRow"), nullptr);
-            spin();
-            typeInto(doc->nameField(), name);
-        }
-        doc->categoryManagement()->categoryWasSet(1);
-        EXPECT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
-        return doc;
-    }
-
-    FakeAlertPresenter alerts; // application-modal alerts would fail the test
-    QTemporaryDir dir;
-    QString path;
-    QList<QPointer<MyDocument>> docs;
-};
+using namespace mydocument_testing;
 
 TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
 {
@@ -170,8 +17,8 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
                 QStringLiteral("You have to use a password which is at least six character long."));
     // Retry brings the same sheet back with the texts as typed.
     spin();
-    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->mandatoryPasswordSheet());
-    EXPECT_EQ(field(doc->mandatoryPasswordSheet(), "plainPasswordInsertedField")->text(), QStringLiteral("abc"));
+    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory));
+    EXPECT_EQ(field(doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory), "plainPasswordInsertedField")->text(), QStringLiteral("abc"));
     submitMandatory(doc, QStringLiteral("secret1"), QStringLiteral("secret2"));
     answerAlert(doc, QStringLiteral("Password inserted in the two fields doesn't match"), 1000,
                 QStringLiteral("You must insert exactly the same password in the two fields."));
@@ -182,11 +29,11 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
                                "password will be required.\nStore your password in a safe place.\nThere is no way, "
                                "even for the developers of this application, to open the document and decrypt the "
                                "data without the right password."));
-    EXPECT_EQ(doc->plainPassword(), kPassword);
+    EXPECT_EQ(doc->content()->password(), kPassword);
     EXPECT_TRUE(doc->isDocumentEdited());
     // Failed attempts did not reveal the typed passwords.
-    EXPECT_FALSE(doc->showClearPasswordInInsertPasswordSheet());
-    EXPECT_EQ(field(doc->mandatoryPasswordSheet(), "plainPasswordInsertedField")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(doc->decryptEncrypt()->showClearPasswordInInsertPasswordSheet());
+    EXPECT_EQ(field(doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory), "plainPasswordInsertedField")->echoMode(), QLineEdit::Password);
     // It asks only once.
     doc->windowDidBecomeKey();
     spin();
@@ -195,15 +42,15 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     // Two more categories, three records.
     doc->categoryManagement()->addNewCategory();
     doc->categoryManagement()->addNewCategory();
-    EXPECT_EQ(doc->myCategoryArray()->size(), 3u);
+    EXPECT_EQ(doc->content()->categories()->size(), 3u);
     doc->editContentToggle();
     for (const char* name : {"Bank", "Mail", "Shop"}) {
         doc->performAction(QStringLiteral("addRow"), nullptr);
         spin();
-        typeInto(doc->nameField(), QString::fromLatin1(name));
+        typeInto(doc->detailPane()->nameField(), QString::fromLatin1(name));
     }
     doc->categoryManagement()->categoryWasSet(2); // the selected record ("Shop") into the third category
-    ASSERT_EQ(doc->myArray()->size(), 3u);
+    ASSERT_EQ(doc->content()->records()->size(), 3u);
 
     // A layout to find again: a wider name column and the url column shown.
     QTableView* table = doc->myTableView();
@@ -211,7 +58,7 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     doc->performAction(QStringLiteral("switchColumnVisibilityUrl"), nullptr);
     doc->window()->resize(900, 500);
     spin();
-    const Rect savedFrame = MyDocument::storedRectFromWindow(doc->window()->geometry());
+    const Rect savedFrame = TableLayout::storedRectFromWindow(doc->window()->geometry());
 
     ASSERT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
     EXPECT_FALSE(doc->isDocumentEdited());
@@ -247,9 +94,9 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     EXPECT_EQ(again->getEncryptedTabIndex(), 0);
     EXPECT_TRUE(again->passwordToDecryptField()->text().isEmpty());
     EXPECT_EQ(recordNames(again), (QStringList{"Bank", "Mail", "Shop"}));
-    EXPECT_EQ(again->myCategoryArray()->size(), 3u);
+    EXPECT_EQ(again->content()->categories()->size(), 3u);
     int linked = 0;
-    for (const Value& record : *again->myArray())
+    for (const Value& record : *again->content()->records())
         if (record.toDictionary()->contains(RecordKey::categoryPtr))
             ++linked;
     EXPECT_EQ(linked, 3);
@@ -257,7 +104,7 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     EXPECT_FALSE(again->myTableView()->isColumnHidden(2)); // url
     // The stored frame (clamped to the small offscreen screen, whose window frame may shift
     // it by a point or two), not the locked window's 460 points.
-    const QRect expected = MyDocument::windowRectFromStored(savedFrame);
+    const QRect expected = TableLayout::windowRectFromStored(savedFrame);
     EXPECT_EQ(again->window()->geometry().height(), expected.height());
     EXPECT_NEAR(again->window()->geometry().width(), expected.width(), 2);
     EXPECT_FALSE(again->modernToolbar()->isHidden());
@@ -301,67 +148,6 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     EXPECT_EQ(again->window()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }
 
-TEST_F(MyDocumentTest, CancellingTheFirstPasswordClosesTheNewDocument)
-{
-    QPointer<MyDocument> doc = new MyDocument;
-    doc->showWindows();
-    spin();
-    doc->windowDidBecomeKey();
-    spin();
-    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->mandatoryPasswordSheet());
-    doc->mandatoryPasswordSheet()->findChild<QPushButton*>(QStringLiteral("cancelMandatoryPasswordButton"))->click();
-    spin();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(doc.isNull());
-}
-
-TEST_F(MyDocumentTest, ChangePasswordChecksInOrderAndTakesEffectAtTheNextSave)
-{
-    MyDocument* doc = savedDocument();
-    QDialog* sheet = doc->changePasswordSheet();
-    struct Case {
-        const char *previous, *inserted, *retype, *message;
-    };
-    const Case cases[] = {
-        // A wrong old password is reported even when the new fields also differ.
-        {"nope", "newpass1", "newpass2",
-         "Password inserted in the 'Old Master Password' field must be equal to the password previously used to "
-         "protect this document."},
-        {"secret1", "newpass1", "newpass2", "Passwords inserted in the two fields doesn't match"},
-        {"secret1", "short", "short",
-         "Password Too Short. You have to use a password which is at least six character long."},
-    };
-    for (const Case& c : cases) {
-        doc->performAction(QStringLiteral("documentPassword"), nullptr);
-        spin();
-        ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
-        field(sheet, "plainPasswordPreviousField")->setText(QString::fromLatin1(c.previous));
-        field(sheet, "plainPasswordInsertedField")->setText(QString::fromLatin1(c.inserted));
-        field(sheet, "plainPasswordInsertedRetypeField")->setText(QString::fromLatin1(c.retype));
-        doc->confirmChangePasswordSheet();
-        answerAlert(doc, QString::fromLatin1(c.message), 1001); // Cancel
-        EXPECT_EQ(doc->plainPassword(), kPassword);
-    }
-    // Three characters outside the basic plane count as six.
-    const QString astral = QString::fromUcs4(U"\U0001F511\U0001F512\U0001F513");
-    doc->performAction(QStringLiteral("documentPassword"), nullptr);
-    spin();
-    field(sheet, "plainPasswordPreviousField")->setText(kPassword);
-    field(sheet, "plainPasswordInsertedField")->setText(astral);
-    field(sheet, "plainPasswordInsertedRetypeField")->setText(astral);
-    doc->confirmChangePasswordSheet();
-    answerAlert(doc, QStringLiteral("Password changed successfuly"), 1000);
-    EXPECT_EQ(doc->plainPassword(), astral);
-    EXPECT_TRUE(doc->isDocumentEdited());
-    ASSERT_TRUE(doc->saveDocument());
-
-    MyDocument* again = reopen();
-    again->submitPasswordToDecrypt(kPassword);
-    answerAlert(again, QStringLiteral("Wrong Password"), 1000);
-    again->submitPasswordToDecrypt(astral);
-    EXPECT_FALSE(again->isEncrypted());
-}
-
 TEST_F(MyDocumentTest, EmptyPasswordFieldDoesNothing)
 {
     savedDocument();
@@ -371,8 +157,6 @@ TEST_F(MyDocumentTest, EmptyPasswordFieldDoesNothing)
     EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
     EXPECT_TRUE(doc->isEncrypted());
 }
-
-// ---------------------------------------------------------------- validation
 
 TEST_F(MyDocumentTest, ValidationTable)
 {
@@ -442,15 +226,13 @@ TEST_F(MyDocumentTest, ValidationTable)
     EXPECT_TRUE(usage.isChecked());
 }
 
-// ---------------------------------------------------------------- locking
-
 TEST_F(MyDocumentTest, LockSavesAnEditedDocumentFirstAndDropsThePlaintext)
 {
     MyDocument* doc = savedDocument();
     // An edit not yet in the file.
     doc->performAction(QStringLiteral("addRow"), nullptr);
     spin();
-    typeInto(doc->nameField(), QStringLiteral("Unsaved"));
+    typeInto(doc->detailPane()->nameField(), QStringLiteral("Unsaved"));
     ASSERT_TRUE(doc->isDocumentEdited());
     ASSERT_TRUE(doc->context()->undoStack()->canUndo());
 
@@ -458,23 +240,23 @@ TEST_F(MyDocumentTest, LockSavesAnEditedDocumentFirstAndDropsThePlaintext)
     ASSERT_TRUE(doc->isEncrypted());
     EXPECT_FALSE(doc->isDocumentEdited());
     // Gone: content, password, engine, undo steps, plaintext in the widgets.
-    EXPECT_TRUE(doc->myArray()->isEmpty());
-    EXPECT_TRUE(doc->myCategoryArray()->isEmpty());
-    EXPECT_TRUE(doc->emailArray()->isEmpty());
-    EXPECT_TRUE(doc->plainPassword().isEmpty());
-    EXPECT_EQ(doc->myCommonCrypto(), nullptr);
+    EXPECT_TRUE(doc->content()->records()->isEmpty());
+    EXPECT_TRUE(doc->content()->categories()->isEmpty());
+    EXPECT_TRUE(doc->content()->emails()->isEmpty());
+    EXPECT_TRUE(doc->content()->password().isEmpty());
+    EXPECT_EQ(doc->file()->myCommonCrypto(), nullptr);
     EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 0);
     EXPECT_EQ(doc->context()->undoStack()->count(), 0);
-    EXPECT_TRUE(doc->nameField()->text().isEmpty());
+    EXPECT_TRUE(doc->detailPane()->nameField()->text().isEmpty());
     UserInterfaceItem undo(QStringLiteral("undo"), 0);
     EXPECT_FALSE(doc->validateUserInterfaceItem(undo));
 
     // A second lock changes nothing.
-    const QByteArray parts = doc->myEncryptedArrayData();
+    const QByteArray parts = doc->file()->encryptedForm().records;
     doc->doLockDocument(true);
     doc->lockAutomatically();
     spin();
-    EXPECT_EQ(doc->myEncryptedArrayData(), parts);
+    EXPECT_EQ(doc->file()->encryptedForm().records, parts);
 
     // The edit reached the file.
     MyDocument* again = reopen();
@@ -493,7 +275,7 @@ TEST_F(MyDocumentTest, AutomaticLockEndsASheetWithoutAcceptingIt)
     MyDocument* doc = savedDocument();
     doc->performAction(QStringLiteral("documentPassword"), nullptr);
     spin();
-    QDialog* sheet = doc->changePasswordSheet();
+    QDialog* sheet = doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Change);
     ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
     field(sheet, "plainPasswordPreviousField")->setText(kPassword);
     field(sheet, "plainPasswordInsertedField")->setText(QStringLiteral("another1"));
@@ -528,7 +310,7 @@ TEST_F(MyDocumentTest, ManualLockStopsWhenTheSaveFails)
     doc->doLockDocument(true);
     spin();
     EXPECT_FALSE(doc->isEncrypted());
-    EXPECT_FALSE(doc->myArray()->isEmpty());
+    EXPECT_FALSE(doc->content()->records()->isEmpty());
     EXPECT_TRUE(doc->isDocumentEdited());
     QMessageBox* box = alertOn(doc->window());
     ASSERT_NE(box, nullptr);
@@ -541,58 +323,8 @@ TEST_F(MyDocumentTest, ManualLockStopsWhenTheSaveFails)
     doc->submitPasswordToDecrypt(kPassword);
     EXPECT_FALSE(doc->isEncrypted());
     EXPECT_TRUE(doc->isDocumentEdited());
-    EXPECT_EQ(doc->myArray()->size(), 4u);
+    EXPECT_EQ(doc->content()->records()->size(), 4u);
 }
-
-// ---------------------------------------------------------------- drops and frames
-
-TEST_F(MyDocumentTest, DropsNeedAnUnlockedDocumentAndASelectedRecord)
-{
-    MyDocument* doc = savedDocument();
-    const DictionaryPtr record = doc->context()->recordController()->lastSelectedObject();
-    ASSERT_TRUE(record);
-    doc->dropFilePath(dir.filePath(QStringLiteral("no-such-file")));
-    EXPECT_EQ(record->value(RecordKey::url).toString(), QString());
-    EXPECT_FALSE(doc->isDocumentEdited());
-
-    const double before = record->value(RecordKey::modificationDate).toDate().secondsSince2001;
-    QTest::qWait(20);
-    doc->dropFilePath(path);
-    EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("file://") + path);
-    EXPECT_TRUE(doc->isDocumentEdited());
-    EXPECT_GT(record->value(RecordKey::modificationDate).toDate().secondsSince2001, before);
-
-    doc->dropUrl(QStringLiteral("http://example.org/"));
-    EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("http://example.org/"));
-
-    doc->context()->recordController()->setAvoidsEmptySelection(false);
-    doc->context()->recordController()->setSelectionIndexes({});
-    doc->dropUrl(QStringLiteral("http://other.org/"));
-    EXPECT_EQ(record->value(RecordKey::url).toString(), QStringLiteral("http://example.org/"));
-
-    ASSERT_TRUE(doc->saveDocument());
-    doc->doLockDocument(true);
-    doc->dropUrl(QStringLiteral("http://other.org/"));
-    EXPECT_FALSE(doc->isDocumentEdited());
-}
-
-TEST_F(MyDocumentTest, StoredFramesAreClampedToTheScreen)
-{
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const Rect huge{-5.0e6, 9.0e6, 9.0e6, 9.0e6};
-    const QRect r = MyDocument::windowRectFromStored(huge);
-    EXPECT_TRUE(area.contains(r) || r.width() >= area.width()) << r.x() << "," << r.y();
-    EXPECT_LE(r.height(), std::max(area.height(), int(MyDocument::kLockedHeight)));
-    EXPECT_FALSE(MyDocument::windowRectFromStored(Rect{0, 0, 0, 0}).isValid());
-    EXPECT_FALSE(MyDocument::windowRectFromStored(Rect{0, 0, std::nan(""), 500}).isValid());
-    // A frame that fits comes back where it was stored.
-    const QRect inside(area.x() + 10, area.y() + 20, MyDocument::kLockedWidth, MyDocument::kLockedHeight);
-    if (area.width() >= inside.width() + 10 && area.height() >= inside.height() + 20) {
-        EXPECT_EQ(MyDocument::windowRectFromStored(MyDocument::storedRectFromWindow(inside)), inside);
-    }
-}
-
-// ---------------------------------------------------------------- screenshot
 
 TEST_F(MyDocumentTest, ScreenshotOfTheUnlockedWindow)
 {
@@ -604,4 +336,110 @@ TEST_F(MyDocumentTest, ScreenshotOfTheUnlockedWindow)
     EXPECT_TRUE(QFileInfo(out).size() > 0);
 }
 
+
+// ---------------------------------------------------------------- the window's sheet queue
+
+// Every dialog of the window that is on screen.
+QList<QDialog*> visibleDialogs(QWidget* window)
+{
+    QList<QDialog*> shown;
+    for (QDialog* dialog : window->findChildren<QDialog*>())
+        if (dialog->isVisible())
+            shown.append(dialog);
+    return shown;
+}
+
+TEST_F(MyDocumentTest, EverySheetOfTheWindowIsAttachedAndTheAutomaticLockEndsIt)
+{
+    struct Case {
+        const char* command;
+        const char* kind; // what the attached sheet is
+    };
+    const Case cases[] = {
+        {"deleteRow", "QMessageBox"},
+        {"lockDocument", "QMessageBox"},
+        {"editCategoriesSheet", "CategoryEditorSheet"},
+        {"documentPassword", "PasswordSheet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        MyDocument* doc = savedDocument();
+        const qsizetype records = doc->content()->records()->size();
+        doc->performAction(QString::fromLatin1(c.command), nullptr);
+        spin();
+        QDialog* sheet = Sheets::attachedSheet(doc->window());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->inherits(c.kind)) << sheet->metaObject()->className();
+        EXPECT_EQ(visibleDialogs(doc->window()), QList<QDialog*>{sheet});
+
+        doc->lockAutomatically();
+        spin();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(doc->isEncrypted());
+        EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+        EXPECT_TRUE(visibleDialogs(doc->window()).isEmpty());
+        // The sheet was not accepted: the unlocked document is as it was saved.
+        doc->submitPasswordToDecrypt(kPassword);
+        ASSERT_FALSE(doc->isEncrypted());
+        EXPECT_EQ(doc->content()->records()->size(), records);
+        doc->close();
+        spin();
+    }
+}
+
+TEST_F(MyDocumentTest, ASecondAlertWaitsForTheFirst)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("deleteRow"), nullptr);
+    spin();
+    QMessageBox* deleteAlert = alertOn(doc->window());
+    ASSERT_NE(deleteAlert, nullptr);
+    EXPECT_EQ(deleteAlert->text(), QStringLiteral("Delete Selected Row?"));
+
+    // The lock command's question does not open over it.
+    doc->performAction(QStringLiteral("lockDocument"), nullptr);
+    spin();
+    EXPECT_EQ(alertOn(doc->window()), deleteAlert);
+    EXPECT_EQ(Sheets::waitingSheetCount(doc->window()), 1);
+    EXPECT_EQ(visibleDialogs(doc->window()).size(), 1);
+
+    answerAlert(doc, QStringLiteral("Delete Selected Row?"), kSheetSecondButtonReturn);
+    answerAlert(doc, QStringLiteral("Lock Document back to the crypted state?"), kSheetSecondButtonReturn);
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+    EXPECT_FALSE(doc->isEncrypted());
+}
+
+TEST_F(MyDocumentTest, AutomaticLockEndsTheWaitingAlertsWithoutShowingThem)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("deleteRow"), nullptr);
+    doc->performAction(QStringLiteral("lockDocument"), nullptr);
+    doc->performAction(QStringLiteral("documentPassword"), nullptr);
+    spin();
+    ASSERT_EQ(Sheets::waitingSheetCount(doc->window()), 2);
+    int shownMeanwhile = 0;
+    for (QDialog* dialog : doc->window()->findChildren<QDialog*>())
+        QObject::connect(dialog, &QDialog::finished, doc, [&] { shownMeanwhile += visibleDialogs(doc->window()).size(); });
+
+    doc->lockAutomatically();
+    spin();
+    EXPECT_EQ(shownMeanwhile, 0);
+    EXPECT_TRUE(doc->isEncrypted());
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+    EXPECT_EQ(Sheets::waitingSheetCount(doc->window()), 0);
+    EXPECT_TRUE(visibleDialogs(doc->window()).isEmpty());
+}
+
+TEST_F(MyDocumentTest, ADocumentDeletedWithItsWindowStillThereTakesTheWindowFirst)
+{
+    // As at the end of the program: the document is deleted before the event loop has deleted
+    // its window. The window's views must not outlive what they show.
+    QPointer<MyDocument> doc = newProtectedDocument();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    QPointer<QWidget> window = doc->window();
+    ASSERT_TRUE(window);
+    delete doc.data();
+    EXPECT_TRUE(window.isNull());
+}
 } // namespace

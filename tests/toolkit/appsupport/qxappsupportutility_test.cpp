@@ -83,12 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseCase{std::numeric_limits<qint64>::max(), "922337203685477.58.7"},
         ReleaseCase{std::numeric_limits<qint64>::min(), "-922337203685477.58.8"}));
 
-TEST(QXAppSupportUtilityRelease, ApplicationAndFormatNumbers)
+TEST(QXAppSupportUtilityRelease, ApplicationNumber)
 {
     EXPECT_EQ(QXAppSupportUtility::calcReleaseString(kApplicationReleaseNumber), "4.3.2");
-    EXPECT_EQ(kDocumentFormatVersion, 40300);
-    // A document written by this release is readable by it.
-    EXPECT_LE(kDocumentFormatVersion, kApplicationReleaseNumber);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -159,7 +159,7 @@ TEST_F(ModelFixture, ChoosingTheSameCategoryStillMarksEditedAndRefreshesTheDate)
     changes.clear();
     categories.categoryWasSet(0); // Web, as in the menu controller
     EXPECT_EQ(count(web), 1);
-    EXPECT_EQ(changes, (std::vector<int>{DocumentModelContext::ChangeDone}));
+    EXPECT_EQ(changes, (std::vector<int>{int(DocumentChangeType::Done)}));
     processEvents();
     EXPECT_GT(record->value(RecordKey::modificationDate).toDate().secondsSince2001,
               before.secondsSince2001);
@@ -216,7 +216,7 @@ TEST_F(ModelFixture, AddRowClearsTheFilterAndShowsTheNewRecord)
     ASSERT_EQ(scroll.count(), 1);
     EXPECT_EQ(scroll.first().at(0).toInt(), 1);
     EXPECT_TRUE(doc.isEditable());
-    EXPECT_EQ(changes, (std::vector<int>{DocumentModelContext::ChangeDone}));
+    EXPECT_EQ(changes, (std::vector<int>{int(DocumentChangeType::Done)}));
     EXPECT_EQ(doc.undoStack()->undoText(), "Add Record");
     EXPECT_EQ(focus.count(), 0);
     processEvents();
@@ -228,7 +228,7 @@ TEST_F(ModelFixture, ActionsDoNothingWhileLocked)
 {
     const DictionaryPtr web = addCategory("Web");
     select(addRecord("a", web));
-    doc.setLocked(true);
+    doc.content()->setLocked(true);
     records.addRow();
     records.duplicateRow();
     records.deleteRow();
@@ -283,7 +283,7 @@ TEST_P(UndoableStepTest, UndoAndRedoBringBackTheSameObject)
     EXPECT_EQ(afterRedo, expected);
     expectLinksConsistent();
     // Every step and every undo marks the document edited.
-    EXPECT_EQ(std::count(changes.begin(), changes.end(), int(DocumentModelContext::ChangeDone)), 3);
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), int(int(DocumentChangeType::Done))), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -452,9 +452,9 @@ TEST_F(ModelFixture, EmailFieldLengthFollowsEditsAndSelection)
 
 TEST_F(ModelFixture, ChangeCountIsIgnoredWhileLocked)
 {
-    doc.updateChangeCount(DocumentModelContext::ChangeDone);
-    doc.setLocked(true);
-    doc.updateChangeCount(DocumentModelContext::ChangeDone);
+    doc.updateChangeCount(DocumentChangeType::Done);
+    doc.content()->setLocked(true);
+    doc.updateChangeCount(DocumentChangeType::Done);
     doc.recordController()->controlTextDidChange();
     EXPECT_EQ(changes.size(), 1u);
 }

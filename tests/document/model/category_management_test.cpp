@@ -55,7 +55,7 @@ TEST_F(ModelFixture, ExhaustedTitleSeriesGivesTheLastCandidate)
         list->append(Value(Dictionary::create(
             {{CategoryKey::title, Value(QStringLiteral("Generic %1").arg(i))},
              {CategoryKey::uniqueID, Value(qint64(i))}})));
-    doc.setArrays(Array::create(), list);
+    doc.content()->replace(Array::create(), list);
     EXPECT_EQ(doc.categoryController()->unusedCategoryNameWithPostfix("Generic"), "Generic 31999");
     EXPECT_EQ(doc.categoryController()->newUniqueID(), 32000);
 }
@@ -74,7 +74,7 @@ TEST_P(UniqueIdTest, SmallestFreeIdentifier)
     ArrayPtr list = Array::create();
     for (qint64 id : GetParam().existing)
         list->append(Value(Dictionary::create({{CategoryKey::uniqueID, Value(id)}})));
-    doc.setArrays(Array::create(), list);
+    doc.content()->replace(Array::create(), list);
     EXPECT_EQ(doc.categoryController()->newUniqueID(), GetParam().expected);
     EXPECT_EQ(doc.categoryController()->testForNewUniqueID(GetParam().expected), true);
 }
@@ -156,7 +156,7 @@ TEST_F(ModelFixture, UnusedCategoryIsRemovedAndMarksTheDocumentEdited)
     changes.clear();
     categories.removeCategory();
     EXPECT_FALSE(doc.categoryController()->containsObject(bank));
-    EXPECT_EQ(changes, (std::vector<int>{DocumentModelContext::ChangeDone}));
+    EXPECT_EQ(changes, (std::vector<int>{int(DocumentChangeType::Done)}));
     EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(ModelFixture, AddNewCategoryScrollsTheEditorAfterTheEvent)
     EXPECT_EQ(scroll.count(), 0);
     processEvents();
     EXPECT_EQ(scroll.count(), 1);
-    EXPECT_EQ(changes, (std::vector<int>{DocumentModelContext::ChangeDone}));
+    EXPECT_EQ(changes, (std::vector<int>{int(DocumentChangeType::Done)}));
 }
 
 TEST_F(ModelFixture, EditorSheetEndsWithItsCloseCode)
@@ -227,7 +227,7 @@ TEST_F(ModelFixture, EditorSheetEndsWithItsCloseCode)
     EXPECT_EQ(colourPanel.count(), 1);
 
     completion = nullptr;
-    doc.setLocked(true);
+    doc.content()->setLocked(true);
     categories.editCategoriesSheet();
     EXPECT_FALSE(completion);
 }
@@ -241,7 +241,7 @@ TEST_F(ModelFixture, TitleAndColourEditsRedrawAndMarkEdited)
     EXPECT_EQ(editor.count(), 1);
     EXPECT_EQ(changes.size(), 1u);
 
-    doc.setLocked(true);
+    doc.content()->setLocked(true);
     categories.synkNotesWithCategory();
     EXPECT_EQ(changes.size(), 1u); // ignored while locked
 }

@@ -1,0 +1,103 @@
+#include "document/format/encrypted_form.h"
+
+#include "document/crypto/qxcommoncrypto.h"
+#include "platform/archive/keyed_archive.h"
+#include "platform/crypto/secure_bytes.h"
+
+namespace {
+
+const QString kDataArrayData = QStringLiteral("dataArrayData");
+const QString kCatArrayData = QStringLiteral("catArrayData");
+const QString kEmailArrayData = QStringLiteral("emailArrayData");
+const QString kDocumentCreationDateData = QStringLiteral("documentCreationDateData");
+const QString kSalt = QStringLiteral("salt");
+const QString kIV = QStringLiteral("IV");
+const QString kRC = QStringLiteral("rc");
+const QString kSha1RC = QStringLiteral("sha1-rc");
+
+QByteArray dataValue(const Dictionary& d, const QString& key)
+{
+    const Value* v = d.find(key);
+    return v && v->isData() ? v->toData() : QByteArray();
+}
+
+} // namespace
+
+void EncryptedForm::clear()
+{
+    *this = EncryptedForm();
+}
+
+void EncryptedForm::clearParts()
+{
+    records.clear();
+    categories.clear();
+    emails.clear();
+    creationDate.clear();
+}
+
+bool EncryptedForm::isComplete() const
+{
+    for (const QByteArray* part : {&records, &categories, &emails, &creationDate, &rc}) {
+        if (part->isEmpty())
+            return false;
+    }
+    return salt.size() == QXCommonCrypto::kSaltLength && iv.size() == QXCommonCrypto::kIVLength
+        && sha1Rc.size() == kSha1Length;
+}
+
+EncryptedForm EncryptedForm::read(const Dictionary& root)
+{
+    EncryptedForm form;
+    form.salt = dataValue(root, kSalt);
+    form.iv = dataValue(root, kIV);
+    form.records = dataValue(root, kDataArrayData);
+    form.categories = dataValue(root, kCatArrayData);
+    form.emails = dataValue(root, kEmailArrayData);
+    form.creationDate = dataValue(root, kDocumentCreationDateData);
+    form.rc = dataValue(root, kRC);
+    form.sha1Rc = dataValue(root, kSha1RC);
+    return form;
+}
+
+void EncryptedForm::write(Dictionary& root) const
+{
+    root.insert(kDataArrayData, records);
+    root.insert(kCatArrayData, categories);
+    root.insert(kEmailArrayData, emails);
+    root.insert(kDocumentCreationDateData, creationDate);
+    root.insert(kSalt, salt);
+    root.insert(kIV, iv);
+    root.insert(kRC, rc);
+    root.insert(kSha1RC, sha1Rc);
+}
+
+bool EncryptedForm::verify(const QString& password) const
+{
+    if (password.isEmpty() || salt.isEmpty() || iv.isEmpty())
+        return false;
+    std::unique_ptr<QXCommonCrypto> engine = QXCommonCrypto::initWithPassword(password);
+    if (!engine)
+        return false;
+    engine->setPasswordToDecrypt(password, iv, salt);
+    qint32 status = crypto::kCCSuccess;
+    {
+        std::optional<QByteArray> checkText = engine->decrypt(rc, &status);
+        if (!checkText)
+            return false;
+        const std::optional<QByteArray> digest = QXCommonCrypto::dataSHA1(*checkText);
+        crypto::secureWipe(*checkText);
+        if (!digest || sha1Rc.isEmpty() || *digest != sha1Rc)
+            return false;
+    }
+    for (const QByteArray* part : {&records, &categories, &emails, &creationDate}) {
+        std::optional<QByteArray> plain = engine->decrypt(*part, &status);
+        if (!plain)
+            return false;
+        const bool readable = KeyedUnarchiver::unarchive(*plain).has_value();
+        crypto::secureWipe(*plain);
+        if (!readable)
+            return false;
+    }
+    return true;
+}

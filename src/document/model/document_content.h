@@ -1,0 +1,60 @@
+#pragma once
+
+// The one owner of what a password document holds in the clear and of its lock state.
+//
+// While unlocked the content is the record, category and e-mail arrays, the creation date
+// and the password; while locked it is empty (the encrypted form, held by the file layer,
+// is then all there is). The file layer (QXCryptoDoc) fills and empties it; the window and
+// the document's parts read and edit the very same arrays through the context. Nothing
+// keeps a copy: whoever shows the arrays follows contentReplaced.
+//
+// The arrays are never null. Dropping the content wipes the password.
+
+#include "platform/value/value.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class DocumentContent : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DocumentContent(QObject* parent = nullptr);
+    ~DocumentContent() override;
+
+    const ArrayPtr& records() const { return m_records; }
+    const ArrayPtr& categories() const { return m_categories; }
+    const ArrayPtr& emails() const { return m_emails; }
+    const std::optional<Date>& creationDate() const { return m_creationDate; }
+    void setCreationDate(std::optional<Date> date) { m_creationDate = date; }
+
+    // Puts new arrays in place (none reads as an empty array) and says so.
+    void replace(ArrayPtr records, ArrayPtr categories);
+    void setEmails(ArrayPtr entries);
+
+    const QString& password() const { return m_password; }
+    // The previous password is wiped.
+    void setPassword(const QString& password);
+
+    // Locked: only the encrypted form holds the content.
+    bool isLocked() const { return m_locked; }
+    void setLocked(bool locked);
+
+    // Lets go of everything only an unlocked document holds: the arrays (new empty ones),
+    // the creation date and the password (wiped). The lock state is not changed.
+    void drop();
+
+signals:
+    void contentReplaced();
+    void lockChanged(bool locked);
+
+private:
+    ArrayPtr m_records;
+    ArrayPtr m_categories;
+    ArrayPtr m_emails;
+    std::optional<Date> m_creationDate;
+    QString m_password;
+    bool m_locked = false;
+};

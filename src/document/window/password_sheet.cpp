@@ -1,0 +1,110 @@
+#include "document/window/password_sheet.h"
+
+#include "platform/ui/sheets.h"
+
+#include "ui_ChangePasswordSheet.h"
+#include "ui_InsertPasswordSheet.h"
+#include "ui_MandatoryPasswordSheet.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// The widgets every layout names alike.
+template <typename Ui>
+void setUpCommon(Ui& ui, QDialog* sheet, QLineEdit** inserted, QLineEdit** retype, QCheckBox** check)
+{
+    ui.setupUi(sheet);
+    *inserted = ui.plainPasswordInsertedField;
+    *retype = ui.plainPasswordInsertedRetypeField;
+    *check = ui.showClearPasswordInInsertPasswordSheetCheck;
+}
+
+} // namespace
+
+PasswordSheet::PasswordSheet(Kind kind, QWidget* window) : QDialog(window), m_kind(kind)
+{
+    QLineEdit** inserted = &m_fields[int(Field::Inserted)];
+    QLineEdit** retype = &m_fields[int(Field::InsertedRetype)];
+    switch (kind) {
+    case Kind::Mandatory: {
+        Ui::MandatoryPasswordSheet ui;
+        setUpCommon(ui, this, inserted, retype, &m_showClear);
+        m_confirm = ui.confirmMandatoryPasswordButton;
+        m_cancel = ui.cancelMandatoryPasswordButton;
+        break;
+    }
+    case Kind::Change: {
+        Ui::ChangePasswordSheet ui;
+        setUpCommon(ui, this, inserted, retype, &m_showClear);
+        m_fields[int(Field::Previous)] = ui.plainPasswordPreviousField;
+        m_confirm = ui.confirmChangePasswordButton;
+        m_cancel = ui.cancelChangePasswordButton;
+        break;
+    }
+    case Kind::Insert: {
+        Ui::InsertPasswordSheet ui;
+        setUpCommon(ui, this, inserted, retype, &m_showClear);
+        m_confirm = ui.confirmInsertPasswordButton;
+        m_cancel = ui.cancelInsertPasswordButton;
+        break;
+    }
+    }
+    Sheets::setButtonCode(m_confirm, this, kSheetFirstButtonReturn);
+    Sheets::setButtonCode(m_cancel, this, kSheetSecondButtonReturn);
+    m_confirm->setDefault(true);
+
+    for (Field which : {Field::Inserted, Field::InsertedRetype, Field::Previous}) {
+        if (QLineEdit* f = field(which)) {
+            connect(f, &QLineEdit::textChanged, this, [this, which](const QString& text) {
+                if (!m_loading)
+                    emit fieldEdited(which, text);
+            });
+        }
+    }
+    connect(m_showClear, &QCheckBox::clicked, this, &PasswordSheet::showClearToggled);
+}
+
+QLineEdit* PasswordSheet::field(Field which) const
+{
+    return m_fields[int(which)];
+}
+
+void PasswordSheet::showText(Field which, const QString& text)
+{
+    QLineEdit* f = field(which);
+    if (!f || f->text() == text)
+        return;
+    m_loading = true;
+    f->setText(text);
+    m_loading = false;
+}
+
+void PasswordSheet::setShowClear(bool show)
+{
+    for (QLineEdit* f : m_fields) {
+        if (f)
+            f->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
+    }
+    m_showClear->setChecked(show);
+}
+
+void PasswordSheet::clearFields()
+{
+    m_loading = true;
+    for (QLineEdit* f : m_fields) {
+        if (f)
+            f->clear();
+    }
+    m_loading = false;
+}
+
+void PasswordSheet::focusFirstField()
+{
+    if (QLineEdit* previous = field(Field::Previous))
+        previous->setFocus();
+    else
+        field(Field::Inserted)->setFocus();
+}

@@ -1,0 +1,150 @@
+#include "document/window/table_layout.h"
+
+#include "document/window/screen_geometry.h"
+#include "document/window/table_management.h"
+
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QWidget>
+
+#include <cmath>
+
+TableLayout::TableLayout(QWidget* window, TableManagement* table, QSplitter* split, QToolBar* toolbar,
+                         QObject* parent)
+    : QObject(parent), m_window(window), m_table(table), m_split(split), m_toolbar(toolbar)
+{
+}
+
+QRect TableLayout::windowRectFromStored(const Rect& stored)
+{
+    const QRect area = screen_geometry::availableArea();
+    const int width = screen_geometry::clampedLength(stored.width, kLockedWidth, area.width());
+    const int height = screen_geometry::clampedLength(stored.height, kLockedHeight, area.height());
+    if (width <= 0 || height <= 0 || stored.width <= 0 || stored.height <= 0)
+        return QRect();
+    // Stored frames count y upwards from the bottom of the screen to the window's bottom.
+    const double top = double(screen_geometry::screenHeight()) - (stored.y + stored.height);
+    const int x = screen_geometry::clampedLength(stored.x, area.left(), area.right() - width + 1);
+    const int y = screen_geometry::clampedLength(top, area.top(), area.bottom() - height + 1);
+    return QRect(x, y, width, height);
+}
+
+Rect TableLayout::storedRectFromWindow(const QRect& frame)
+{
+    Rect r;
+    r.x = frame.x();
+    r.width = frame.width();
+    r.height = frame.height();
+    r.y = double(screen_geometry::screenHeight()) - (double(frame.y()) + frame.height());
+    return r;
+}
+
+DocumentLayout TableLayout::currentLayout(const DocumentLayout& base, bool locked) const
+{
+    DocumentLayout layout = base;
+    if (!m_window || !m_table || !m_split || !m_toolbar)
+        return layout;
+    layout.windowFrame = storedRectFromWindow(m_window->geometry());
+    layout.columnSizes = m_table->getColumnSize();
+    layout.columnVisibilities = m_table->getColumnVisibility();
+    auto paneRect = [this](int i) {
+        Rect r;
+        if (QWidget* pane = m_split->widget(i)) {
+            r.x = pane->x();
+            r.y = pane->y();
+            r.width = pane->width();
+            r.height = pane->height();
+        }
+        return r;
+    };
+    layout.splitLeftFrame = paneRect(0);
+    layout.splitRightFrame = paneRect(1);
+    layout.toolbarVisible = locked ? base.toolbarVisible : !m_toolbar->isHidden();
+    return layout;
+}
+
+void TableLayout::restore(const DocumentLayout& stored, bool useFrame)
+{
+    if (!m_window || !m_table)
+        return;
+    releaseLockedSize();
+    m_table->applyColumnSize(stored.columnSizes);
+    m_table->setColumnVisibilityCompactPlusCMA();
+    m_table->applyColumnVisibility(stored.columnVisibilities);
+
+    const Rect left = stored.splitLeftFrame;
+    const Rect right = stored.splitRightFrame;
+    if (std::isfinite(left.width) && left.width > 0) {
+        QTimer::singleShot(0, this, [this, left, right] {
+            if (!m_split)
+                return;
+            const int widest = screen_geometry::availableArea().width();
+            const bool horizontal = m_split->orientation() == Qt::Horizontal;
+            const int a = screen_geometry::clampedLength(horizontal ? left.width : left.height, 0, widest);
+            const int b = screen_geometry::clampedLength(horizontal ? right.width : right.height, 0, widest);
+            m_split->setSizes({a, b});
+        });
+    }
+
+    const QRect frame = useFrame ? windowRectFromStored(stored.windowFrame) : QRect();
+    if (frame.isValid()) {
+        setGeometry(frame);
+    } else {
+        QRect current = m_window->geometry();
+        current.setHeight(kLockedHeight);
+        setGeometry(current);
+    }
+}
+
+void TableLayout::setGeometry(const QRect& frame)
+{
+    m_applyingGeometry = true;
+    m_window->setGeometry(frame);
+    m_applyingGeometry = false;
+}
+
+void TableLayout::releaseLockedSize()
+{
+    if (!m_window)
+        return;
+    m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_window->setMinimumSize(kLockedWidth, kLockedHeight);
+}
+
+void TableLayout::placeLocked(bool deferred)
+{
+    if (!m_window)
+        return;
+    const QRect area = screen_geometry::availableArea();
+    const QPoint origin(area.x() + (area.width() - kLockedWidth) / 2, area.y() + (area.height() - kLockedHeight) / 2);
+    auto place = [this, origin] {
+        if (!m_window)
+            return;
+        m_applyingGeometry = true;
+        m_window->setMinimumSize(kLockedWidth, kLockedHeight);
+        m_window->setMaximumSize(kLockedWidth, kLockedHeight);
+        m_window->setGeometry(QRect(origin, QSize(kLockedWidth, kLockedHeight)));
+        m_applyingGeometry = false;
+        emit placedLocked();
+    };
+    if (deferred) {
+        m_window->setFixedSize(kLockedWidth, kLockedHeight);
+        QTimer::singleShot(0, this, place);
+    } else {
+        place();
+    }
+}
+
+void TableLayout::shrinkToLocked()
+{
+    if (!m_window)
+        return;
+    const QRect old = m_window->geometry();
+    m_applyingGeometry = true;
+    m_window->setMinimumSize(kLockedWidth, kLockedHeight);
+    // The top edge stays where it was.
+    m_window->setGeometry(QRect(old.x(), old.y(), kLockedWidth, kLockedHeight));
+    m_window->setMaximumSize(kLockedWidth, kLockedHeight);
+    m_applyingGeometry = false;
+}

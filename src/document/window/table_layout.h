@@ -1,0 +1,68 @@
+#pragma once
+
+// The layout of a document window as a file stores it, taken from the window when saving or
+// locking and put back at the unlock: the window frame, the record table's column sizes and
+// visibilities (through TableManagement), the two panes of the main split view and the
+// toolbar. It also gives the window its locked size (820 x 460, only the password field).
+//
+// Stored frames use the bottom-left origin and come from files: they are converted at this
+// edge and clamped to the screen; a stored frame without a positive size is not applied.
+// While it moves or resizes the window itself, isApplyingGeometry() is true, so that the
+// window's resize is not taken for the user's.
+
+#include "document/format/document_layout.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+class QSplitter;
+class QToolBar;
+class QWidget;
+class TableManagement;
+
+class TableLayout : public QObject {
+    Q_OBJECT
+
+public:
+    // The locked window's size, also its minimum while unlocked.
+    static constexpr int kLockedWidth = 820;
+    static constexpr int kLockedHeight = 460;
+
+    TableLayout(QWidget* window, TableManagement* table, QSplitter* split, QToolBar* toolbar,
+                QObject* parent = nullptr);
+
+    // The layout of the window now; `base` gives what the window does not show (the custom
+    // preset, the last sort) and, while locked, the toolbar flag.
+    DocumentLayout currentLayout(const DocumentLayout& base, bool locked) const;
+    // Applies a stored layout at the unlock: column sizes, the new-document preset and then the
+    // stored visibilities, the split panes (on a later pass, once the window is laid out), and
+    // the stored frame when `useFrame`, otherwise the current frame at the locked height.
+    void restore(const DocumentLayout& stored, bool useFrame);
+
+    // The window at the locked size, centred on the screen (now or on a later pass).
+    void placeLocked(bool deferred);
+    // The window shrinks to the locked size, keeping its top-left corner.
+    void shrinkToLocked();
+    // The window's size limits of an unlocked document.
+    void releaseLockedSize();
+    bool isApplyingGeometry() const { return m_applyingGeometry; }
+
+    // The window frame in screen coordinates (top-left origin) for a stored frame, clamped to
+    // the screen; an empty rectangle for a frame without a positive size.
+    static QRect windowRectFromStored(const Rect& stored);
+    static Rect storedRectFromWindow(const QRect& frame);
+
+signals:
+    // The window has its locked size and place: the password field takes the focus.
+    void placedLocked();
+
+private:
+    void setGeometry(const QRect& frame);
+
+    QPointer<QWidget> m_window;
+    QPointer<TableManagement> m_table;
+    QPointer<QSplitter> m_split;
+    QPointer<QToolBar> m_toolbar;
+    bool m_applyingGeometry = false;
+};

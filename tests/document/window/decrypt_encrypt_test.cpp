@@ -1,0 +1,69 @@
+#include "document/window/mydocument_fixture.h"
+#include "document/window/decrypt_encrypt.h"
+
+namespace {
+
+using namespace mydocument_testing;
+
+TEST_F(MyDocumentTest, CancellingTheFirstPasswordClosesTheNewDocument)
+{
+    QPointer<MyDocument> doc = new MyDocument;
+    doc->showWindows();
+    spin();
+    doc->windowDidBecomeKey();
+    spin();
+    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory));
+    doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory)->findChild<QPushButton*>(QStringLiteral("cancelMandatoryPasswordButton"))->click();
+    spin();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(doc.isNull());
+}
+
+TEST_F(MyDocumentTest, ChangePasswordChecksInOrderAndTakesEffectAtTheNextSave)
+{
+    MyDocument* doc = savedDocument();
+    QDialog* sheet = doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Change);
+    struct Case {
+        const char *previous, *inserted, *retype, *message;
+    };
+    const Case cases[] = {
+        // A wrong old password is reported even when the new fields also differ.
+        {"nope", "newpass1", "newpass2",
+         "Password inserted in the 'Old Master Password' field must be equal to the password previously used to "
+         "protect this document."},
+        {"secret1", "newpass1", "newpass2", "Passwords inserted in the two fields doesn't match"},
+        {"secret1", "short", "short",
+         "Password Too Short. You have to use a password which is at least six character long."},
+    };
+    for (const Case& c : cases) {
+        doc->performAction(QStringLiteral("documentPassword"), nullptr);
+        spin();
+        ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
+        field(sheet, "plainPasswordPreviousField")->setText(QString::fromLatin1(c.previous));
+        field(sheet, "plainPasswordInsertedField")->setText(QString::fromLatin1(c.inserted));
+        field(sheet, "plainPasswordInsertedRetypeField")->setText(QString::fromLatin1(c.retype));
+        doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, kSheetFirstButtonReturn);
+        answerAlert(doc, QString::fromLatin1(c.message), 1001); // Cancel
+        EXPECT_EQ(doc->content()->password(), kPassword);
+    }
+    // Three characters outside the basic plane count as six.
+    const QString astral = QString::fromUcs4(U"\U0001F511\U0001F512\U0001F513");
+    doc->performAction(QStringLiteral("documentPassword"), nullptr);
+    spin();
+    field(sheet, "plainPasswordPreviousField")->setText(kPassword);
+    field(sheet, "plainPasswordInsertedField")->setText(astral);
+    field(sheet, "plainPasswordInsertedRetypeField")->setText(astral);
+    doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, kSheetFirstButtonReturn);
+    answerAlert(doc, QStringLiteral("Password changed successfuly"), 1000);
+    EXPECT_EQ(doc->content()->password(), astral);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    ASSERT_TRUE(doc->saveDocument());
+
+    MyDocument* again = reopen();
+    again->submitPasswordToDecrypt(kPassword);
+    answerAlert(again, QStringLiteral("Wrong Password"), 1000);
+    again->submitPasswordToDecrypt(astral);
+    EXPECT_FALSE(again->isEncrypted());
+}
+
+} // namespace
