@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 struct OpenPanelOptions {
@@ -24,6 +25,9 @@ struct SavePanelOptions {
     QString title;
     QString directory;
     QWidget* window = nullptr;
+    // Shown under the panel's own controls while it runs (for example a format choice);
+    // borrowed, and handed back hidden and without a parent when the panel ends.
+    QWidget* accessoryView = nullptr;
 };
 
 class FilePanels {
@@ -34,6 +38,9 @@ public:
     virtual QStringList runOpenPanel(const OpenPanelOptions& options) = 0;
     // The chosen path (absolute, with the extension); empty when the user cancelled.
     virtual QString runSavePanel(const SavePanelOptions& options) = 0;
+    // Changes the extension of the save panel that is running now (a control of its
+    // accessory view calls it); nothing when no save panel runs.
+    virtual void setSavePanelExtension(const QString& extension);
 
     static FilePanels* shared();
     // Installs panels (not owned; nullptr goes back to the QFileDialog ones) and returns
@@ -45,9 +52,14 @@ class QFileDialogPanels : public FilePanels {
 public:
     QStringList runOpenPanel(const OpenPanelOptions& options) override;
     QString runSavePanel(const SavePanelOptions& options) override;
+    void setSavePanelExtension(const QString& extension) override;
 
     // The name filter for extensions: "Documents (*.kymo)".
     static QString nameFilter(const QStringList& extensions);
     // `path` with `.extension` added when its file name lacks it.
     static QString withExtension(const QString& path, const QString& extension);
+
+private:
+    QFileDialog* m_runningSavePanel = nullptr;
+    QString m_runningExtension;
 };
