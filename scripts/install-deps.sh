@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
   libssl-dev openssl libplist-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3 fonts-dejavu-core ccache
+  python3 fonts-dejavu-core ccache poppler-utils
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

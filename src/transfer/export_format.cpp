@@ -11,10 +11,25 @@ const QString kHtmlTableStart = QStringLiteral("<meta charset=\"utf-8\"><table>"
 const QString kHtmlPageStart =
     QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><table>");
 
-bool containsAnyOf(const QString& text, QStringView characters)
+// A set of ASCII characters, for one quick scan of a value before any copy is made.
+struct AsciiSet {
+    bool member[128] = {};
+    constexpr AsciiSet(const char* characters)
+    {
+        for (; *characters; ++characters)
+            member[static_cast<unsigned char>(*characters)] = true;
+    }
+};
+
+constexpr AsciiSet kTabSeparatedSpecials("\t\r\n");
+constexpr AsciiSet kPlainCsvSpecials(",\r\n");
+constexpr AsciiSet kHtmlSpecials("&<>\"'");
+
+bool containsAnyOf(const QString& text, const AsciiSet& set)
 {
-    for (QChar c : text) {
-        if (characters.contains(c))
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.utf16());
+    for (const char16_t* end = c + text.size(); c != end; ++c) {
+        if (*c < 128 && set.member[*c])
             return true;
     }
     return false;
@@ -162,7 +177,7 @@ QString ExportFormat::prepareValue(const QString& value, qint64 code)
 {
     switch (code) {
     case TabSeparated: {
-        if (!containsAnyOf(value, u"\t\r\n"))
+        if (!containsAnyOf(value, kTabSeparatedSpecials))
             return value;
         QString text = value;
         text.replace(QStringLiteral(" \t"), kSP);
@@ -176,7 +191,7 @@ QString ExportFormat::prepareValue(const QString& value, qint64 code)
             return value;
         return QString(value).replace(QStringLiteral("\""), QStringLiteral("\"\""));
     case PlainCsv: {
-        if (!containsAnyOf(value, u",\r\n"))
+        if (!containsAnyOf(value, kPlainCsvSpecials))
             return value;
         QString text = value;
         flattenLineBreaks(text);
@@ -207,7 +222,7 @@ QString ExportFormat::prepareHeader(const QString& publicKey, qint64 code)
 
 QString ExportFormat::escapeHtml(const QString& text)
 {
-    if (!containsAnyOf(text, u"&<>\"'"))
+    if (!containsAnyOf(text, kHtmlSpecials))
         return text;
     QString out;
     out.reserve(text.size() + text.size() / 4 + 8);

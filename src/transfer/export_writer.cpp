@@ -48,7 +48,7 @@ private:
             return;
         qsizetype capacity = m_bytes.size();
         while (capacity < needed)
-            capacity *= 2;
+            capacity += capacity / 2;
         QByteArray larger(capacity, Qt::Uninitialized);
         std::memcpy(larger.data(), m_bytes.constData(), size_t(m_used));
         OPENSSL_cleanse(m_bytes.data(), size_t(m_bytes.size()));
@@ -126,7 +126,10 @@ QByteArray ExportWriter::exportData(const Array& records, const Array& fields, q
 
     const std::size_t n = records.size();
     const std::size_t k = paths.size();
-    SecretUtf8Buffer out(qsizetype(n * k * 24 + 4096));
+    // Room for the frame and values of a typical length, so that growing is rare.
+    const std::size_t perValue = std::size_t(fieldOpen.size() + fieldClose.size() + separator.size()) + 24;
+    const std::size_t perRecord = std::size_t(startOfRecord.size() + endOfRecord.size()) + k * perValue;
+    SecretUtf8Buffer out(qsizetype((n + 1) * perRecord + 4096));
     out.append(frame.startOfFile);
 
     if (useFieldNamesAsFirstRow) {
