@@ -109,6 +109,16 @@ void QFileDialogPanels::setSavePanelExtension(const QString& extension)
 {
     if (!m_runningSavePanel)
         return;
+    // A name that carries the old extension takes the new one, as the name field shows it.
+    const QStringList typed = m_runningSavePanel->selectedFiles();
+    if (!typed.isEmpty() && !m_runningExtension.isEmpty()) {
+        const QFileInfo file(typed.constFirst());
+        const QString oldSuffix = QStringLiteral(".") + m_runningExtension;
+        if (file.fileName().endsWith(oldSuffix, Qt::CaseInsensitive) && !extension.isEmpty()) {
+            const QString base = file.fileName().chopped(oldSuffix.size());
+            m_runningSavePanel->selectFile(base + QStringLiteral(".") + extension);
+        }
+    }
     m_runningExtension = extension;
     m_runningSavePanel->setNameFilter(nameFilter(extension.isEmpty() ? QStringList() : QStringList{extension}));
     m_runningSavePanel->setDefaultSuffix(extension);
