@@ -57,6 +57,8 @@ TablePrinter::Result TablePrinter::print(const PrintableTable& table, QPagedPain
     const QFontMetricsF metrics(table.font, &device);
     const double padding = table.columnSpacing / 2;
     const QRectF pageClip(0, 0, pageWidth * toDeviceX, pagination.calculatePrintHeight() * toDevice);
+    // Text centred in its row.
+    const double baselineOffset = (table.rowHeight * toDevice - metrics.height()) / 2 + metrics.ascent();
 
     for (qint64 page = from; page <= to; ++page) {
         if (page > from)
@@ -75,22 +77,32 @@ TablePrinter::Result TablePrinter::print(const PrintableTable& table, QPagedPain
                 if (background.canConvert<QBrush>() && background.isValid())
                     painter.fillRect(cell, background.value<QBrush>());
                 const QVariant foreground = model->data(index, Qt::ForegroundRole);
-                painter.setPen(foreground.isValid() && foreground.canConvert<QBrush>()
-                                   ? foreground.value<QBrush>().color()
-                                   : QColor(Qt::black));
+                const QColor color = foreground.isValid() && foreground.canConvert<QBrush>()
+                                         ? foreground.value<QBrush>().color()
+                                         : QColor(Qt::black);
+                if (color != painter.pen().color())
+                    painter.setPen(color);
                 const QVariant alignment = model->data(index, Qt::TextAlignmentRole);
-                const Qt::Alignment align = alignment.isValid()
-                                                ? Qt::Alignment(alignment.toInt())
-                                                : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-                const QRectF textRect = cell.adjusted(padding * toDeviceX, 0, -padding * toDeviceX, 0);
-                // One line a row, as on screen.
+                const Qt::Alignment align = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::AlignLeft;
+                const double left = cell.left() + padding * toDeviceX;
+                const double room = cell.width() - 2 * padding * toDeviceX;
+                if (room <= 0)
+                    continue;
+                // One line a row, as on screen, shortened to its column; the text then
+                // needs no clipping of its own.
                 QString text = model->data(index, Qt::DisplayRole).toString();
                 text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                painter.save();
-                painter.setClipRect(cell.intersected(pageClip));
-                painter.drawText(textRect, int(align | Qt::AlignVCenter) & ~int(Qt::AlignTop | Qt::AlignBottom),
-                                 metrics.elidedText(text, Qt::ElideRight, textRect.width()));
-                painter.restore();
+                double advance = metrics.horizontalAdvance(text);
+                if (advance > room) {
+                    text = metrics.elidedText(text, Qt::ElideRight, room);
+                    advance = metrics.horizontalAdvance(text);
+                }
+                double x = left;
+                if (align & Qt::AlignRight)
+                    x = left + room - advance;
+                else if (align & Qt::AlignHCenter)
+                    x = left + (room - advance) / 2;
+                painter.drawText(QPointF(x, baselineOffset + cell.top()), text);
             }
         }
     }
