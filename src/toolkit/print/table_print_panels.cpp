@@ -3,6 +3,8 @@
 #include "platform/ui/sheets.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -53,7 +55,18 @@ TablePrinter::Result TablePrintPanels::printNow(QWidget* window, const TableSour
         first = printer->fromPage();
         last = printer->toPage();
     }
+    // A file the print creates is the owner's alone, as every file the program writes: it
+    // may show secrets in clear. Made empty beforehand, so that the print keeps its mode.
+    const QString file = printer->outputFileName();
+    bool madeFile = false;
+    if (!file.isEmpty() && !QFileInfo::exists(file)) {
+        QFile empty(file);
+        madeFile = empty.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                   empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     const TablePrinter::Result result = TablePrinter::print(*table, *printer, first, last);
+    if (madeFile && result != TablePrinter::Result::Printed)
+        QFile::remove(file);
     if (const std::optional<AlertRequest> alert = alertFor(result))
         Sheets::beginAlertSheet(window, *alert, {});
     return result;

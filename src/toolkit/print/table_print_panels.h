@@ -12,7 +12,8 @@
 //   the table as it is then (it gives none when the table may no longer be printed, for
 //   example a document locked meanwhile: nothing is printed) and the table is printed
 //   (TablePrinter) on the shared printer, in the page range chosen. With no printer
-//   installed the dialog prints to a PDF file.
+//   installed the dialog prints to a PDF file; a file that the print creates is made with
+//   mode 0600 (an existing one keeps its mode).
 // - A print that cannot be made (no printable area, a device that does not start) prints
 //   nothing and says why in an alert sheet on the window.
 

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -28,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -261,6 +264,9 @@ TEST_F(TablePrintPanelsTest, PageLayoutAndPrintShareOnePageSetup)
     Sheets::end(dialog, kSheetFirstButtonReturn);
     EXPECT_EQ(asked, 2) << "once for the page range, once when printing";
     EXPECT_TRUE(QFile::exists(dir.filePath("shared.pdf")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("shared.pdf")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a new print file is the owner's alone";
     EXPECT_EQ(Sheets::attachedSheet(&window), nullptr);
 }
 
