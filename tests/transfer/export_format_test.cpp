@@ -90,8 +90,9 @@ TEST(ExportFormatTest, PresetsGiveTheFrameOfTheFormatWithTheSameNumber)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         EXPECT_EQ(ExportFormat::preset(c.tag), c.typed);
-        if (c.tag >= 1 && c.tag <= 5)
+        if (c.tag >= 1 && c.tag <= 5) {
             EXPECT_EQ(ExportFormat::frame(0, ExportFormat::preset(c.tag)), ExportFormat::frame(c.tag, {}));
+        }
     }
 }
 

@@ -121,10 +121,12 @@ TEST(TablePrinterTest, TwoHundredRecordsPrintToPdfInPagesOfWholeRows)
         const int last = std::min(page * 36, 200);
         for (int n = first; n <= last; ++n)
             EXPECT_TRUE(text.contains(recordName(n))) << recordName(n).toStdString();
-        if (first > 1)
-            EXPECT_FALSE(text.contains(recordName(first - 1) + "\n"));
-        if (last < 200)
-            EXPECT_FALSE(text.contains(recordName(last + 1)));
+        if (first > 1) {
+            EXPECT_FALSE(text.contains(recordName(first - 1))) << "a row of the page before";
+        }
+        if (last < 200) {
+            EXPECT_FALSE(text.contains(recordName(last + 1))) << "a row of the page after";
+        }
         EXPECT_TRUE(text.contains(QStringLiteral("Cut%1").arg(first))) << "the column that crosses the width";
         EXPECT_FALSE(text.contains("BEYOND")) << "a column beyond the printable width";
     }
