@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
   libssl-dev openssl libplist-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3 fonts-dejavu-core ccache
+  python3 fonts-dejavu-core ccache poppler-utils
   desktop-file-utils shared-mime-info
   xvfb xclip  # a test reads a copied password back from a real X11 clipboard
 )

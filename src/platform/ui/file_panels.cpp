@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QPointer>
 
 FilePanels::~FilePanels() = default;
 
@@ -12,6 +13,8 @@ FilePanels* FilePanels::defaultShared()
     static QFileDialogPanels dialogs;
     return &dialogs;
 }
+
+void FilePanels::setSavePanelExtension(const QString&) {}
 
 QString QFileDialogPanels::nameFilter(const QStringList& extensions)
 {
@@ -72,13 +75,45 @@ QString QFileDialogPanels::runSavePanel(const SavePanelOptions& options)
     QFileDialog dialog(options.window, options.title, start);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!options.extension.isEmpty()) {
-        dialog.setNameFilter(nameFilter({options.extension}));
-        dialog.setDefaultSuffix(options.extension);
+    QPointer<QWidget> accessory = options.accessoryView;
+    if (accessory) {
+        // Only the dialog drawn by Qt itself can hold a view of ours.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+        accessory->show();
     }
+    m_runningSavePanel = &dialog;
+    m_runningExtension.clear();
+    setSavePanelExtension(options.extension);
     dialog.setWindowModality(options.window ? Qt::WindowModal : Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    m_runningSavePanel = nullptr;
+    if (accessory) {
+        accessory->hide();
+        accessory->setParent(nullptr);
+    }
+    if (!accepted)
         return {};
     return withExtension(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath(),
-                         options.extension);
+                         m_runningExtension);
+}
+
+void QFileDialogPanels::setSavePanelExtension(const QString& extension)
+{
+    if (!m_runningSavePanel)
+        return;
+    // A name that carries the old extension takes the new one, as the name field shows it.
+    const QStringList typed = m_runningSavePanel->selectedFiles();
+    if (!typed.isEmpty() && !m_runningExtension.isEmpty()) {
+        const QFileInfo file(typed.constFirst());
+        const QString oldSuffix = QStringLiteral(".") + m_runningExtension;
+        if (file.fileName().endsWith(oldSuffix, Qt::CaseInsensitive) && !extension.isEmpty()) {
+            const QString base = file.fileName().chopped(oldSuffix.size());
+            m_runningSavePanel->selectFile(base + QStringLiteral(".") + extension);
+        }
+    }
+    m_runningExtension = extension;
+    m_runningSavePanel->setNameFilter(nameFilter(extension.isEmpty() ? QStringList() : QStringList{extension}));
+    m_runningSavePanel->setDefaultSuffix(extension);
 }

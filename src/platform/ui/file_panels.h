@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 struct OpenPanelOptions {
@@ -29,6 +30,9 @@ struct SavePanelOptions {
     QString title;
     QString directory;
     QWidget* window = nullptr;
+    // Shown under the panel's own controls while it runs (for example a format choice);
+    // borrowed, and handed back hidden and without a parent when the panel ends.
+    QWidget* accessoryView = nullptr;
 };
 
 // The panels in use are FilePanels::shared(): the ones installed by setShared, else the
@@ -41,6 +45,9 @@ public:
     virtual QStringList runOpenPanel(const OpenPanelOptions& options) = 0;
     // The chosen path (absolute, with the extension); empty when the user cancelled.
     virtual QString runSavePanel(const SavePanelOptions& options) = 0;
+    // Changes the extension of the save panel that is running now (a control of its
+    // accessory view calls it); nothing when no save panel runs.
+    virtual void setSavePanelExtension(const QString& extension);
 
 private:
     friend SharedInstance<FilePanels>;
@@ -51,9 +58,14 @@ class QFileDialogPanels : public FilePanels {
 public:
     QStringList runOpenPanel(const OpenPanelOptions& options) override;
     QString runSavePanel(const SavePanelOptions& options) override;
+    void setSavePanelExtension(const QString& extension) override;
 
     // The name filter for extensions: "Documents (*.kymo)".
     static QString nameFilter(const QStringList& extensions);
     // `path` with `.extension` added when its file name lacks it.
     static QString withExtension(const QString& path, const QString& extension);
+
+private:
+    QFileDialog* m_runningSavePanel = nullptr;
+    QString m_runningExtension;
 };

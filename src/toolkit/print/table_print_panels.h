@@ -1,0 +1,48 @@
+#pragma once
+
+// Page setup and printing of a table, as a window's sheets.
+//
+// One page setup serves the whole application: the page layout sheet changes the paper and
+// margins of sharedPrinter(), and every print uses that same printer, so that what the user
+// set in Page Setup is what prints.
+//
+// - runPageLayout: the page setup dialog as a sheet on the window (through Sheets); OK keeps
+//   its paper and margins in the shared printer, Cancel changes nothing.
+// - printTable: the print dialog as a sheet on the window; on OK the source is asked for
+//   the table as it is then (it gives none when the table may no longer be printed, for
+//   example a document locked meanwhile: nothing is printed) and the table is printed
+//   (TablePrinter) on the shared printer, in the page range chosen. With no printer
+//   installed the dialog prints to a PDF file; a file that the print creates is made with
+//   mode 0600 (an existing one keeps its mode).
+// - A print that cannot be made (no printable area, a device that does not start) prints
+//   nothing and says why in an alert sheet on the window.
+
+#include "platform/ui/alert_presenter.h"
+#include "toolkit/print/printable_table.h"
+#include "toolkit/print/table_printer.h"
+
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+class TablePrintPanels {
+public:
+    TablePrintPanels() = delete;
+
+    using TableSource = std::function<std::optional<PrintableTable>()>;
+
+    // Made on first use, never released.
+    static QPrinter* sharedPrinter();
+
+    static void runPageLayout(QWidget* window);
+    static void printTable(QWidget* window, TableSource source);
+
+    // Prints the source's table on the shared printer in its chosen page range and says
+    // what went wrong on the window; what the print dialog's OK does.
+    static TablePrinter::Result printNow(QWidget* window, const TableSource& source);
+
+    // The alert for a print that did not happen; none for Printed and NothingToPrint.
+    static std::optional<AlertRequest> alertFor(TablePrinter::Result result);
+};

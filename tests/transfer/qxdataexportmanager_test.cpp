@@ -1,0 +1,388 @@
+// The export manager: field lists, the settings sheet, the save panel with its format
+// choice, the written file (mode, atomic failure, alert) and the requester's consent.
+
+#include "transfer/mydataexportmanager.h"
+#include "transfer/qxdataexportmanager.h"
+
+#include "export_fixture.h"
+#include "platform/ui/file_panels.h"
+#include "platform/ui/sheets.h"
+#include "support/fake_alert_presenter.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+using namespace export_fixture;
+
+namespace {
+
+// Save panels answered by the test; `during` runs while the panel is "open", as a user
+// working the accessory view would.
+class ScriptedSavePanels : public FilePanels {
+public:
+    ScriptedSavePanels() : m_previous(FilePanels::setShared(this)) {}
+    ~ScriptedSavePanels() override { FilePanels::setShared(m_previous); }
+
+    QStringList runOpenPanel(const OpenPanelOptions&) override { return {}; }
+    QString runSavePanel(const SavePanelOptions& options) override
+    {
+        requests.append(options);
+        m_running = true;
+        if (during)
+            during(options);
+        m_running = false;
+        return answer;
+    }
+    void setSavePanelExtension(const QString& extension) override
+    {
+        if (m_running)
+            extensionChanges.append(extension);
+    }
+
+    QString answer;
+    std::function<void(const SavePanelOptions&)> during;
+    QList<SavePanelOptions> requests;
+    QStringList extensionChanges;
+
+private:
+    FilePanels* m_previous = nullptr;
+    bool m_running = false;
+};
+
+QStringList names(const ArrayPtr& list)
+{
+    QStringList out;
+    for (const Value& v : *list)
+        out << v.toDictionary()->value("publicKey").toString();
+    return out;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+class ExportManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        window.resize(400, 300);
+    }
+
+    // Runs posted calls (the save panel is opened on the next pass of the event loop).
+    static void drainPostedCalls() { QCoreApplication::sendPostedEvents(); }
+
+    QDialog* attachedSheet() { return Sheets::attachedSheet(&window); }
+
+    ArrayPtr twoRecords()
+    {
+        return records({record({{"name", "Bank"}, {"password", "s3cret,\"x\""}}),
+                        record({{"name", "Mail"}, {"password", "p\nq"}})});
+    }
+
+    QTemporaryDir dir;
+    QWidget window;
+    ScriptedSavePanels panels;
+};
+
+TEST_F(ExportManagerTest, FieldListsMoveEntriesAndKeepEachOnce)
+{
+    QXDataExportManager manager(twoRecords(), documentFields(), &window);
+    ArrayController* left = manager.leftKeyArrayController();
+    ArrayController* right = manager.rightKeyArrayController();
+    EXPECT_EQ(names(manager.leftKeyArray()).size(), 10);
+    EXPECT_TRUE(manager.rightKeyArray()->isEmpty());
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QStringList left;
+        QStringList right;
+    };
+    const Step steps[] = {
+        {"add selected (two, in list order)",
+         [&] {
+             left->setSelectionIndexes({5, 1});
+             manager.addSelectedToRight();
+         },
+         {"Category", "Url", "Account", "User ID", "Pin", "Security", "Email", "Note"},
+         {"Name", "Password"}},
+        {"add selected with nothing selected", [&] {
+             left->setSelectionIndexes({});
+             manager.addSelectedToRight();
+         },
+         {"Category", "Url", "Account", "User ID", "Pin", "Security", "Email", "Note"},
+         {"Name", "Password"}},
+        {"move up the second", [&] {
+             right->setSelectionIndex(1);
+             manager.moveUp();
+         },
+         {"Category", "Url", "Account", "User ID", "Pin", "Security", "Email", "Note"},
+         {"Password", "Name"}},
+        {"move up the first does nothing", [&] {
+             right->setSelectionIndex(0);
+             manager.moveUp();
+         },
+         {"Category", "Url", "Account", "User ID", "Pin", "Security", "Email", "Note"},
+         {"Password", "Name"}},
+        {"move down the first", [&] {
+             right->setSelectionIndex(0);
+             manager.moveDown();
+         },
+         {"Category", "Url", "Account", "User ID", "Pin", "Security", "Email", "Note"},
+         {"Name", "Password"}},
+        {"move down the last does nothing", [&] {
+             right->setSelectionIndex(1);
+             manager.moveDown();
+         },
+         {"Category", "Url", "Account", "User ID", "Pin", "Security", "Email", "Note"},
+         {"Name", "Password"}},
+        {"move with nothing selected does nothing", [&] {
+             right->setSelectionIndexes({});
+             manager.moveUp();
+             manager.moveDown();
+         },
+         {"Category", "Url", "Account", "User ID", "Pin", "Security", "Email", "Note"},
+         {"Name", "Password"}},
+        {"remove selected goes to the end of the left list", [&] {
+             right->setSelectionIndex(0);
+             manager.removeSelectedFromRight();
+         },
+         {"Category", "Url", "Account", "User ID", "Pin", "Security", "Email", "Note", "Name"},
+         {"Password"}},
+        {"add all", [&] { manager.addAllToRight(); },
+         {},
+         {"Password", "Category", "Url", "Account", "User ID", "Pin", "Security", "Email", "Note", "Name"}},
+        {"remove all", [&] { manager.removeAllFromRight(); },
+         {"Password", "Category", "Url", "Account", "User ID", "Pin", "Security", "Email", "Note", "Name"},
+         {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(names(manager.leftKeyArray()), step.left);
+        EXPECT_EQ(names(manager.rightKeyArray()), step.right);
+        EXPECT_EQ(left->arrangedCount(), qsizetype(step.left.size()));
+        EXPECT_EQ(right->arrangedCount(), qsizetype(step.right.size()));
+    }
+    EXPECT_EQ(names(manager.allKeyArray()).size(), 10);
+}
+
+TEST_F(ExportManagerTest, SettingsSheetThenSavePanelWritesANewFileReadableOnlyByItsOwner)
+{
+    const mode_t oldMask = ::umask(022);
+    MyDataExportManager manager(twoRecords(), documentFields(), &window, "Bank.kymo", [] { return true; });
+    manager.run();
+    QDialog* sheet = attachedSheet();
+    ASSERT_EQ(sheet, manager.exportSettingsPanel());
+    auto* exportButton = sheet->findChild<QPushButton*>("DoExportSettingButton");
+    ASSERT_TRUE(exportButton);
+    EXPECT_FALSE(exportButton->isEnabled()) << "nothing chosen yet";
+
+    manager.leftKeyArrayController()->setSelectionIndexes({1, 5});
+    manager.addSelectedToRight();
+    manager.setUseFieldNamesAsFirstRow(true);
+    manager.setFileFormatToSave(ExportFormat::QuotedCsv);
+    EXPECT_TRUE(exportButton->isEnabled());
+
+    const QString path = dir.filePath("Bank Export.csv");
+    panels.answer = path;
+    exportButton->click();
+    EXPECT_EQ(attachedSheet(), nullptr);
+    EXPECT_TRUE(panels.requests.isEmpty()) << "the panel waits for the next pass of the event loop";
+    drainPostedCalls();
+
+    ASSERT_EQ(panels.requests.size(), 1);
+    EXPECT_EQ(panels.requests[0].suggestedName, "Bank Export");
+    EXPECT_EQ(panels.requests[0].extension, "csv");
+    EXPECT_EQ(panels.requests[0].window, &window);
+    EXPECT_EQ(panels.requests[0].accessoryView, manager.exportPanelAccessoryView());
+    EXPECT_EQ(readAll(path), QByteArray("\"Name\",\"Password\"\n\"Bank\",\"s3cret,\"\"x\"\"\"\n\"Mail\",\"p\nq\""));
+    EXPECT_EQ(modeOf(path), mode_t(0600));
+    EXPECT_EQ(manager.dataArray(), nullptr) << "the records are let go once written";
+    ::umask(oldMask);
+}
+
+TEST_F(ExportManagerTest, ExistingFileKeepsItsMode)
+{
+    const QString path = dir.filePath("old.tsv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    QXDataExportManager manager(twoRecords(), documentFields(), &window);
+    manager.addAllToRight();
+    EXPECT_TRUE(manager.writeExportFile(path));
+    EXPECT_EQ(modeOf(path), mode_t(0640));
+    EXPECT_TRUE(readAll(path).startsWith("\tBank\t")) << readAll(path).toStdString();
+}
+
+TEST_F(ExportManagerTest, FormatChosenInTheSavePanelSetsExtensionAndFormat)
+{
+    QXDataExportManager manager(twoRecords(), fields({{"Name", "name"}}), &window);
+    manager.addAllToRight();
+    const QString path = dir.filePath("page.html");
+    panels.answer = path;
+    panels.during = [](const SavePanelOptions& options) {
+        auto* popup = options.accessoryView->findChild<QComboBox*>("fileFormatToSavePopup");
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->currentText(), "Tab separated");
+        popup->setCurrentIndex(4);
+        emit popup->activated(4);
+    };
+    manager.exportToTextFile();
+    EXPECT_EQ(panels.extensionChanges, QStringList{"html"});
+    EXPECT_EQ(manager.fileFormatToSave(), ExportFormat::HtmlPage);
+    EXPECT_TRUE(readAll(path).startsWith("<!DOCTYPE html>"));
+}
+
+TEST_F(ExportManagerTest, CancelOnTheSheetOrInThePanelWritesNothing)
+{
+    {
+        QXDataExportManager manager(twoRecords(), documentFields(), &window);
+        manager.addAllToRight();
+        manager.run();
+        ASSERT_TRUE(attachedSheet());
+        manager.exportSettingsPanel()->findChild<QPushButton*>("CancelExportSettingButton")->click();
+        drainPostedCalls();
+        EXPECT_TRUE(panels.requests.isEmpty());
+        EXPECT_EQ(manager.dataArray(), nullptr);
+    }
+    {
+        // The lock takes the sheet away the same way.
+        QXDataExportManager manager(twoRecords(), documentFields(), &window);
+        manager.addAllToRight();
+        manager.run();
+        ASSERT_TRUE(Sheets::endSheet(&window));
+        drainPostedCalls();
+        EXPECT_TRUE(panels.requests.isEmpty());
+    }
+    {
+        QXDataExportManager manager(twoRecords(), documentFields(), &window);
+        manager.addAllToRight();
+        panels.answer.clear();
+        manager.exportToTextFile();
+        EXPECT_EQ(panels.requests.size(), 1);
+        EXPECT_EQ(manager.dataArray(), nullptr);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ExportManagerTest, RequesterThatMayNotExportGetsNothingWritten)
+{
+    bool unlocked = false;
+    MyDataExportManager locked(twoRecords(), documentFields(), &window, "Bank.kymo", [&] { return unlocked; });
+    locked.run();
+    EXPECT_EQ(attachedSheet(), nullptr) << "no sheet for a locked document";
+
+    // Unlocked when the export starts, locked while the save panel is open.
+    unlocked = true;
+    MyDataExportManager manager(twoRecords(), documentFields(), &window, "Bank.kymo", [&] { return unlocked; });
+    manager.addAllToRight();
+    const QString path = dir.filePath("x.tsv");
+    panels.answer = path;
+    panels.during = [&](const SavePanelOptions&) { unlocked = false; };
+    manager.exportToTextFile();
+    EXPECT_EQ(panels.requests.size(), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(manager.dataArray(), nullptr);
+
+    MyDataExportManager noAnswer(twoRecords(), documentFields(), &window, "Bank.kymo", {});
+    noAnswer.addAllToRight();
+    EXPECT_FALSE(noAnswer.writeExportFile(path));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(ExportManagerTest, FailedWriteIsReportedAndLeavesNoFile)
+{
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("aFolder"));
+    const Case cases[] = {
+        {"folder that does not exist", dir.filePath("missing/x.csv")},
+        {"a folder stands at the path", dir.filePath("aFolder")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeAlertPresenter alerts;
+        alerts.answer(kAlertFirstButtonReturn);
+        QXDataExportManager manager(twoRecords(), documentFields(), &window);
+        manager.addAllToRight();
+        panels.answer = c.path;
+        manager.exportToTextFile();
+        ASSERT_EQ(alerts.requests.size(), 1);
+        EXPECT_EQ(alerts.requests[0].messageText, "The Export Could Not Be Saved");
+        EXPECT_TRUE(alerts.requests[0].informativeText.contains(QFileInfo(c.path).fileName()));
+        EXPECT_EQ(manager.dataArray(), nullptr);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_TRUE(QDir(dir.filePath("aFolder")).isEmpty());
+}
+
+TEST_F(ExportManagerTest, PresetsFillTheCustomFieldsOfTheSheet)
+{
+    QXDataExportManager manager(twoRecords(), documentFields(), &window);
+    auto* popup = manager.exportSettingsPanel()->findChild<QComboBox*>("customPresetPopup");
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->currentIndex(), -1);
+    popup->setCurrentIndex(1);
+    emit popup->activated(1); // "Quoted CSV", tag 2
+    EXPECT_EQ(manager.customStrings(), ExportFormat::preset(2));
+    auto* separator = manager.exportSettingsPanel()->findChild<QLineEdit*>("field_separatorField");
+    ASSERT_TRUE(separator);
+    EXPECT_EQ(separator->text(), ",");
+    // Typing into a field changes the custom text.
+    separator->setText(";");
+    emit separator->textEdited(";");
+    EXPECT_EQ(manager.field_separator(), ";");
+    manager.setCustomFields(99);
+    EXPECT_EQ(manager.customStrings(), ExportFormat::preset(99));
+    EXPECT_EQ(separator->text(), "");
+}
+
+TEST(MyDataExportManagerTest, SuggestedNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Bank.kymo", "Bank Export"},
+        {"Bank.KYMO", "Bank.KYMO Export"},
+        {"Untitled", "Untitled Export"},
+        {"a.kymo.kymo", "a.kymo Export"},
+        {".kymo", " Export"},
+        {"100%.kymo", "100% Export"},
+    };
+    for (const auto& [displayName, suggested] : cases)
+        EXPECT_EQ(MyDataExportManager::suggestedFileNameFor(QString::fromUtf8(displayName)),
+                  QString::fromUtf8(suggested));
+    QXDataExportManager plain(Array::create(), Array::create(), nullptr);
+    EXPECT_EQ(plain.suggestedFileName(), "Export");
+    EXPECT_EQ(plain.fileFormatToSave(), 1);
+    EXPECT_FALSE(plain.useFieldNamesAsFirstRow());
+}
+
+} // namespace
