@@ -9,6 +9,7 @@ packages=(
   libssl-dev openssl libplist-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 fonts-dejavu-core ccache
+  libicu-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
