@@ -17,6 +17,26 @@ DictionaryPtr objectOf(const Value& item)
     return item.isDictionary() ? item.toDictionary() : nullptr;
 }
 
+// The value at a key path whose steps were split once for a whole sort (valueForKeyPath
+// splits it for every object).
+Value valueAtSteps(const Dictionary& object, const QStringList& steps)
+{
+    const Dictionary* current = &object;
+    DictionaryPtr linked; // keeps a linked dictionary alive while it is read
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Value* value = current->find(steps[i]);
+        if (!value)
+            return {};
+        if (i + 1 == steps.size())
+            return *value;
+        linked = value->toDictionary();
+        if (!linked)
+            return {};
+        current = linked.get();
+    }
+    return {};
+}
+
 std::vector<std::pair<qsizetype, Dictionary*>> selectionSignature(
     const std::vector<qsizetype>& rows, const std::vector<DictionaryPtr>& arranged)
 {
@@ -97,8 +117,7 @@ void ArrayController::invalidateSortedContent()
 int ArrayController::compareValues(const Value& a, const Value& b, Comparison comparison,
                                    const QCollator* collator)
 {
-    return SortKey::compare(SortKey::make(a, comparison, collator),
-                            SortKey::make(b, comparison, collator));
+    return SortKeys::compareValues(a, b, comparison, collator ? collator->locale() : QLocale());
 }
 
 void ArrayController::sortContent()
@@ -118,19 +137,21 @@ void ArrayController::sortContent()
     // content order.
     const std::size_t n = m_sortedContent.size();
     const std::size_t k = std::size_t(m_sortDescriptors.size());
-    std::vector<std::vector<SortKey>> keys(k);
+    std::vector<SortKeys> keys;
+    keys.reserve(k);
     for (std::size_t d = 0; d < k; ++d) {
+        const QStringList steps = m_sortDescriptors[qsizetype(d)].keyPath.split(u'.');
         std::vector<Value> values;
         values.reserve(n);
         for (const DictionaryPtr& object : m_sortedContent)
-            values.push_back(valueForKeyPath(object, m_sortDescriptors[qsizetype(d)].keyPath));
-        keys[d] = SortKey::keysFor(values, m_sortDescriptors[qsizetype(d)].comparison);
+            values.push_back(valueAtSteps(*object, steps));
+        keys.emplace_back(values, m_sortDescriptors[qsizetype(d)].comparison);
     }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         for (std::size_t d = 0; d < k; ++d) {
-            int c = SortKey::compare(keys[d][x], keys[d][y]);
+            int c = keys[d].compare(x, y);
             if (!m_sortDescriptors[qsizetype(d)].ascending)
                 c = -c;
             if (c != 0)

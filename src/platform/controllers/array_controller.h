@@ -13,14 +13,14 @@
 //   selection: removing the selected row selects its neighbour.
 // - Signals follow the begin/end pattern of item models, so a table model can forward
 //   them (see ArrayControllerTableModel).
-// - Sorting reads each object's sort keys once per sort (SortKey: a total order over every
+// - Sorting reads each object's sort keys once per sort (SortKeys: a total order over every
 //   kind of value; text through collation keys). The whole content is kept sorted, so that
 //   a change of the filter alone only walks that order (one keystroke in a search field
 //   does not sort again). Any change of the content, of the sort descriptors, or of an
 //   object told through objectDidChange / setValueForKeyPathOfSelection, and every
 //   rearrangeObjects(), sorts afresh.
 
-#include "platform/controllers/sort_key.h"
+#include "platform/controllers/sort_keys.h"
 #include "platform/value/value.h"
 
 #include <QList>
@@ -126,8 +126,9 @@ public:
     // Tells views that a value of the object changed (the row is redrawn, not moved).
     void objectDidChange(const DictionaryPtr& object);
 
-    // Order of two values under a comparison: negative, 0 or positive; the order of SortKey.
-    // A missing (null) value comes first. `collator` is used for the localized comparisons.
+    // Order of two values under a comparison: negative, 0 or positive; the order of SortKeys.
+    // A missing (null) value comes first. The localized comparisons collate in the
+    // collator's locale (the default locale without one).
     static int compareValues(const Value& a, const Value& b, Comparison comparison,
                              const QCollator* collator);
 

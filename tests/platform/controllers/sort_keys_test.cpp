@@ -1,4 +1,4 @@
-#include "platform/controllers/sort_key.h"
+#include "platform/controllers/sort_keys.h"
 
 #include "platform/controllers/array_controller.h"
 
@@ -35,23 +35,26 @@ Value randomValue(std::mt19937& rng)
     }
 }
 
-// For every comparison, the order on random mixed values is a strict weak order:
-// irreflexive, antisymmetric, transitive, with transitive ties.
-TEST(SortKey, MixedValuesAreInAStrictWeakOrder)
+const TextComparison kComparisons[] = {TextComparison::Compare, TextComparison::LocalizedCompare,
+                                      TextComparison::LocalizedCaseInsensitiveCompare};
+
+// For every comparison, in a collating locale and in "C", the order on random mixed values
+// is a strict weak order: irreflexive, antisymmetric, transitive, with transitive ties.
+TEST(SortKeys, MixedValuesAreInAStrictWeakOrder)
 {
     std::mt19937 rng(12345);
-    for (TextComparison comparison :
-         {TextComparison::Compare, TextComparison::LocalizedCompare,
-          TextComparison::LocalizedCaseInsensitiveCompare}) {
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c(),
+                                  QLocale(QLocale::Turkish, QLocale::Turkey)})
+    for (TextComparison comparison : kComparisons) {
         std::vector<Value> values;
         for (int i = 0; i < 60; ++i)
             values.push_back(randomValue(rng));
-        const std::vector<SortKey> keys = SortKey::keysFor(values, comparison);
+        const SortKeys keys(values, comparison, locale);
         const std::size_t n = keys.size();
         std::vector<int> c(n * n);
         for (std::size_t a = 0; a < n; ++a)
             for (std::size_t b = 0; b < n; ++b)
-                c[a * n + b] = SortKey::compare(keys[a], keys[b]);
+                c[a * n + b] = keys.compare(a, b);
         for (std::size_t a = 0; a < n; ++a) {
             ASSERT_EQ(c[a * n + a], 0);
             for (std::size_t b = 0; b < n; ++b) {
@@ -69,7 +72,7 @@ TEST(SortKey, MixedValuesAreInAStrictWeakOrder)
     }
 }
 
-TEST(SortKey, KindsAndNumbersInOrder)
+TEST(SortKeys, KindsAndNumbersInOrder)
 {
     struct Case {
         Value lower, higher;
@@ -92,19 +95,15 @@ TEST(SortKey, KindsAndNumbersInOrder)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(i);
-        const auto lower = SortKey::make(c.lower, TextComparison::Compare, nullptr);
-        const auto higher = SortKey::make(c.higher, TextComparison::Compare, nullptr);
-        EXPECT_LT(SortKey::compare(lower, higher), 0);
-        EXPECT_GT(SortKey::compare(higher, lower), 0);
+        EXPECT_LT(SortKeys::compareValues(c.lower, c.higher, TextComparison::Compare), 0);
+        EXPECT_GT(SortKeys::compareValues(c.higher, c.lower, TextComparison::Compare), 0);
     }
-    EXPECT_EQ(SortKey::compare(SortKey::make(Value(qint64(3)), TextComparison::Compare, nullptr),
-                               SortKey::make(Value(3.0), TextComparison::Compare, nullptr)),
-              0);
+    EXPECT_EQ(SortKeys::compareValues(Value(qint64(3)), Value(3.0), TextComparison::Compare), 0);
 }
 
 // Sorting random mixed arrays in the controller gives an order in which every neighbour
 // pair is in order, and equal keys keep their content order.
-TEST(SortKey, ControllerSortIsConsistentAndStable)
+TEST(SortKeys, ControllerSortIsConsistentAndStable)
 {
     std::mt19937 rng(777);
     for (int round = 0; round < 20; ++round) {
@@ -138,7 +137,7 @@ TEST(SortKey, ControllerSortIsConsistentAndStable)
 
 // A change of the filter alone keeps the sorted order without sorting again; an edit told to
 // the controller makes the next arrangement sort afresh.
-TEST(SortKey, FilterChangesReuseTheSortedOrderUntilAnObjectChanges)
+TEST(SortKeys, FilterChangesReuseTheSortedOrderUntilAnObjectChanges)
 {
     const auto content = Array::create();
     for (const char* name : {"delta", "alpha", "charlie", "bravo"})
@@ -164,6 +163,41 @@ TEST(SortKey, FilterChangesReuseTheSortedOrderUntilAnObjectChanges)
     controller.objectDidChange(delta);
     controller.setFilterPredicate({});
     EXPECT_EQ(names(), (QStringList{"aardvark", "alpha", "bravo", "charlie"}));
+}
+
+TEST(SortKeys, TextByComparison)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    struct Case {
+        const char* lower;
+        const char* higher;
+        TextComparison comparison;
+    };
+    const Case cases[] = {
+        {"Zebra", "apple", TextComparison::Compare},
+        {"apple", "Zebra", TextComparison::LocalizedCompare},
+        {"apple", "Zebra", TextComparison::LocalizedCaseInsensitiveCompare},
+        {"eclair", "\u00e9clair", TextComparison::LocalizedCompare},
+        {"\u00e9clair", "ezra", TextComparison::LocalizedCompare},
+        {"abcdefgh", "abcdefghi", TextComparison::Compare}, // past the inline prefix
+        {"abcdefghij1", "abcdefghij2", TextComparison::LocalizedCompare},
+        {"A", "A\u0100", TextComparison::Compare},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lower);
+        const Value lower(QString::fromUtf8(c.lower)), higher(QString::fromUtf8(c.higher));
+        EXPECT_LT(SortKeys::compareValues(lower, higher, c.comparison, us), 0);
+        EXPECT_GT(SortKeys::compareValues(higher, lower, c.comparison, us), 0);
+    }
+    EXPECT_EQ(SortKeys::compareValues(Value("apple"), Value("APPLE"),
+                                      TextComparison::LocalizedCaseInsensitiveCompare, us),
+              0);
+    EXPECT_EQ(SortKeys::compareValues(Value("apple"), Value("APPLE"),
+                                      TextComparison::LocalizedCaseInsensitiveCompare, QLocale::c()),
+              0);
+    EXPECT_NE(SortKeys::compareValues(Value("apple"), Value("APPLE"),
+                                      TextComparison::LocalizedCompare, us),
+              0);
 }
 
 } // namespace
