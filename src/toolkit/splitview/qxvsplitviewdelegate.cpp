@@ -32,26 +32,28 @@ bool QXVSplitViewDelegate::splitViewCanCollapseSubview(const QXVSplitView&, int 
     return paneIndex == 0 ? canCollapseLeft : canCollapseRight;
 }
 
+namespace {
+
+// The minimum is tested first, so with a minimum above the maximum the minimum wins.
+double insideLimits(double width, qint32 minimum, qint32 maximum)
+{
+    if (double(minimum) > width)
+        return double(minimum);
+    if (width > double(maximum))
+        return double(maximum);
+    return width;
+}
+
+} // namespace
+
 double QXVSplitViewDelegate::leftFrameInsideLimits(double width) const
 {
-    if (!m_awaked)
-        return width;
-    if (double(minHSizeLeft) > width)
-        return double(minHSizeLeft);
-    if (width > double(maxHSizeLeft))
-        return double(maxHSizeLeft);
-    return width;
+    return m_awaked ? insideLimits(width, minHSizeLeft, maxHSizeLeft) : width;
 }
 
 double QXVSplitViewDelegate::rightFrameInsideLimits(double width) const
 {
-    if (!m_awaked)
-        return width;
-    if (double(minHSizeRight) > width)
-        return double(minHSizeRight);
-    if (width > double(maxHSizeRight))
-        return double(maxHSizeRight);
-    return width;
+    return m_awaked ? insideLimits(width, minHSizeRight, maxHSizeRight) : width;
 }
 
 void QXVSplitViewDelegate::splitViewResizeSubviewsWithOldSize(QXVSplitView& view, const QSizeF&) const
