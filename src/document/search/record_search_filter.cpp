@@ -41,3 +41,23 @@ ArrayController::FilterPredicate RecordSearchFilter::predicate(
         return folded.isEmpty() || index->recordContains(record, folded);
     };
 }
+
+void RecordSearchFilter::invalidateOnEdits(ArrayController& controller,
+                                           const std::shared_ptr<RecordSearchIndex>& index)
+{
+    const std::weak_ptr<RecordSearchIndex> weak = index;
+    ArrayController* source = &controller;
+    QObject::connect(source, &ArrayController::objectValuesChanged, source,
+                     [weak](const DictionaryPtr& record) {
+                         if (const auto index = weak.lock())
+                             index->invalidate(record);
+                     });
+    // A removed record's text is wiped at once (undo may bring the record back; it is then
+    // folded again).
+    QObject::connect(source, &ArrayController::arrangedObjectsAboutToBeRemoved, source,
+                     [weak, source](int first, int last) {
+                         if (const auto index = weak.lock())
+                             for (int row = first; row <= last; ++row)
+                                 index->invalidate(source->arrangedObjectAt(row));
+                     });
+}

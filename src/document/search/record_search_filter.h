@@ -37,4 +37,11 @@ public:
     static ArrayController::FilterPredicate predicate(std::shared_ptr<RecordSearchIndex> index,
                                                       const QString& categoryString,
                                                       const QString& searchString);
+
+    // Keeps the index current with the records edited through the controller: every record
+    // it reports changed (setValueForKeyPathOfSelection, objectDidChange) is folded again at
+    // the next search, and the text of a record removed through it is wiped. The
+    // connections end with the controller; the index is held weakly.
+    static void invalidateOnEdits(ArrayController& controller,
+                                  const std::shared_ptr<RecordSearchIndex>& index);
 };

@@ -421,6 +421,7 @@ void ArrayController::setValueForKeyPathOfSelection(const QString& keyPath, cons
         invalidateSortedContent();
     for (qsizetype row : m_selection) {
         setValueForKeyPath(m_arranged[std::size_t(row)], keyPath, value);
+        emit objectValuesChanged(m_arranged[std::size_t(row)]);
         emit arrangedObjectsDataChanged(int(row), int(row));
     }
 }
@@ -428,6 +429,8 @@ void ArrayController::setValueForKeyPathOfSelection(const QString& keyPath, cons
 void ArrayController::objectDidChange(const DictionaryPtr& object)
 {
     invalidateSortedContent();
+    if (object)
+        emit objectValuesChanged(object);
     const qsizetype row = arrangedIndexOf(object);
     if (row >= 0)
         emit arrangedObjectsDataChanged(int(row), int(row));

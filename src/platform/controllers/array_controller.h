@@ -143,6 +143,9 @@ signals:
     void selectionChanged();
     // An object was added to or removed from the content through this controller.
     void contentChanged();
+    // Values of the object were changed through, or reported to, this controller
+    // (setValueForKeyPathOfSelection, objectDidChange), whether the object is shown or not.
+    void objectValuesChanged(const DictionaryPtr& object);
 
 protected:
     // Index in the content of the object (by identity), or -1.

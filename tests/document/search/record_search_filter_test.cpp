@@ -110,6 +110,24 @@ TEST_F(RecordSearchFilterTest, EditedRecordIsFoundOnlyAfterItsEntryIsRebuilt)
     EXPECT_EQ(shownFor("", "renamed"), QStringList{"Renamed bank"});
 }
 
+TEST_F(RecordSearchFilterTest, EditsThroughTheControllerAreFoundAtTheNextSearch)
+{
+    RecordSearchFilter::invalidateOnEdits(controller, index);
+    EXPECT_EQ(shownFor("", "bank"), (QStringList{"Bank", "Bank at home", "Loose"}));
+    controller.setSelectedObjects({content->at(3).toDictionary()}); // "Bank"
+    controller.setValueForKeyPathOfSelection(RecordKey::url, Value("https://shop.example"));
+    EXPECT_EQ(shownFor("", "bank"), (QStringList{"Bank", "Bank at home", "Loose"}));
+    EXPECT_EQ(shownFor("", "shop"), QStringList{"Bank"});
+
+    const DictionaryPtr loose = content->at(5).toDictionary();
+    loose->insert(RecordKey::userID, Value("someone"));
+    controller.objectDidChange(loose);
+    EXPECT_EQ(shownFor("", "bank"), (QStringList{"Bank", "Bank at home"}));
+
+    controller.removeObject(content->at(4).toDictionary()); // "Bank at home"
+    EXPECT_EQ(shownFor("", "bank"), QStringList{"Bank"});
+}
+
 TEST_F(RecordSearchFilterTest, EntryOfARecordThatIsGoneIsNeverReused)
 {
     shownFor("", "bank");
