@@ -90,6 +90,9 @@ void run(std::size_t count)
     for (int round = 0; round < kRepeats; ++round) {
         for (qsizetype n = 1; n <= typed.size(); ++n) {
             const double s = bench::seconds([&] { search(typed.left(n)); });
+            if (std::getenv("KEYMORA_BENCH_VERBOSE"))
+                std::fprintf(stderr, "  keystroke %lld (%s): %.1f ms, %lld shown\n", static_cast<long long>(n),
+                             qPrintable(typed.left(n)), s * 1e3, static_cast<long long>(controller.arrangedCount()));
             keystroke.best = std::min(keystroke.best, s);
             keystroke.worst = std::max(keystroke.worst, s);
         }

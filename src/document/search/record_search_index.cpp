@@ -32,9 +32,29 @@ void wipe(std::string& s)
     std::string().swap(s);
 }
 
+// The first place of needle in the haystack. Short needles look for their first byte with
+// memchr (vectorised), which beats memmem's byte-by-byte loop for them.
+const char* find(const char* haystack, std::size_t size, const std::string& needle)
+{
+    const std::size_t n = needle.size();
+    if (n == 0 || n > size)
+        return n == 0 ? haystack : nullptr;
+    if (n > 3)
+        return static_cast<const char*>(memmem(haystack, size, needle.data(), n));
+    const char* end = haystack + size - n + 1;
+    for (const char* p = haystack; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, needle[0], std::size_t(end - p)));
+        if (!p)
+            return nullptr;
+        if (std::memcmp(p + 1, needle.data() + 1, n - 1) == 0)
+            return p;
+    }
+    return nullptr;
+}
+
 bool contains(const char* haystack, std::size_t size, const std::string& needle)
 {
-    return memmem(haystack, size, needle.data(), needle.size()) != nullptr;
+    return find(haystack, size, needle) != nullptr;
 }
 
 // Folded text of one field, appended as UTF-8: ASCII folds byte by byte.
@@ -202,21 +222,21 @@ void RecordSearchIndex::scan(const QString& foldedSearch)
     const char* begin = m_text.data();
     const char* end = begin + m_text.size();
     const char* from = begin;
-    auto region = m_regions.begin();
+    std::size_t region = 0; // the next region that may hold a hit
     while (from < end) {
-        const void* hit = memmem(from, std::size_t(end - from), m_scanNeedle.data(), m_scanNeedle.size());
+        const char* hit = find(from, std::size_t(end - from), m_scanNeedle);
         if (!hit)
             break;
-        const auto at = std::uint32_t(static_cast<const char*>(hit) - begin);
-        // The region the hit lies in: the last one starting at or before it.
-        region = std::upper_bound(region, m_regions.end(), at,
-                                  [](std::uint32_t x, const Region& r) { return x < r.offset; });
-        const Region& r = *(region - 1);
-        const Slot& slot = m_slots[r.slot];
-        if (slot.offset == r.offset)
+        const auto at = std::uint32_t(hit - begin);
+        // Hits come in order, so the region of this one is found by walking on.
+        while (region + 1 < m_regions.size() && m_regions[region + 1].offset <= at)
+            ++region;
+        const Region& r = m_regions[region];
+        if (m_slots[r.slot].offset == r.offset)
             m_scanHits[r.slot] = 1;
         // The next entry's text starts after this region's closing separator.
-        from = region == m_regions.end() ? end : begin + region->offset;
+        ++region;
+        from = region < m_regions.size() ? begin + m_regions[region].offset : end;
     }
 }
 
