@@ -25,10 +25,12 @@ bool sameOwner(const std::weak_ptr<Dictionary>& owner, const DictionaryPtr& reco
     return !owner.owner_before(record) && !record.owner_before(owner);
 }
 
+// Clears every byte the string holds, up to its capacity, then frees it.
 void wipe(std::string& s)
 {
-    if (s.capacity() > 0)
-        OPENSSL_cleanse(s.data(), s.capacity());
+    s.resize(s.capacity());
+    if (!s.empty())
+        OPENSSL_cleanse(s.data(), s.size());
     std::string().swap(s);
 }
 
@@ -158,8 +160,14 @@ void RecordSearchIndex::appendText(const char* data, std::size_t size)
 
 void RecordSearchIndex::buildSlot(std::uint32_t slot, const Dictionary& record)
 {
-    std::string folded;
     const auto& keys = searchedKeys();
+    // Room for the usual case up front, so that the buffer is not grown (and left behind).
+    std::size_t estimate = keys.size();
+    for (const QString& key : keys)
+        if (const Value* value = record.find(key); value && value->isString())
+            estimate += std::size_t(value->stringPtr()->size()) * 3;
+    std::string folded;
+    folded.reserve(estimate);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i > 0)
             folded.push_back(kFieldSeparator);

@@ -1,8 +1,11 @@
 #include "platform/controllers/sort_keys.h"
 
+#include "platform/crypto/secure_bytes.h"
+
 #include <openssl/crypto.h>
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -51,6 +54,16 @@ int compareUnsignedReal(std::uint64_t u, double d)
     return d > whole ? -1 : 0;
 }
 
+// Clears every byte the string holds, up to its capacity (a shorter key may have been
+// written over a longer one).
+void wipe(std::string& bytes)
+{
+    bytes.resize(bytes.capacity());
+    if (!bytes.empty())
+        OPENSSL_cleanse(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
 // Opens the collator of the locale, or none for the "C" locale (or when ICU refuses).
 UCollator* openCollator(TextComparison comparison, const QLocale& locale)
 {
@@ -74,6 +87,12 @@ SortKeys::SortKeys(const std::vector<Value>& values, TextComparison comparison,
                    const QLocale& locale)
 {
     UCollator* collator = openCollator(comparison, locale);
+    // Room for every key up front: a buffer that grows leaves copies of the keys behind.
+    std::size_t estimate = 0;
+    for (const Value& value : values)
+        if (const QString* text = value.stringPtr())
+            estimate += std::size_t(text->size()) * 4 + 16;
+    m_bytes.reserve(estimate);
     const bool foldLiteral = !collator && comparison == TextComparison::LocalizedCaseInsensitiveCompare;
     m_items.resize(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -111,6 +130,7 @@ SortKeys::SortKeys(const std::vector<Value>& values, TextComparison comparison,
                 // The key, written straight into the buffer; a second try when it is longer.
                 std::size_t capacity = std::size_t(text.size()) * 3 + 16;
                 for (int attempt = 0; attempt < 2; ++attempt) {
+                    reserveWiping(item.offset + capacity);
                     m_bytes.resize(item.offset + capacity);
                     const int32_t length = ucol_getSortKey(
                         collator, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
@@ -123,12 +143,14 @@ SortKeys::SortKeys(const std::vector<Value>& values, TextComparison comparison,
                 }
             } else {
                 // UTF-16 code units, big-endian: byte order is code unit order.
-                const QString folded = foldLiteral ? text.toCaseFolded() : QString();
+                QString folded = foldLiteral ? text.toCaseFolded() : QString();
                 const QString& source = foldLiteral ? folded : text;
+                reserveWiping(m_bytes.size() + std::size_t(source.size()) * 2);
                 for (QChar c : source) {
                     m_bytes.push_back(char(c.unicode() >> 8));
                     m_bytes.push_back(char(c.unicode() & 0xff));
                 }
+                crypto::secureWipe(folded); // a sorted column may hold secrets
             }
             item.length = std::uint32_t(m_bytes.size() - item.offset);
             for (std::size_t b = 0; b < 8; ++b) {
@@ -147,11 +169,21 @@ SortKeys::SortKeys(const std::vector<Value>& values, TextComparison comparison,
         ucol_close(collator);
 }
 
+void SortKeys::reserveWiping(std::size_t size)
+{
+    if (size <= m_bytes.capacity())
+        return;
+    std::string bigger;
+    bigger.reserve(std::max(size, m_bytes.capacity() * 2));
+    bigger.append(m_bytes);
+    wipe(m_bytes);
+    m_bytes.swap(bigger);
+}
+
 SortKeys::~SortKeys()
 {
     // The keys spell out the sorted text (which may be a secret column).
-    if (!m_bytes.empty())
-        OPENSSL_cleanse(m_bytes.data(), m_bytes.size());
+    wipe(m_bytes);
 }
 
 SortKeys::SortKeys(SortKeys&&) noexcept = default;

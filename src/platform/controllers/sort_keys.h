@@ -67,6 +67,8 @@ private:
 
     static int compareNumbers(const Item& a, const Item& b);
     int compareText(const Item& a, const Item& b) const;
+    // Makes room for size bytes; a buffer left behind is wiped.
+    void reserveWiping(std::size_t size);
 
     std::vector<Item> m_items;
     std::string m_bytes; // text keys: collation keys, or UTF-16 big-endian for literal order
