@@ -6,10 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
-  libssl-dev openssl libplist-dev
+  libssl-dev openssl libplist-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 fonts-dejavu-core ccache
-  libicu-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
