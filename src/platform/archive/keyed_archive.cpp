@@ -2,6 +2,7 @@
 
 #include "platform/archive/property_list.h"
 #include "platform/archive/lookup_tables.h"
+#include "platform/crypto/secure_bytes.h"
 
 #include <QLocale>
 
@@ -451,6 +452,14 @@ private:
 
 class Unarchiver {
 public:
+    ~Unarchiver()
+    {
+        // The binary form made from XML input holds the archive's strings: wipe it once the
+        // reader has let go of it.
+        m_reader = Reader();
+        crypto::secureWipe(m_converted);
+    }
+
     bool unarchive(const QByteArray& bytes, const QString& topKey, Value* out, QString* error)
     {
         if (!load(bytes, topKey, out))
@@ -475,6 +484,7 @@ private:
     };
 
     Reader m_reader;
+    QByteArray m_converted;                 // the binary form of XML input
     ObjectPool m_pool;
     std::vector<plist::Ref> m_objectRefs;   // UID -> plist object
     // UID -> the first UID whose plist object is the same bytes; empty when there is none.
@@ -589,7 +599,8 @@ private:
         QByteArray bytes = input;
         if (!plist::isBinaryPlist(bytes)) {
             QString err;
-            bytes = plist::xmlToBinary(input, &err);
+            m_converted = plist::xmlToBinary(input, &err);
+            bytes = m_converted;
             if (bytes.isEmpty())
                 return fail(err.isEmpty() ? QStringLiteral("not a property list") : err);
         }

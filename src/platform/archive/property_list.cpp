@@ -76,7 +76,8 @@ std::uint8_t* putBE(std::uint8_t* p, std::uint64_t v, int width)
     return p;
 }
 
-void appendBE(std::vector<std::uint8_t>& out, std::uint64_t v, int width)
+template <typename Bytes>
+void appendBE(Bytes& out, std::uint64_t v, int width)
 {
     for (int i = width - 1; i >= 0; --i)
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -94,7 +95,8 @@ std::uint8_t* putMarker(std::uint8_t* p, std::uint8_t type, std::uint64_t count)
     return putBE(p, count, 1 << log2);
 }
 
-void appendMarker(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint64_t count)
+template <typename Bytes>
+void appendMarker(Bytes& out, std::uint8_t type, std::uint64_t count)
 {
     std::uint8_t buf[10];
     std::uint8_t* end = putMarker(buf, type, count);

@@ -9,6 +9,7 @@
 // property lists spell it, and such a one-key dictionary is written back as a UID.
 
 #include "platform/archive/lookup_tables.h"
+#include "platform/crypto/secure_bytes.h"
 #include "platform/value/value.h"
 
 #include <QByteArray>
@@ -80,7 +81,9 @@ private:
         std::uint64_t length;            // bytes of a scalar, or items / pairs of a container
     };
     std::vector<Object> m_objects;
-    std::vector<std::uint8_t> m_scalars; // encoded scalar objects, back to back
+    // Encoded scalar objects, back to back. They include every string written (record
+    // passwords among them), so the buffer is wiped whenever it is freed or grows.
+    std::vector<std::uint8_t, crypto::WipingAllocator<std::uint8_t>> m_scalars;
     std::vector<Ref> m_refs;             // container references, back to back
     // Written scalars by value.
     StringTable m_strings;
