@@ -1,6 +1,8 @@
 #include "platform/archive/keyed_archive.h"
 #include "platform/archive/property_list.h"
+#include "platform/crypto/secure_bytes.h"
 #include "support/hostile_archives.h"
+#include "support/memory_scan.h"
 #include "support/value_dump.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -515,4 +518,34 @@ TEST(KeyedArchive, RefusesAsciiStringsWithHighBytes)
             EXPECT_TRUE(error.contains(QLatin1String("ASCII"))) << error.toStdString();
         }
     }
+}
+
+// Archiving a document writes its strings (passwords among them) into the writer's scratch
+// buffers, which grow and are freed: none may leave a plain copy behind in freed memory.
+TEST(KeyedArchive, ArchivingLeavesNoPlainCopyOfItsStrings)
+{
+    constexpr char kKey = 0x5A;
+    // The canary, XOR-ed: the test never holds it in plain bytes.
+    QByteArray hidden = memory_scan::xored("Canary-", kKey);
+    for (int i = 0; i < 12; ++i)
+        hidden.append(static_cast<char>(('a' + QRandomGenerator::global()->bounded(26)) ^ kKey));
+    {
+        // Made in UTF-16 straight from the hidden form, so no plain 8-bit copy exists.
+        QString canary(hidden.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < hidden.size(); ++i)
+            canary[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(hidden.at(i) ^ kKey)));
+        auto records = Array::create();
+        for (int i = 0; i < 2000; ++i) {
+            DictionaryPtr r = makeRecord(i);
+            if (i % 100 == 3) // distinct passwords that all begin with the canary
+                r->insert("password", canary + QString::number(i));
+            records->append(r);
+        }
+        canary.clear();
+        QByteArray archive = KeyedArchiver::archivedData(Value(records));
+        ASSERT_FALSE(archive.isEmpty());
+        EXPECT_EQ(memory_scan::occurrences(hidden, kKey), 20); // in the archive, still alive
+        crypto::secureWipe(archive);
+    }
+    EXPECT_EQ(memory_scan::occurrences(hidden, kKey), 0);
 }
