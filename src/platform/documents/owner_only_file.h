@@ -6,6 +6,12 @@
 // its mode. Failure is the open's own failure, reported through the file's errorString().
 
 class QSaveFile;
+class QString;
 
 // Opens `file` for writing as above.
 bool openOwnerOnly(QSaveFile& file);
+
+// Creates `path` empty with mode 0600 (and its missing folders with 0700) unless it exists,
+// for a file that a library later rewrites keeping its mode (QSettings). True when the file
+// exists afterwards.
+bool createOwnerOnlyIfMissing(const QString& path);
