@@ -3,6 +3,7 @@
 #include "platform/archive/property_list.h"
 #include "platform/archive/lookup_tables.h"
 #include "platform/crypto/secure_bytes.h"
+#include "platform/crypto/secure_value.h"
 
 #include <QLocale>
 
@@ -422,6 +423,16 @@ using Kind = Reader::Kind;
 // the millions of objects of a large document.
 class ObjectPool {
 public:
+    ~ObjectPool()
+    {
+        // What a pooled object still holds alone (a string read and then dropped) may be a
+        // decrypted record's text.
+        for (const auto& obj : m_free) {
+            crypto::secureWipe(obj->string);
+            crypto::secureWipe(obj->data);
+        }
+    }
+
     std::unique_ptr<Reader::Object> take()
     {
         if (m_free.empty())
@@ -455,9 +466,12 @@ public:
     ~Unarchiver()
     {
         // The binary form made from XML input holds the archive's strings: wipe it once the
-        // reader has let go of it.
+        // reader has let go of it. Cached scalars that were not handed out (the UTF-8 bytes of
+        // a string object) are wiped too; those handed out belong to the result.
         m_reader = Reader();
         crypto::secureWipe(m_converted);
+        for (Value& v : m_scalars)
+            crypto::secureWipe(v);
     }
 
     bool unarchive(const QByteArray& bytes, const QString& topKey, Value* out, QString* error)
