@@ -453,6 +453,8 @@ TEST(KeyedArchive, AmplifyingArchivesDecodeOnceOrAreRefused)
         {"shared-numbers", 16000, true},
         {"shared-object", 16000, true},
         {"overlapping", 16000, false},  // 16,000 distinct strings of 32 KB in 560 KB
+        {"shared-bytes", 16000, false}, // 16,000 distinct strings made from one 16 KB buffer
+        {"shared-bytes", 4, true},
         {"xml-chain", 24, true},
         {"xml-shared", 16000, true},
     };
@@ -468,7 +470,7 @@ TEST(KeyedArchive, AmplifyingArchivesDecodeOnceOrAreRefused)
         EXPECT_GE(cost.budget, plist::readBudgetFor(static_cast<std::size_t>(bytes.size())));
         if (!c.opens)
             EXPECT_TRUE(error.contains(QLatin1String("damaged"))) << error.toStdString();
-        const bool manyToOne = QByteArray(c.shape).contains("shared");
+        const bool manyToOne = QByteArray(c.shape).contains("shared") && c.shape != QByteArray("shared-bytes");
         if (!root || !manyToOne)
             continue;
         // The many UIDs come back as one object: the same array, or one string buffer (a

@@ -12,6 +12,8 @@ Shapes (N is the size parameter of each):
     shared-object      N UIDs whose object numbers all point at one array object
     overlapping        N UIDs whose objects start 4 bytes apart inside one run of bytes, each
                        reading as a string of about 32 KB (distinct objects that overlap)
+    shared-bytes       N distinct string objects whose NS.bytes all name one 16 KB data object
+                       (each would become a string of its own)
     xml-chain          an XML keyed archive of N foreign objects, each holding an inline array
                        that refers to the one before twice
     xml-shared         an XML keyed archive whose root array refers N times to one long string
@@ -156,6 +158,17 @@ def shared(count, how):
     return keyed(b, objects)
 
 
+def shared_bytes(count):
+    b = Binary()
+    objects = [b.ascii("$null"), None, None, class_object(b, "NSString", ["NSString", "NSObject"])]
+    data = b.add(count_bytes(0x4, 16384) + b"k" * 16384)
+    key, cls = b.ascii("NS.bytes"), b.uid(3)
+    for _ in range(count):
+        objects.append(b.dict([(key, data), (b.ascii("$class"), cls)]))
+    root_array(b, objects, range(4, 4 + count))
+    return keyed(b, objects)
+
+
 def overlapping(count):
     b = Binary()
     # "_" 0x11 0x7F 0x7F is the head of an ASCII string of 0x7F7F bytes, and every byte of it
@@ -221,6 +234,7 @@ SHAPES = {
     "shared-numbers": lambda n: shared(n, "numbers"),
     "shared-object": lambda n: shared(n, "object"),
     "overlapping": overlapping,
+    "shared-bytes": shared_bytes,
     "xml-chain": xml_chain,
     "xml-shared": xml_shared,
     "ascii-high-byte": ascii_high_byte,

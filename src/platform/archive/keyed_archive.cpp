@@ -902,6 +902,10 @@ private:
                 if (!sharedScalar(*bytesRef, &s, &kind))
                     return false;
                 if (kind == Kind::Data) {
+                    // Converted anew for each object: charged, since many may share the bytes.
+                    QString err;
+                    if (!m_reader.charge(static_cast<std::uint64_t>(s.dataPtr()->size()), &err))
+                        return fail(err);
                     *out = Value(QString::fromUtf8(*s.dataPtr()));
                     return true;
                 }
