@@ -8,12 +8,13 @@
 #include "document/document_commands.h"
 #include "document/window/mydocument_fixture.h"
 #include "document/window/table_management.h"
+#include "toolkit/print/page_setup_sheet.h"
 #include "toolkit/print/table_pagination.h"
 #include "toolkit/print/table_print_panels.h"
 #include "toolkit/print/table_printer.h"
 
 #include <QPageLayout>
-#include <QPageSetupDialog>
+#include <QRadioButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -82,10 +83,11 @@ TEST_F(PrintTest, PageSetupAndPrintAreSheetsOnTheWindowSharingOnePageSetup)
 {
     MyDocument* doc = documentWithRecords(3);
     ASSERT_TRUE(doc->performAction(StandardCommand::runPageLayout, nullptr));
-    auto* setup = qobject_cast<QPageSetupDialog*>(Sheets::attachedSheet(doc->window()));
+    auto* setup = qobject_cast<PageSetupSheet*>(Sheets::attachedSheet(doc->window()));
     ASSERT_TRUE(setup);
-    EXPECT_EQ(setup->printer(), printer);
-    Sheets::endSheet(doc->window());
+    setup->findChild<QRadioButton*>(QStringLiteral("landscapeButton"))->click();
+    Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape) << "the print uses the page setup";
 
     ASSERT_TRUE(doc->performAction(StandardCommand::printDocument, nullptr));
     auto* dialog = qobject_cast<QPrintDialog*>(Sheets::attachedSheet(doc->window()));
