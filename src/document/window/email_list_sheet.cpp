@@ -67,9 +67,15 @@ EmailListSheet::EmailListSheet(EmailManagement* management, QWidget* window)
             return;
         m_management->newEmailInEmailList();
         // The new entry is selected: its address is ready to be typed over.
-        const QModelIndex index = m_ui->myEmailTableView->currentIndex();
-        if (index.isValid())
-            m_ui->myEmailTableView->scrollTo(index);
+        ArrayController* list = m_management->emailController();
+        QTableView* table = m_ui->myEmailTableView;
+        const QModelIndex index = table->model()->index(int(list->selectionIndex()), 0);
+        if (!index.isValid())
+            return;
+        table->setCurrentIndex(index);
+        table->scrollTo(index);
+        table->setFocus();
+        table->edit(index);
     });
     connect(m_ui->deleteEmailInEmailListButton, &QPushButton::clicked, this, [this] {
         if (m_management)
