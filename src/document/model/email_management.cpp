@@ -16,7 +16,8 @@ EmailManagement::EmailManagement(DocumentModelContext* context, RecordManagement
     };
     hooks.isEditable = [ctx] { return ctx && ctx->isDecrypted(); };
     hooks.now = [ctx] { return ctx ? ctx->now() : Date::now(); };
-    m_editing = new EmailListEditing(context->emailController(), context->undoStack(), std::move(hooks), this);
+    m_editing =
+        new EmailListEditing(context->emailController(), context->undoStack(), std::move(hooks), this);
 }
 
 ArrayController* EmailManagement::emailController() const

@@ -32,7 +32,8 @@ UserDataTools::UserDataTools(DocumentModelContext* context, RecordManagement* re
         if (m_startPullPasswordPhase)
             m_startPullPasswordPhase(password);
     };
-    hooks.beginAlertSheet = [this](const AlertRequest& request, SelectedRecordActions::SheetCompletion completion) {
+    hooks.beginAlertSheet = [this](const AlertRequest& request,
+                                   SelectedRecordActions::SheetCompletion completion) {
         if (m_context)
             m_context->beginAlertSheet(request, std::move(completion));
     };

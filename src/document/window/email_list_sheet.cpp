@@ -15,15 +15,14 @@ namespace {
 class EmailListTableModel : public ArrayControllerTableModel {
 public:
     EmailListTableModel(EmailManagement* management, QObject* parent)
-        : ArrayControllerTableModel(management->emailController(),
-                                    {{EmailListEntryKey::email, EmailListEntryKey::email,
-                                      EmailListSheet::tr("Email"), true},
-                                     {EmailListEntryKey::creationDate, EmailListEntryKey::creationDate,
-                                      EmailListSheet::tr("Created"), false}},
-                                    parent),
+        : ArrayControllerTableModel(
+            management->emailController(),
+            {{EmailListEntryKey::email, EmailListEntryKey::email, EmailListSheet::tr("Email"), true},
+             {EmailListEntryKey::creationDate, EmailListEntryKey::creationDate, EmailListSheet::tr("Created"),
+              false}},
+            parent),
           m_management(management)
-    {
-    }
+    {}
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
@@ -51,8 +50,8 @@ EmailListSheet::EmailListSheet(EmailManagement* management, QWidget* window)
     QTableView* table = m_ui->myEmailTableView;
     table->setModel(new EmailListTableModel(management, table));
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::SelectedClicked);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::SelectedClicked);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);

@@ -29,7 +29,8 @@ PushAndPullHelpSheet::PushAndPullHelpSheet(QWidget* window) : KeptSheet(window)
         "3. Click the Keymora item: the password goes to the clipboard and the item goes away. Paste the "
         "password into the form.\n\n"
         "When the record has no User ID, Keymora asks whether to push its Account instead. Where the desktop "
-        "has no system tray, a small window with the same button stands in for the item in the top right-hand "
+        "has no system tray, a small window with the same button stands in for the item in the top "
+        "right-hand "
         "corner of the screen. The item, and the password it keeps, go away by themselves after the time set "
         "in the preferences; a new push replaces them."));
 
