@@ -46,16 +46,7 @@ int main(int argc, char* argv[])
     DocumentTransfer::install();
 
     MyAppDelegate delegate;
-    MyDocument::setApplicationHooks({
-        [](bool opening) {
-            if (QXAppDelegateBase* app = QXAppDelegateBase::applicationDelegate())
-                app->setDocumentIsOpening(opening);
-        },
-        [] {
-            QXAppDelegateBase* app = QXAppDelegateBase::applicationDelegate();
-            return app ? app->releaseString() : QString();
-        },
-    });
+    MyDocument::setApplicationHooks(MyAppDelegate::documentHooks());
     QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, &MyAppDelegate::handOver);
     installTerminationHandler([&controller] {
         // Asked to stop from outside: nobody can answer questions now. Documents that

@@ -38,6 +38,7 @@ KEYMORA_COMMAND(copyNote)
 KEYMORA_COMMAND(copyCategory)
 KEYMORA_COMMAND(openUrl)
 KEYMORA_COMMAND(pushAndPull)
+KEYMORA_COMMAND(showPushAndPullHelp)
 // ImportExport
 KEYMORA_COMMAND(importFromTextFile)
 KEYMORA_COMMAND(exportToTextFile)

@@ -68,6 +68,7 @@ void installMainMenu(CommandRegistry& registry)
         {DocumentCommand::copyCategory, "Copy Category", {}},
         {DocumentCommand::openUrl, "Open URL", QKeySequence(QStringLiteral("Ctrl+U"))},
         {DocumentCommand::pushAndPull, "Push User ID and Pull Password", QKeySequence(QStringLiteral("Ctrl+Shift+P"))},
+        {DocumentCommand::showPushAndPullHelp, "Push and Pull Help\u2026", {}},
         {DocumentCommand::editCategoriesSheet, "Edit Categories\u2026", {}},
         {DocumentCommand::emailListSheet, "Email List\u2026", {}},
         {DocumentCommand::phoneListSheet, "Phone List\u2026", {}},
@@ -121,7 +122,7 @@ void installMainMenu(CommandRegistry& registry)
                             cmd(DocumentCommand::copyName), cmd(DocumentCommand::copyUrl), cmd(DocumentCommand::copyAccount), cmd(DocumentCommand::copyUserID),
                             cmd(DocumentCommand::copyPassword), cmd(DocumentCommand::copyPin), cmd(DocumentCommand::copySecurity), cmd(DocumentCommand::copyEmail),
                             cmd(DocumentCommand::copyNote), cmd(DocumentCommand::copyCategory), MenuEntry::separator(), cmd(DocumentCommand::openUrl),
-                            cmd(DocumentCommand::pushAndPull), MenuEntry::separator(), cmd(DocumentCommand::editCategoriesSheet),
+                            cmd(DocumentCommand::pushAndPull), cmd(DocumentCommand::showPushAndPullHelp), MenuEntry::separator(), cmd(DocumentCommand::editCategoriesSheet),
                             cmd(DocumentCommand::emailListSheet), cmd(DocumentCommand::phoneListSheet)}),
         MenuEntry::submenu(
             QStringLiteral("View"),

@@ -5,6 +5,10 @@
 
 #include "platform/crypto/secure_bytes.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/documents/document_controller.h"
+#include "platform/services/status_item.h"
+#include "shell/auto_lock_timer.h"
+#include "shell/password_status_item.h"
 #include "shell/generator/qxpasswordmaker.h"
 #include "shell/generator/qxqualityview.h"
 #include "shell/application_commands.h"
@@ -15,6 +19,7 @@
 #include "toolkit/appsupport/qxappsupportutility.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QScreen>
 #include <QVariantMap>
@@ -22,15 +27,17 @@
 
 #include <algorithm>
 
-MyAppDelegate::MyAppDelegate(QObject* parent) : QXAppDelegateBase(parent)
+MyAppDelegate::MyAppDelegate(QObject* parent, std::unique_ptr<StatusItem> statusItem) : QXAppDelegateBase(parent)
 {
     ensureShellResources();
     initialize(UserDefaults::standard());
     registerValueTransformers();
 
-    // The status-bar item's image is drawn by the desktop in its own colours.
-    m_pwMenuIcon = QIcon(QStringLiteral(":/images/pushpull.png"));
-    m_pwMenuIcon.setIsMask(true);
+    // The pushed password's item, with the "pushpull" image drawn in the desktop's colours.
+    m_passwordStatusItem = new PasswordStatusItem(std::move(statusItem), QIcon(), this);
+    m_autoLockTimer = new AutoLockTimer([this] { AutomaticLockAllOpenedDocuments(); }, this);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_autoLockTimer->followApplicationState(app);
 
     addActionHandler(ApplicationCommand::showPasswordMaker, [this](QObject*) { showPasswordMaker(); });
     addActionHandler(ApplicationCommand::calcNewPasswordInPasswordMaker,
@@ -101,6 +108,53 @@ void MyAppDelegate::applicationDidFinishLaunching()
 bool MyAppDelegate::validateUserInterfaceItem(UserInterfaceItem&)
 {
     return true;
+}
+
+MyDocument::ApplicationHooks MyAppDelegate::documentHooks()
+{
+    MyDocument::ApplicationHooks hooks;
+    hooks.setDocumentIsOpening = [](bool opening) {
+        if (QXAppDelegateBase* app = QXAppDelegateBase::applicationDelegate())
+            app->setDocumentIsOpening(opening);
+    };
+    hooks.releaseString = [] {
+        QXAppDelegateBase* app = QXAppDelegateBase::applicationDelegate();
+        return app ? app->releaseString() : QString();
+    };
+    hooks.startPullPasswordPhase = [](const QString& password) {
+        if (auto* app = qobject_cast<MyAppDelegate*>(QXAppDelegateBase::applicationDelegate()))
+            app->startPullPasswordPhase(password);
+    };
+    return hooks;
+}
+
+void MyAppDelegate::startPullPasswordPhase(const QString& password)
+{
+    m_passwordStatusItem->startPullPasswordPhase(password);
+}
+
+bool MyAppDelegate::pullMenuIsOn() const
+{
+    return m_passwordStatusItem->pullMenuIsOn();
+}
+
+QIcon MyAppDelegate::pwMenuIcon() const
+{
+    return m_passwordStatusItem->pwMenuIcon();
+}
+
+void MyAppDelegate::AutomaticLockAllOpenedDocuments()
+{
+    // In the controller's order; a document that cannot or need not lock ignores the request.
+    QList<QPointer<MyDocument>> documents;
+    for (Document* document : DocumentController::shared()->documents()) {
+        if (auto* myDocument = qobject_cast<MyDocument*>(document))
+            documents.append(myDocument);
+    }
+    for (const QPointer<MyDocument>& document : std::as_const(documents)) {
+        if (document)
+            document->lockAutomatically();
+    }
 }
 
 QVariantList MyAppDelegate::fontFamilyEntries(QStringList families)

@@ -3,13 +3,25 @@
 // The application's delegate: registers the user defaults, keeps the state of the
 // password generator window and of the status-bar password item, builds the list of
 // font families for the preferences, and opens "kymo" files as start-up documents.
+//
+// It owns the automatic lock (AutoLockTimer, following Qt's application state from its
+// construction; when it fires, every open MyDocument of the shared document controller is
+// sent lockAutomatically) and the pushed password's status item (PasswordStatusItem). The
+// documents reach it through the hooks of documentHooks(), installed by the program.
 
+#include "document/window/mydocument.h"
+#include "platform/services/status_item.h"
 #include "shell/qxappdelegatebase.h"
 
 #include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+
+#include <memory>
+
+class AutoLockTimer;
+class PasswordStatusItem;
 
 class QWidget;
 class QXQualityView;
@@ -18,7 +30,8 @@ class UserDefaults;
 class MyAppDelegate : public QXAppDelegateBase {
     Q_OBJECT
 public:
-    explicit MyAppDelegate(QObject* parent = nullptr);
+    // `statusItem`: the item that shows a pushed password (the desktop's when null).
+    explicit MyAppDelegate(QObject* parent = nullptr, std::unique_ptr<StatusItem> statusItem = nullptr);
     ~MyAppDelegate() override;
 
     // Registers the defaults (as the registered values and as the preferences' initial
@@ -60,9 +73,19 @@ public:
     // Puts the default look-alike characters "0O1lI" back.
     void useDefaulltCharsForDisambiguator();
 
-    // Status item state.
-    bool pullMenuIsOn() const { return m_pullMenuIsOn; }
-    QIcon pwMenuIcon() const { return m_pwMenuIcon; }
+    // The documents' ways to the application delegate of the moment: the start-up action,
+    // the release string, the pushed password, the application's active state.
+    static MyDocument::ApplicationHooks documentHooks();
+
+    // A document pushed a record: the password waits in the status item.
+    void startPullPasswordPhase(const QString& password);
+    PasswordStatusItem* passwordStatusItem() const { return m_passwordStatusItem; }
+    bool pullMenuIsOn() const;
+    QIcon pwMenuIcon() const;
+
+    // The automatic lock; its action sends lockAutomatically to every open document.
+    AutoLockTimer* autoLockTimer() const { return m_autoLockTimer; }
+    void AutomaticLockAllOpenedDocuments();
 
 signals:
     void fontFamilyArrayChanged();
@@ -78,8 +101,8 @@ private:
     QString m_password4PasswordMaker;
     QString m_passQualityLevel;
     QPointer<QXQualityView> m_pwQualityView;
-    bool m_pullMenuIsOn = false;
-    QIcon m_pwMenuIcon;
+    PasswordStatusItem* m_passwordStatusItem = nullptr;
+    AutoLockTimer* m_autoLockTimer = nullptr;
     QList<QPointer<QWidget>> m_mainInterfaceWindows; // made by this delegate, deleted with it
 
     void registerValueTransformers();

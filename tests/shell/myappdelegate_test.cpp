@@ -1,6 +1,13 @@
 #include "shell/myappdelegate.h"
 #include "shell/registered_defaults.h"
 
+#include "document/window/mydocument_fixture.h"
+#include "shell/auto_lock_timer.h"
+#include "shell/password_status_item.h"
+#include "support/fake_pasteboard.h"
+#include "support/fake_status_item.h"
+#include "support/timer_fire.h"
+
 #include "support/fake_alert_presenter.h"
 #include "support/fake_document_controller.h"
 #include "support/fake_file_panels.h"
@@ -593,6 +600,174 @@ TEST(SupportLinksTest, HelpMenuItemsReachThePages)
     // The store pages have no address here: nothing offers them.
     EXPECT_FALSE(delegate.respondsToAction("openAppStorePage"));
     EXPECT_FALSE(delegate.respondsToAction("openAppStoreList"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace mydocument_testing;
+using Content = Pasteboard::Content;
+
+// Saved documents in the shared document controller, with the application delegate the
+// program uses: its hooks reach the documents, its status item is a recording one.
+class DelegateAndDocumentsTest : public MyDocumentTest {
+protected:
+    void SetUp() override
+    {
+        MyDocumentTest::SetUp();
+        previousController = DocumentController::setShared(&controller);
+        auto item = std::make_unique<FakeStatusItem>();
+        statusItem = item.get();
+        delegate = std::make_unique<MyAppDelegate>(nullptr, std::move(item));
+        MyDocument::setApplicationHooks(MyAppDelegate::documentHooks());
+        // Whatever the test machine's state, the delegate starts from an active application.
+        delegate->autoLockTimer()->applicationStateChanged(Qt::ApplicationActive);
+    }
+    void TearDown() override
+    {
+        MyDocumentTest::TearDown();
+        MyDocument::setApplicationHooks({});
+        delegate.reset();
+        DocumentController::setShared(previousController);
+    }
+    MyDocument* inController(MyDocument* doc)
+    {
+        controller.addDocument(doc);
+        return doc;
+    }
+    void fillSelected(MyDocument* doc, const QString& userID, const QString& password)
+    {
+        const DictionaryPtr record = doc->context()->recordController()->lastSelectedObject();
+        record->insert(RecordKey::userID, Value(userID));
+        record->insert(RecordKey::password, Value(password));
+        record->insert(RecordKey::url, Value(QStringLiteral("https://example.com/login")));
+        doc->context()->recordController()->objectDidChange(record);
+        spin();
+    }
+
+    TemporaryUserDefaults defaults;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    DocumentController controller;
+    DocumentController* previousController = nullptr;
+    FakeStatusItem* statusItem = nullptr;
+    std::unique_ptr<MyAppDelegate> delegate;
+};
+
+TEST_F(DelegateAndDocumentsTest, PushCopiesTheUserIDOpensTheAddressAndTheItemHandsOutThePassword)
+{
+    MyDocument* doc = inController(savedDocument());
+    fillSelected(doc, QStringLiteral("user"), QStringLiteral("pass word"));
+    doc->performAction(QStringLiteral("pushAndPull"), nullptr);
+
+    ASSERT_EQ(pasteboard.writes.size(), 1);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("user"));
+    EXPECT_EQ(pasteboard.writes.last().content, Content::Plain);
+    ASSERT_EQ(workspace.openedUrls.size(), 1);
+    EXPECT_EQ(workspace.openedUrls.first(), QUrl(QStringLiteral("https://example.com/login")));
+    EXPECT_TRUE(statusItem->isInstalled());
+    EXPECT_TRUE(delegate->pullMenuIsOn());
+    EXPECT_FALSE(statusItem->lastImage.isNull());
+    EXPECT_EQ(delegate->passwordStatusItem()->removePullMenuTimer()->interval(), 20000);
+
+    // A click within the time: exactly the password, as a secret, and the item goes.
+    statusItem->click();
+    ASSERT_EQ(pasteboard.writes.size(), 2);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("pass word"));
+    EXPECT_EQ(pasteboard.writes.last().content, Content::Secret);
+    EXPECT_FALSE(statusItem->isInstalled());
+    EXPECT_FALSE(delegate->pullMenuIsOn());
+    statusItem->click(); // gone: nothing more
+    EXPECT_EQ(pasteboard.writes.size(), 2);
+}
+
+TEST_F(DelegateAndDocumentsTest, ASecondPushReplacesTheFirstAndNoClickLeavesTheClipboard)
+{
+    defaults->setInteger(QStringLiteral("disposePasswordIconAfter"), 5);
+    MyDocument* doc = inController(savedDocument());
+    fillSelected(doc, QStringLiteral("first"), QStringLiteral("password-1"));
+    doc->performAction(QStringLiteral("pushAndPull"), nullptr);
+    QTimer* removal = delegate->passwordStatusItem()->removePullMenuTimer();
+    EXPECT_EQ(removal->interval(), 5000);
+
+    doc->context()->recordController()->setSelectionIndex(0);
+    fillSelected(doc, QStringLiteral("second"), QStringLiteral("password-2"));
+    doc->performAction(QStringLiteral("pushAndPull"), nullptr);
+    EXPECT_EQ(statusItem->installs, 2);
+    EXPECT_EQ(statusItem->removals, 1);
+    EXPECT_TRUE(statusItem->isInstalled());
+    EXPECT_TRUE(removal->isActive()); // its time starts at the second push
+    statusItem->click();
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("password-2"));
+
+    // Pushed and never clicked: the item and the kept password go, the clipboard stays.
+    doc->performAction(QStringLiteral("pushAndPull"), nullptr);
+    const int writes = int(pasteboard.writes.size());
+    fireTimer(removal);
+    EXPECT_FALSE(statusItem->isInstalled());
+    EXPECT_FALSE(delegate->passwordStatusItem()->hasPasswordToPull());
+    EXPECT_EQ(pasteboard.writes.size(), writes);
+    EXPECT_EQ(pasteboard.string(), QStringLiteral("second"));
+}
+
+TEST_F(DelegateAndDocumentsTest, InactiveApplicationLocksEverySavedDocumentOnce)
+{
+    struct Case {
+        qint64 interval;
+        int expectedMs; // 0: no timer
+    };
+    for (const Case c : {Case{0, 0}, Case{-5, 0}, Case{10, 30000}, Case{45, 45000}}) {
+        SCOPED_TRACE(c.interval);
+        defaults->setObject(QStringLiteral("autolocBackgroundEnabled"), true);
+        defaults->setInteger(QStringLiteral("autolocBackgroundInterval"), c.interval);
+        MyDocument* saved = inController(savedDocument());
+        MyDocument* untitled = inController(track(newProtectedDocument()));
+        AutoLockTimer* timer = delegate->autoLockTimer();
+
+        timer->applicationStateChanged(Qt::ApplicationInactive);
+        ASSERT_EQ(timer->isPending(), c.expectedMs > 0);
+        if (c.expectedMs == 0) {
+            timer->applicationStateChanged(Qt::ApplicationActive);
+            EXPECT_FALSE(saved->isEncrypted());
+            saved->close();
+            untitled->close();
+            continue;
+        }
+        EXPECT_EQ(timer->repeatingAutomaticLockTimer()->interval(), c.expectedMs);
+        fireTimer(timer->repeatingAutomaticLockTimer());
+        spin();
+        EXPECT_TRUE(saved->isEncrypted());
+        EXPECT_FALSE(untitled->isEncrypted()); // never saved: left alone
+        EXPECT_FALSE(timer->isPending());      // one lock per inactive period
+
+        // Unlocked again while away, nothing locks it a second time in that period.
+        saved->submitPasswordToDecrypt(kPassword);
+        spin();
+        EXPECT_FALSE(saved->isEncrypted());
+        timer->applicationStateChanged(Qt::ApplicationActive);
+        saved->close();
+        untitled->close();
+    }
+}
+
+TEST_F(DelegateAndDocumentsTest, ComingBackBeforeTheTimeLocksNothing)
+{
+    defaults->setObject(QStringLiteral("autolocBackgroundEnabled"), true);
+    MyDocument* doc = inController(savedDocument());
+    AutoLockTimer* timer = delegate->autoLockTimer();
+    timer->applicationStateChanged(Qt::ApplicationInactive);
+    ASSERT_TRUE(timer->isPending());
+    EXPECT_EQ(timer->repeatingAutomaticLockTimer()->interval(), 120000);
+    timer->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(timer->isPending());
+    spin();
+    EXPECT_FALSE(doc->isEncrypted());
+
+    // With the option off, being away starts nothing.
+    defaults->setObject(QStringLiteral("autolocBackgroundEnabled"), false);
+    timer->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(timer->isPending());
 }
 
 } // namespace

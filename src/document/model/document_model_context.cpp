@@ -35,6 +35,7 @@ void DocumentModelContext::showContent()
     m_categoryController.setContent(m_content->categories());
     m_categoryMenuController.setContent(m_content->categories());
     m_recordController.setContent(m_content->records());
+    m_emailController.setContent(m_content->emails());
 }
 
 void DocumentModelContext::updateChangeCount(DocumentChangeType change)

@@ -59,6 +59,9 @@ public:
     QXColoredCategoryArrayController* categoryController() { return &m_categoryController; }
     // A second controller over the categories, feeding the record's category pop-up.
     ArrayController* categoryArrayCotrollerForMenu() { return &m_categoryMenuController; }
+    // The e-mail list's controller (`myEmailArrayController`): every change of the list goes
+    // through it.
+    ArrayController* emailController() { return &m_emailController; }
 
     // Edit mode of the record detail fields.
     bool isEditable() const { return m_editable; }
@@ -101,6 +104,7 @@ private:
     QXColoredCategoryArrayController m_categoryController;
     FilteringArrayController m_recordController;
     ArrayController m_categoryMenuController;
+    ArrayController m_emailController;
     bool m_editable = false;
     QString m_categoryString;
     QString m_searchString;

@@ -267,6 +267,9 @@ void RecordManagement::setSelectedRecordValue(const QString& key, const QString&
         record->insert(RecordKey::modificationDate, Value(now));
         records->objectDidChange(record);
     }
+    // An address chosen from the e-mail pop-up is the e-mail field's text now.
+    if (key == RecordKey::email)
+        setLengthOfEmailField(value.size());
     m_doc->updateChangeCount(DocumentChangeType::Done);
 }
 

@@ -147,6 +147,12 @@ void DecryptEncrypt::endPasswordSheet(Kind kind, int returnCode)
 void DecryptEncrypt::passwordSheetDidEnd(Kind kind, int returnCode)
 {
     const bool confirmed = returnCode == kSheetFirstButtonReturn;
+    // No typed password stays in a hidden sheet's fields. A retry shows them again from the
+    // typed values, which a cancel wipes.
+    if (PasswordSheet* sheet = m_sheets[int(kind)])
+        sheet->clearFields();
+    if (!confirmed)
+        dropTypedPasswords();
     if (kind == Kind::Change)
         setShowClearPasswordInInsertPasswordSheet(false);
     // The mandatory sheet keeps the show-in-clear choice: typed passwords are not revealed
@@ -218,6 +224,8 @@ void DecryptEncrypt::checkFailed(Kind retry, const QString& message, const QStri
     // A Retry shows the sheet again; with a single button every answer is a retry.
     const bool anyAnswerRetries = buttons.size() == 1;
     alert(message, informative, buttons, [this, retry, anyAnswerRetries](int code) {
+        if (!anyAnswerRetries && code != kSheetFirstButtonReturn)
+            dropTypedPasswords(); // no retry: the attempt is over
         if (anyAnswerRetries || code == kSheetFirstButtonReturn)
             QTimer::singleShot(0, this, [this, retry] {
                 if (retry == Kind::Mandatory)

@@ -9,12 +9,16 @@
 #include "document/model/user_data_tools.h"
 #include "document/window/category_editor_sheet.h"
 #include "document/window/decrypt_encrypt.h"
+#include "document/window/email_list_sheet.h"
 #include "document/window/print.h"
+#include "document/window/push_and_pull_help_sheet.h"
 #include "document/window/record_detail_pane.h"
 #include "document/window/table_layout.h"
 #include "document/window/table_management.h"
+#include "document/window/text_view_delegate.h"
 #include "platform/documents/document_window.h"
 #include "platform/ui/sheets.h"
+#include "toolkit/notice/copy_notice_window.h"
 
 #include "ui_MyDocument.h"
 #include "ui_ToolbarSearchField.h"
@@ -66,6 +70,15 @@ MyDocument::MyDocument(QObject* parent)
             [this](DocumentChangeType change) { updateChangeCount(change); });
     connect(m_content, &DocumentContent::lockChanged, this, &MyDocument::lockStateChanged);
     connect(m_decryptEncrypt, &DecryptEncrypt::closeRequested, this, &MyDocument::close);
+    m_userDataTools->setStartPullPasswordPhase([](const QString& password) {
+        if (applicationHooks().startPullPasswordPhase)
+            applicationHooks().startPullPasswordPhase(password);
+    });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationDidBecomeActive();
+        });
     m_file->setLayoutSource([this] { return currentLayout(); });
     registerActions();
     if (applicationHooks().setDocumentIsOpening)
@@ -134,6 +147,21 @@ void MyDocument::canCloseDocument(std::function<void(bool)> completion)
     // automatic lock that could not save first keeps the document edited and asks.
     if (isEncrypted() && !isDocumentEdited()) {
         completion(true);
+        return;
+    }
+    if (isEncrypted()) {
+        // Edits that an automatic lock could not save: a locked document cannot be written,
+        // so a Save could never succeed. The user unlocks first, or lets the edits go.
+        showWindows();
+        alert(QStringLiteral("The document was locked before its changes could be saved."),
+              QStringLiteral("A locked document cannot be saved. To keep the changes, unlock the document with its "
+                             "master password and save it. Otherwise close it without them."),
+              {QStringLiteral("Unlock First"), QStringLiteral("Close Without Saving")},
+              [this, completion = std::move(completion)](int code) {
+                  if (code == kSheetFirstButtonReturn && m_ui)
+                      m_ui->passwordToDecryptField->setFocus();
+                  completion(code == kSheetSecondButtonReturn);
+              });
         return;
     }
     Document::canCloseDocument(std::move(completion));
@@ -236,6 +264,14 @@ void MyDocument::registerActions()
                          if (undoManager()->canRedo())
                              undoManager()->redo();
                      }));
+    for (const auto& [command, tag] : UserDataTools::copyCommands()) {
+        const qint32 t = tag;
+        addActionHandler(command, unlockedOnly([this, t] { m_userDataTools->copyField(t); }));
+    }
+    addActionHandler(Cmd::openUrl, unlockedOnly([this] { m_userDataTools->openUrl(); }));
+    addActionHandler(Cmd::pushAndPull, unlockedOnly([this] { m_userDataTools->pushAndPull(); }));
+    addActionHandler(Cmd::showPushAndPullHelp, [this](QObject*) { m_userDataTools->showPushAndPullHelp(); });
+    addActionHandler(Cmd::emailListSheet, unlockedOnly([this] { m_emails->emailListSheet(); }));
     for (const auto& [command, identifier] : TableManagement::columnSwitches()) {
         const QString id = identifier;
         addActionHandler(command, [this, id](QObject*) {
@@ -268,6 +304,37 @@ QWidget* MyDocument::makeWindow()
     m_detailPane = new RecordDetailPane(m_context, m_records, m_categories, m_ui.get(), w);
     connect(m_detailPane, &RecordDetailPane::refreshed, this, &MyDocument::invalidateCommands);
     m_print = new Print(m_context, m_table, w);
+
+    // The e-mail list's sheet and the detail pane's pop-up of its addresses.
+    m_detailPane->setEmailManagement(m_emails);
+    m_emailListSheet = new EmailListSheet(m_emails, w);
+    m_emails->setEmailListSheetHooks(m_emailListSheet->sheetHooks());
+    // Copy, open and push: the notice, the help sheet, the copy buttons of the detail fields,
+    // and what the detail pane's secret fields hold.
+    m_copyNotice = new CopyNoticeWindow(w);
+    m_pushAndPullHelpSheet = new PushAndPullHelpSheet(w);
+    m_userDataTools->setHelpSheetHooks(m_pushAndPullHelpSheet->sheetHooks());
+    m_textViewDelegate = new TextViewDelegate(m_userDataTools, w);
+    using Tag = SelectedRecordActions::Tag;
+    m_textViewDelegate->attach(m_ui->nameField, Tag::NameTag);
+    m_textViewDelegate->attach(m_ui->urlField, Tag::UrlTag);
+    m_textViewDelegate->attach(m_ui->accountField, Tag::AccountTag);
+    m_textViewDelegate->attach(m_ui->userIDField, Tag::UserIDTag);
+    m_textViewDelegate->attach(m_ui->emailField, Tag::EmailTag);
+    const QHash<QString, QPointer<QLineEdit>> secretFields = {{RecordKey::password, m_ui->passwordField},
+                                                              {RecordKey::pin, m_ui->pinField},
+                                                              {RecordKey::security, m_ui->securityField}};
+    m_userDataTools->setWindowHooks({
+        [this] { return m_detailPane && m_detailPane->showClearPassword(); },
+        [secretFields](const QString& key) {
+            const QPointer<QLineEdit> secret = secretFields.value(key);
+            return secret ? secret->text() : QString();
+        },
+        [this](const QString& word) {
+            if (m_copyNotice)
+                m_copyNotice->openHud(word);
+        },
+    });
 
     // The locked window's password field.
     m_ui->passwordToDecryptField->setEchoMode(QLineEdit::Password);
@@ -358,6 +425,21 @@ RecordDetailPane* MyDocument::detailPane() const
 Print* MyDocument::print() const
 {
     return m_print;
+}
+
+CopyNoticeWindow* MyDocument::copyNotice() const
+{
+    return m_copyNotice;
+}
+
+EmailListSheet* MyDocument::emailListSheet() const
+{
+    return m_emailListSheet;
+}
+
+PushAndPullHelpSheet* MyDocument::pushAndPullHelpSheet() const
+{
+    return m_pushAndPullHelpSheet;
 }
 
 QLineEdit* MyDocument::passwordToDecryptField() const
@@ -473,6 +555,25 @@ void MyDocument::alert(const QString& message, const QString& informative, const
     m_context->beginAlertSheet(request, std::move(completion));
 }
 
+void MyDocument::alertWhenActive(const QString& message, const QString& informative)
+{
+    m_alertsWhenActive.append({message, informative});
+    const ApplicationHooks& hooks = applicationHooks();
+    const bool active = hooks.applicationIsActive ? hooks.applicationIsActive()
+                                                  : QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (active)
+        applicationDidBecomeActive();
+}
+
+void MyDocument::applicationDidBecomeActive()
+{
+    if (isClosing() || !window())
+        return;
+    const QList<std::pair<QString, QString>> alerts = std::exchange(m_alertsWhenActive, {});
+    for (const auto& [message, informative] : alerts)
+        alert(message, informative, {QStringLiteral("OK")});
+}
+
 // ------------------------------------------------------------------ unlock
 
 qint32 MyDocument::decryptDone()
@@ -552,15 +653,16 @@ void MyDocument::doLockDocument(bool manual)
 
     // Edits not yet in the file are written first: a locked document is never written and
     // closes without a question, so they would otherwise be lost.
+    bool unsaved = false; // an automatic lock goes on without the save; the user is told
+    QString error;
     if (isDocumentEdited() && !filePath().isEmpty()) {
         if (manual) {
             if (!saveDocument())
                 return; // the failure has been shown; the document stays unlocked
         } else {
-            QString error;
             if (!writeToPath(filePath(), fileType(), false, &error)) {
                 emit saveFailed(error);
-                m_editedAtLock = true;
+                unsaved = true;
             }
         }
     }
@@ -573,9 +675,20 @@ void MyDocument::doLockDocument(bool manual)
         if (manual)
             alert(QStringLiteral("The document could not be locked."),
                   QStringLiteral("Its content could not be encrypted. Nothing was changed."), {QStringLiteral("OK")});
+        else
+            alertWhenActive(QStringLiteral("The document could not be locked."),
+                            QStringLiteral("It was to be locked automatically, but its content could not be "
+                                           "encrypted. It stays unlocked."));
         return;
     }
     m_file->setYouCanSave(false);
+    if (unsaved) {
+        m_editedAtLock = true;
+        alertWhenActive(QStringLiteral("The document was locked before its changes could be saved."),
+                        QStringLiteral("%1\n\nThe changes are kept in the locked document only. Unlock it with its "
+                                       "master password and save it to keep them.")
+                            .arg(error));
+    }
     const bool toolbarShown = m_ui && !m_ui->modernToolbar->isHidden();
 
     // Let go of every plaintext object; the unlock rebuilds them from the encrypted form.

@@ -21,6 +21,12 @@
 // Every sheet and alert of the window goes through the window's sheet queue (Sheets); the
 // automatic lock ends whatever is shown or waiting without accepting it. Deferred steps run on
 // a later pass of the event loop.
+//
+// An automatic lock runs while the user is away: what went wrong with it (the edits could
+// not be saved first; the content could not be encrypted, so the document stayed unlocked)
+// is told on the window as soon as the application is active again. A document locked with
+// edits that are not in its file does not offer a save it cannot do when it is closed: it
+// asks the user to unlock it first, or to close it without the edits.
 
 #include "document/format/qxcryptodoc.h"
 #include "platform/documents/document.h"
@@ -34,11 +40,14 @@
 
 class CategoryEditorSheet;
 class CategoryManagement;
+class CopyNoticeWindow;
 class DecryptEncrypt;
 class DocumentModelContext;
+class EmailListSheet;
 class EmailManagement;
 class ImportExport;
 class Print;
+class PushAndPullHelpSheet;
 class QLineEdit;
 class QTableView;
 class QToolBar;
@@ -46,6 +55,7 @@ class RecordDetailPane;
 class RecordManagement;
 class TableLayout;
 class TableManagement;
+class TextViewDelegate;
 class UserDataTools;
 
 namespace Ui {
@@ -59,10 +69,14 @@ public:
     static const QString kExtension; // "kymo"
 
     // What the document needs of the application: the start-up action is told a document
-    // is opening, and the application's release string is shown in the window.
+    // is opening, the application's release string is shown in the window, a pushed
+    // password goes to the application's status item, and whether the application is the
+    // active one (empty: Qt's application state says).
     struct ApplicationHooks {
         std::function<void(bool)> setDocumentIsOpening;
         std::function<QString()> releaseString;
+        std::function<void(const QString& password)> startPullPasswordPhase;
+        std::function<bool()> applicationIsActive;
     };
     static void setApplicationHooks(ApplicationHooks hooks);
 
@@ -100,6 +114,8 @@ public:
     void lockAutomatically();
     // The lock itself. `manual` tells whether a failed save stops it.
     void doLockDocument(bool manual = true);
+    // The application became active: what an automatic lock left to tell is shown now.
+    void applicationDidBecomeActive();
 
     // ---- window life
     // The window became the active window.
@@ -125,6 +141,9 @@ public:
     TableLayout* tableLayout() const;
     RecordDetailPane* detailPane() const;
     Print* print() const;
+    CopyNoticeWindow* copyNotice() const;
+    EmailListSheet* emailListSheet() const;
+    PushAndPullHelpSheet* pushAndPullHelpSheet() const;
 
     QLineEdit* passwordToDecryptField() const;
     QTableView* myTableView() const;
@@ -144,6 +163,8 @@ private:
     void alert(const QString& message, const QString& informative, const QStringList& buttons,
                std::function<void(int)> completion = {});
     bool handleDrop(QEvent* event);
+    // An alert on the window now when the application is active, else once it becomes so.
+    void alertWhenActive(const QString& message, const QString& informative);
 
     DocumentContent* m_content;
     std::unique_ptr<QXCryptoDoc> m_file;
@@ -159,10 +180,16 @@ private:
     QPointer<RecordDetailPane> m_detailPane;
     QPointer<Print> m_print;
     QPointer<CategoryEditorSheet> m_categoryEditor;
+    QPointer<CopyNoticeWindow> m_copyNotice;
+    QPointer<EmailListSheet> m_emailListSheet;
+    QPointer<PushAndPullHelpSheet> m_pushAndPullHelpSheet;
+    QPointer<TextViewDelegate> m_textViewDelegate;
     std::unique_ptr<Ui::MyDocument> m_ui;
     QPointer<QLineEdit> m_searchField;
 
     bool m_requiresMandatoryPassword = true;
     // An automatic lock could not save the edits first: they stay marked after the unlock.
     bool m_editedAtLock = false;
+    // Alerts an automatic lock left for the user's return.
+    QList<std::pair<QString, QString>> m_alertsWhenActive;
 };

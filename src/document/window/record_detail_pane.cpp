@@ -1,11 +1,13 @@
 #include "document/window/record_detail_pane.h"
 
 #include "document/model/category_management.h"
+#include "document/model/email_management.h"
 #include "document/model/record_management.h"
 
 #include "ui_MyDocument.h"
 
 #include <QCheckBox>
+#include <QMenu>
 
 namespace {
 
@@ -103,6 +105,7 @@ void RecordDetailPane::refresh()
     }
     m_ui->recordCategoryPopup->setCurrentIndex(current);
     m_ui->recordCategoryPopup->setEnabled(editable);
+    m_ui->emailPopupButton->setEnabled(editable && m_emails);
     m_ui->recordCountLabel->setText(
         locked ? QString() : QStringLiteral("%1 records").arg(m_context->recordController()->arrangedCount()));
     m_refreshing = false;
@@ -121,6 +124,34 @@ void RecordDetailPane::fieldEdited(const QString& key, const QString& text, cons
     if (m_records)
         m_records->recordEdited(field);
     m_context->updateChangeCount(DocumentChangeType::Done);
+}
+
+void RecordDetailPane::setEmailManagement(EmailManagement* emails)
+{
+    m_emails = emails;
+    auto* menu = new QMenu(m_ui->emailPopupButton);
+    menu->setObjectName(QStringLiteral("emailPopupMenu"));
+    m_ui->emailPopupButton->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, &RecordDetailPane::fillEmailPopup);
+    refresh();
+}
+
+void RecordDetailPane::fillEmailPopup()
+{
+    QMenu* menu = m_ui->emailPopupButton->menu();
+    menu->clear();
+    const QStringList addresses = m_emails ? m_emails->addresses() : QStringList();
+    if (addresses.isEmpty()) {
+        menu->addAction(tr("No addresses in the email list"))->setEnabled(false);
+        return;
+    }
+    for (const QString& address : addresses) {
+        QAction* item = menu->addAction(QString(address).replace(QLatin1Char('&'), QLatin1String("&&")));
+        connect(item, &QAction::triggered, this, [this, address] {
+            if (m_emails && m_context && m_context->isEditable())
+                m_emails->insertEmailFromPopup(address);
+        });
+    }
 }
 
 void RecordDetailPane::clear()

@@ -8,6 +8,10 @@
 // only while the pane is in edit mode and the document unlocked, and marks it edited. With
 // no selection, or while locked, the fields are empty and disabled. clear() empties every
 // field so that no plaintext stays in a widget after a lock or close.
+//
+// The "▾" button beside the e-mail field pops up the document's e-mail list; choosing an
+// address makes it the record's e-mail (EmailManagement::insertEmailFromPopup). The button
+// is enabled as the other fields are editable: in edit mode, with a selected record.
 
 #include "document/model/document_model_context.h"
 
@@ -15,6 +19,7 @@
 #include <QPointer>
 
 class CategoryManagement;
+class EmailManagement;
 class RecordManagement;
 class QLineEdit;
 
@@ -37,6 +42,8 @@ public:
     void switchShowClearPassword();
     void makeNameFieldFirstResponder();
     QLineEdit* nameField() const;
+    // The list the e-mail pop-up offers.
+    void setEmailManagement(EmailManagement* emails);
 
 signals:
     // The pane was brought up to date: command states may have changed.
@@ -44,10 +51,12 @@ signals:
 
 private:
     void fieldEdited(const QString& key, const QString& text, const QObject* field);
+    void fillEmailPopup();
 
     QPointer<DocumentModelContext> m_context;
     QPointer<RecordManagement> m_records;
     QPointer<CategoryManagement> m_categories;
+    QPointer<EmailManagement> m_emails;
     Ui::MyDocument* m_ui;
     bool m_showClearPassword = false;
     bool m_refreshing = false;

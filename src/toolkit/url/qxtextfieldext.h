@@ -6,9 +6,12 @@
 // The delegate is any QObject; it hears of copies when it also implements
 // QXTextCopiedInClipboardDelegate, and is not owned. The notification carries the control
 // that triggered the copy (a button, a menu action), whose tag tells the delegate which
-// notice to show.
+// notice to show. addCopyButton() gives the field its own copy button, at its trailing end,
+// carrying a tag (the integer property "tag"); the button works while the field is enabled.
 
 #include <QLineEdit>
+
+class QAction;
 #include <QPointer>
 #include <QString>
 
@@ -37,6 +40,9 @@ public:
     // (password echo) always copies a secret.
     bool copiesSecret() const;
     void setCopiesSecret(bool secret) { m_copiesSecret = secret; }
+
+    // A copy button inside the field; a click runs CopyInClipboard with the button as sender.
+    QAction* addCopyButton(qint64 tag);
 
 public slots:
     // Empties the pasteboard, puts the field's text on it, then NotifyCopiedInClipboard.

@@ -67,3 +67,74 @@ TEST_F(MyDocumentTest, ChangePasswordChecksInOrderAndTakesEffectAtTheNextSave)
 }
 
 } // namespace
+
+namespace {
+
+using namespace mydocument_testing;
+
+// The three fields of a sheet, as the user sees them.
+QStringList sheetTexts(QDialog* sheet)
+{
+    QStringList texts;
+    for (const char* name : {"plainPasswordPreviousField", "plainPasswordInsertedField", "plainPasswordInsertedRetypeField"})
+        if (QLineEdit* f = field(sheet, name))
+            texts << f->text();
+    return texts;
+}
+
+TEST_F(MyDocumentTest, PasswordSheetsKeepNoTypedPasswordOnceEnded)
+{
+    MyDocument* doc = savedDocument();
+    QDialog* sheet = doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Change);
+    const QStringList empty{QString(), QString(), QString()};
+    struct Case {
+        const char* name;
+        const char* inserted;
+        int code;          // the sheet's answer
+        const char* alert; // the alert that follows, answered with Cancel; nullptr for none
+    };
+    const Case cases[] = {
+        {"cancelled", "another1", 1001, nullptr},
+        {"failed check, not retried", "short", 1000,
+         "Password Too Short. You have to use a password which is at least six character long."},
+        {"accepted", "another1", 1000, "Password changed successfuly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->performAction(QStringLiteral("documentPassword"), nullptr);
+        spin();
+        ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
+        field(sheet, "plainPasswordPreviousField")->setText(doc->content()->password());
+        field(sheet, "plainPasswordInsertedField")->setText(QString::fromLatin1(c.inserted));
+        field(sheet, "plainPasswordInsertedRetypeField")->setText(QString::fromLatin1(c.inserted));
+        doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, c.code);
+        EXPECT_EQ(sheetTexts(sheet), empty); // at once, before any alert is answered
+        if (c.alert)
+            answerAlert(doc, QString::fromLatin1(c.alert), 1001);
+        spin();
+        EXPECT_EQ(sheetTexts(sheet), empty);
+        EXPECT_TRUE(doc->decryptEncrypt()->plainPasswordInserted().isEmpty());
+        EXPECT_TRUE(doc->decryptEncrypt()->plainPasswordInsertedRetype().isEmpty());
+        EXPECT_TRUE(doc->decryptEncrypt()->plainPasswordPrevious().isEmpty());
+    }
+    EXPECT_EQ(doc->content()->password(), QStringLiteral("another1"));
+
+    // A retry shows the typed passwords again, though the hidden sheet held none meanwhile.
+    doc->performAction(QStringLiteral("documentPassword"), nullptr);
+    spin();
+    field(sheet, "plainPasswordPreviousField")->setText(QStringLiteral("another1"));
+    field(sheet, "plainPasswordInsertedField")->setText(QStringLiteral("tiny"));
+    field(sheet, "plainPasswordInsertedRetypeField")->setText(QStringLiteral("tiny"));
+    doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, 1000);
+    EXPECT_EQ(sheetTexts(sheet), empty);
+    answerAlert(doc, QStringLiteral("Password Too Short. You have to use a password which is at least six character long."),
+                1000); // Retry
+    spin();
+    ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
+    EXPECT_EQ(sheetTexts(sheet), (QStringList{QStringLiteral("another1"), QStringLiteral("tiny"), QStringLiteral("tiny")}));
+    Sheets::endSheet(doc->window(), 1001);
+    spin();
+    EXPECT_EQ(sheetTexts(sheet), empty);
+}
+
+} // namespace

@@ -202,6 +202,9 @@ TEST_F(MyDocumentTest, ValidationTable)
         {"deleteRow", {false, true, true, false}},
         {"openUrl", {false, true, true, false}},
         {"pushAndPull", {false, true, true, false}},
+        {"copyEmail", {false, true, true, false}},
+        {"emailListSheet", {false, true, true, true}},
+        {"showPushAndPullHelp", {true, true, true, true}},
         {"exportToTextFile", {false, true, true, true}},
         {"editContentToggle", {false, true, true, true}},
         {"switchColumnVisibilityUrl", {false, true, true, true}},
@@ -442,4 +445,116 @@ TEST_F(MyDocumentTest, ADocumentDeletedWithItsWindowStillThereTakesTheWindowFirs
     delete doc.data();
     EXPECT_TRUE(window.isNull());
 }
+} // namespace
+
+namespace {
+
+using namespace mydocument_testing;
+
+// The application's active state as the document sees it, switched by the test.
+class AwayFromTheApplicationTest : public MyDocumentTest {
+protected:
+    void SetUp() override
+    {
+        MyDocumentTest::SetUp();
+        MyDocument::ApplicationHooks hooks;
+        hooks.applicationIsActive = [this] { return active; };
+        MyDocument::setApplicationHooks(hooks);
+    }
+    void TearDown() override
+    {
+        MyDocumentTest::TearDown();
+        MyDocument::setApplicationHooks({});
+    }
+    void comeBack()
+    {
+        active = true;
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        spin();
+    }
+
+    bool active = false;
+};
+
+TEST_F(AwayFromTheApplicationTest, AutomaticLockThatCouldNotSaveTellsOnReturnAndAsksToUnlockAtClose)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    // The file's folder goes away: the save before the lock cannot be written.
+    doc->setFilePath(dir.filePath(QStringLiteral("missing/passwords.kymo")));
+    doc->lockAutomatically();
+    spin();
+    ASSERT_TRUE(doc->isEncrypted());
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(alertOn(doc->window()), nullptr); // nobody is there to read it
+
+    comeBack();
+    answerAlert(doc, QStringLiteral("The document was locked before its changes could be saved."), 1000);
+
+    // Closing offers no Save that could not succeed: unlock first, or close without the edits.
+    const QString question = QStringLiteral("The document was locked before its changes could be saved.");
+    doc->performClose();
+    answerAlert(doc, question, 1000); // Unlock First
+    EXPECT_FALSE(doc->isClosing());
+
+    // Unlocked, the edits are there and marked, and the usual question can save them.
+    doc->submitPasswordToDecrypt(kPassword);
+    ASSERT_FALSE(doc->isEncrypted());
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->content()->records()->size(), 4u);
+    doc->setFilePath(path);
+    doc->performClose();
+    spin();
+    QMessageBox* save = alertOn(doc->window());
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->text().startsWith(QStringLiteral("Do you want to save the changes"))) << save->text().toStdString();
+    Sheets::endSheet(doc->window(), 1000);
+    spin();
+    EXPECT_TRUE(doc->isClosing());
+    MyDocument* again = reopen();
+    again->submitPasswordToDecrypt(kPassword);
+    EXPECT_EQ(again->content()->records()->size(), 4u);
+}
+
+TEST_F(AwayFromTheApplicationTest, LockedUnsavedEditsMayBeLetGoOnlyByChoice)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    doc->setFilePath(dir.filePath(QStringLiteral("missing/passwords.kymo")));
+    active = true; // the user is there when the lock happens: told at once
+    doc->lockAutomatically();
+    spin();
+    answerAlert(doc, QStringLiteral("The document was locked before its changes could be saved."), 1000);
+    doc->performClose();
+    answerAlert(doc, QStringLiteral("The document was locked before its changes could be saved."), 1001);
+    EXPECT_TRUE(doc->isClosing());
+}
+
+TEST_F(AwayFromTheApplicationTest, AutomaticLockThatCannotEncryptLeavesTheDocumentOpenAndSaysSo)
+{
+    MyDocument* doc = savedDocument();
+    // A value nested deeper than any file may hold: the content cannot be archived.
+    Value nested{Array::create()};
+    for (int depth = 0; depth < 300; ++depth) {
+        auto outer = Array::create();
+        outer->append(nested);
+        nested = Value(outer);
+    }
+    doc->context()->recordController()->lastSelectedObject()->insert(QStringLiteral("deep"), nested);
+    doc->lockAutomatically();
+    spin();
+    EXPECT_FALSE(doc->isEncrypted());
+    EXPECT_EQ(doc->content()->records()->size(), 3u);
+    EXPECT_EQ(alertOn(doc->window()), nullptr);
+    comeBack();
+    answerAlert(doc, QStringLiteral("The document could not be locked."), 1000,
+                QStringLiteral("It was to be locked automatically, but its content could not be encrypted. It stays "
+                               "unlocked."));
+    // Told once.
+    comeBack();
+    EXPECT_EQ(alertOn(doc->window()), nullptr);
+}
+
 } // namespace
