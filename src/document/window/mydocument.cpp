@@ -10,11 +10,14 @@
 #include "document/window/category_editor_sheet.h"
 #include "document/window/decrypt_encrypt.h"
 #include "document/window/print.h"
+#include "document/window/record_category_and_dates.h"
 #include "document/window/record_detail_pane.h"
+#include "document/window/record_filter_controls.h"
 #include "document/window/table_layout.h"
 #include "document/window/table_management.h"
 #include "platform/documents/document_window.h"
 #include "platform/ui/sheets.h"
+#include "platform/ui/window_shortcut_guard.h"
 
 #include "ui_MyDocument.h"
 #include "ui_ToolbarSearchField.h"
@@ -109,6 +112,9 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName)
         m_file->dropUnlockedContent();
         if (window())
             enterLockedWindow(false);
+        // What is shown now is the file: nothing is edited (a revert ends clean).
+        m_editedAtLock = false;
+        Document::updateChangeCount(DocumentChangeType::Cleared);
     }
     return ok;
 }
@@ -170,7 +176,7 @@ bool MyDocument::validateUserInterfaceItem(UserInterfaceItem& item)
         return unlocked;
     if (action == Cmd::editContentToggle) {
         item.setChecked(m_context->isEditable());
-        return unlocked && m_context->recordController()->arrangedCount() > 0;
+        return unlocked && !m_content->records()->isEmpty();
     }
     const std::optional<bool> byPart[] = {
         m_records->validateUserInterfaceItem(item),       m_categories->validateUserInterfaceItem(item),
@@ -224,6 +230,13 @@ void MyDocument::registerActions()
                          if (undoManager()->canRedo())
                              undoManager()->redo();
                      }));
+    for (const auto& [command, operation] : TableManagement::commands()) {
+        const TableManagement::Operation run = operation;
+        addActionHandler(command, [this, run](QObject*) {
+            if (m_table && !isEncrypted())
+                (m_table->*run)();
+        });
+    }
     for (const auto& [command, identifier] : TableManagement::columnSwitches()) {
         const QString id = identifier;
         addActionHandler(command, [this, id](QObject*) {
@@ -256,6 +269,16 @@ QWidget* MyDocument::makeWindow()
     m_detailPane = new RecordDetailPane(m_context, m_records, m_categories, m_ui.get(), w);
     connect(m_detailPane, &RecordDetailPane::refreshed, this, &MyDocument::invalidateCommands);
     m_print = new Print(m_context, w);
+    m_filter = new RecordFilterControls(m_context, m_categories,
+                                        {m_ui->myActionPopup, m_searchField, m_ui->filterInfoPane,
+                                         m_ui->usedFilterDisplayLabel, m_ui->showAllAndResetFilterButton},
+                                        w);
+    m_recordInfo = new RecordCategoryAndDates(
+        m_context, m_categories,
+        {m_ui->detailPaneLayout, m_ui->recordCategoryPopup, m_ui->recordDatesLabel, m_ui->documentCreationDateLabel}, w);
+    connect(m_categories, &CategoryManagement::categoryColumnNeedsDisplay, m_ui->myTableView->viewport(),
+            [this] { m_ui->myTableView->viewport()->update(); });
+    new WindowShortcutGuard(w);
 
     // The locked window's password field.
     m_ui->passwordToDecryptField->setEchoMode(QLineEdit::Password);
@@ -306,6 +329,10 @@ void MyDocument::enterLockedWindow(bool deferred)
 {
     if (!window())
         return;
+    // The labels describe the file now read (a revert may read another release).
+    m_ui->docReleaseLabel->setText(m_file->docReleaseString());
+    m_ui->convertFormatLabel->setText(m_file->convertFormatString());
+    m_ui->moreDocDescriptionLabel->setText(m_file->moreDocDescription());
     m_ui->modernToolbar->hide();
     showContent();
     m_layout->placeLocked(deferred);
@@ -378,8 +405,10 @@ bool MyDocument::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::Resize) {
             // Only a resize by the user (a mouse drag) edits the document.
             const auto* resize = static_cast<QResizeEvent*>(event);
-            if (m_layout && !m_layout->isApplyingGeometry() && event->spontaneous() && resize->oldSize().isValid()
-                && resize->oldSize() != resize->size() && QGuiApplication::mouseButtons() != Qt::NoButton)
+            // Only a resize by the user (a drag, maximising, tiling) edits the document; the
+            // program's own geometry changes are known to the layout.
+            if (m_layout && event->spontaneous() && resize->oldSize().isValid() && resize->oldSize() != resize->size()
+                && !m_layout->isOwnResize(resize->size()))
                 windowDidResize();
         }
     }
@@ -471,6 +500,7 @@ qint32 MyDocument::decryptDone()
         return 1;
     m_ui->decryptProgressIndicator->hide();
     m_layout->restore(m_file->storedLayout(), m_file->useMyWinRect());
+    m_table->orderByColumnWithidentifier(m_table->latestOrderedColumn(), m_table->latestOrderedColumnAscending());
     m_ui->passwordToDecryptField->clear();
     m_ui->modernToolbar->setVisible(m_file->storedLayout().toolbarVisible);
     if (m_file->storedLayout().toolbarVisible)

@@ -42,7 +42,9 @@ class Print;
 class QLineEdit;
 class QTableView;
 class QToolBar;
+class RecordCategoryAndDates;
 class RecordDetailPane;
+class RecordFilterControls;
 class RecordManagement;
 class TableLayout;
 class TableManagement;
@@ -159,6 +161,8 @@ private:
     QPointer<RecordDetailPane> m_detailPane;
     QPointer<Print> m_print;
     QPointer<CategoryEditorSheet> m_categoryEditor;
+    QPointer<RecordFilterControls> m_filter;
+    QPointer<RecordCategoryAndDates> m_recordInfo;
     std::unique_ptr<Ui::MyDocument> m_ui;
     QPointer<QLineEdit> m_searchField;
 

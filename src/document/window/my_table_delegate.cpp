@@ -1,0 +1,80 @@
+#include "document/window/my_table_delegate.h"
+
+#include "document/model/record.h"
+#include "document/window/category_widgets.h"
+#include "platform/controllers/array_controller_model.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace {
+
+const QString kCategory = QStringLiteral("category");
+
+} // namespace
+
+MyTableDelegate::MyTableDelegate(ArrayController* records, std::function<bool()> showPasswords, QObject* parent)
+    : QStyledItemDelegate(parent), m_records(records), m_showPasswords(std::move(showPasswords)),
+      m_font(QApplication::font())
+{
+}
+
+bool MyTableDelegate::isSecretColumn(const QString& identifier)
+{
+    return identifier == QLatin1String("password") || identifier == QLatin1String("pin")
+        || identifier == QLatin1String("security");
+}
+
+QString MyTableDelegate::secretCellText(const QString& value, bool clear)
+{
+    if (clear)
+        return value;
+    return QString(value.size(), QChar(0x2022));
+}
+
+QString MyTableDelegate::identifierOf(const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const ArrayControllerTableModel*>(index.model());
+    if (!model || index.column() < 0 || index.column() >= int(model->columns().size()))
+        return {};
+    return model->columns()[index.column()].identifier;
+}
+
+void MyTableDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->font = m_font;
+    option->fontMetrics = QFontMetrics(m_font);
+    const QString identifier = identifierOf(index);
+    if (isSecretColumn(identifier)) {
+        const QVariant value = index.data(Qt::DisplayRole);
+        const bool clear = m_showPasswords && m_showPasswords();
+        option->text = secretCellText(value.typeId() == QMetaType::QString ? value.toString() : QString(), clear);
+    } else if (identifier == kCategory) {
+        option->text.clear();
+    }
+}
+
+void MyTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (identifierOf(index) != kCategory || !m_records) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The cell's background (selection) as the style draws it, then the label.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    const DictionaryPtr record = m_records->arrangedObjectAt(index.row());
+    if (!record)
+        return;
+    const QImage image = categoryLabelImage(Record::category(record), m_font, option.rect.width(), option.rect.height());
+    if (image.isNull())
+        return;
+    const QPoint at(option.rect.left() + (option.rect.width() - image.width()) / 2,
+                    option.rect.top() + (option.rect.height() - image.height()) / 2);
+    painter->drawImage(at, image);
+}

@@ -1,0 +1,138 @@
+#include "document/window/record_filter_controls.h"
+
+#include "document/model/category_management.h"
+#include "document/model/record.h"
+#include "document/window/category_widgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+RecordFilterControls::RecordFilterControls(DocumentModelContext* context, CategoryManagement* categories,
+                                           Widgets widgets, QObject* parent)
+    : QObject(parent), m_context(context), m_categories(categories), m_widgets(widgets)
+{
+    context->setFilterPredicateHook([this] { setFilterPredicate(); });
+    if (m_widgets.usedFilterDisplay)
+        m_widgets.usedFilterDisplay->setTextFormat(Qt::PlainText);
+    if (m_widgets.filterInfoPane)
+        m_widgets.filterInfoPane->hide();
+    connect(categories, &CategoryManagement::categorySubMenuChanged, this,
+            [this](const QStringList& titles) { synkCategoryItems(m_widgets.actionPopup, titles); });
+    if (m_widgets.actionPopup)
+        connect(m_widgets.actionPopup, &QComboBox::activated, this, &RecordFilterControls::popupActivated);
+    if (m_widgets.searchField)
+        connect(m_widgets.searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!m_context || m_context->isLocked() || m_context->searchString() == text)
+                return;
+            m_context->setSearchString(text);
+            setFilterPredicate();
+        });
+    if (m_widgets.resetButton)
+        connect(m_widgets.resetButton, &QPushButton::clicked, this, [this] {
+            showAllCategory();
+            ResetFilterPredicate();
+        });
+}
+
+void RecordFilterControls::popupActivated(int index)
+{
+    if (!m_context || m_context->isLocked())
+        return;
+    if (index == 0) {
+        showAllCategory();
+        return;
+    }
+    if (index < CategoryManagement::kFixedActionPopupItems || !m_categories)
+        return;
+    m_categories->doSelectCatMenu(m_widgets.actionPopup->itemText(index));
+}
+
+bool RecordFilterControls::recordPasses(const DictionaryPtr& record, const QString& category, const QString& search)
+{
+    if (!record)
+        return false;
+    if (!category.isEmpty()) {
+        const DictionaryPtr own = Record::category(record);
+        if (!own || Category::title(own) != category)
+            return false;
+    }
+    if (search.isEmpty())
+        return true;
+    static const QString keys[] = {RecordKey::name, RecordKey::url,    RecordKey::account,
+                                   RecordKey::note, RecordKey::userID, RecordKey::email};
+    for (const QString& key : keys) {
+        const Value value = record->value(key);
+        if (value.isString() && value.toString().contains(search, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString RecordFilterControls::usedFilterDisplay(const QString& category, const QString& search)
+{
+    QString text;
+    if (!category.isEmpty())
+        text += QStringLiteral(" category = '") + category + QLatin1Char('\'');
+    if (!search.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" and");
+        text += QStringLiteral(" search string = '") + search + QLatin1Char('\'');
+    }
+    return text;
+}
+
+void RecordFilterControls::setFilterPredicate()
+{
+    if (!m_context)
+        return;
+    const QString category = m_context->categoryString();
+    const QString search = m_context->searchString();
+    showSearchInfoView(!category.isEmpty() || !search.isEmpty());
+    // The controls show the filter in force, however it was set.
+    if (m_widgets.searchField && m_widgets.searchField->text() != search) {
+        const bool blocked = m_widgets.searchField->blockSignals(true);
+        m_widgets.searchField->setText(search);
+        m_widgets.searchField->blockSignals(blocked);
+    }
+    if (category.isEmpty() && m_widgets.actionPopup && m_widgets.actionPopup->currentIndex() != 0)
+        m_widgets.actionPopup->setCurrentIndex(0);
+    if (m_widgets.usedFilterDisplay)
+        m_widgets.usedFilterDisplay->setText(usedFilterDisplay(category, search));
+    ArrayController* records = m_context->recordController();
+    if (category.isEmpty() && search.isEmpty())
+        records->setFilterPredicate({});
+    else
+        records->setFilterPredicate(
+            [category, search](const DictionaryPtr& record) { return recordPasses(record, category, search); });
+    // The first row is selected after each filtering.
+    if (records->arrangedCount() > 0)
+        records->setSelectionIndex(0);
+}
+
+void RecordFilterControls::showAllCategory()
+{
+    if (!m_context)
+        return;
+    m_context->setCategoryString(QString());
+    setFilterPredicate();
+}
+
+void RecordFilterControls::ResetFilterPredicate()
+{
+    if (!m_context)
+        return;
+    m_context->setSearchString(QString());
+    m_context->setCategoryString(QString());
+    setFilterPredicate();
+}
+
+void RecordFilterControls::showSearchInfoView(bool show)
+{
+    if (show == m_prevFilterInaction)
+        return;
+    m_prevFilterInaction = show;
+    if (m_widgets.filterInfoPane)
+        m_widgets.filterInfoPane->setVisible(show);
+}
