@@ -276,6 +276,7 @@ QWidget* MyDocument::makeWindow()
     m_recordInfo = new RecordCategoryAndDates(
         m_context, m_categories,
         {m_ui->detailPaneLayout, m_ui->recordCategoryPopup, m_ui->recordDatesLabel, m_ui->documentCreationDateLabel}, w);
+    connect(m_detailPane, &RecordDetailPane::refreshed, m_recordInfo, &RecordCategoryAndDates::refresh);
     connect(m_categories, &CategoryManagement::categoryColumnNeedsDisplay, m_ui->myTableView->viewport(),
             [this] { m_ui->myTableView->viewport()->update(); });
     new WindowShortcutGuard(w);
