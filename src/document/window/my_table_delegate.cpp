@@ -40,6 +40,13 @@ QString MyTableDelegate::identifierOf(const QModelIndex& index) const
     return model->columns()[index.column()].identifier;
 }
 
+QString MyTableDelegate::displayedText(const QModelIndex& index) const
+{
+    QStyleOptionViewItem option;
+    initStyleOption(&option, index);
+    return option.text;
+}
+
 void MyTableDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);

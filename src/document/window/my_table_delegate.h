@@ -30,6 +30,8 @@ public:
     // one bullet (U+2022) per UTF-16 unit of the value; "" for no value.
     static QString secretCellText(const QString& value, bool clear);
     static bool isSecretColumn(const QString& identifier);
+    // The text the cell shows ("" for the category column, which shows its label).
+    QString displayedText(const QModelIndex& index) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
