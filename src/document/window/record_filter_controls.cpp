@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 RecordFilterControls::RecordFilterControls(DocumentModelContext* context, CategoryManagement* categories,
                                            Widgets widgets, QObject* parent)
@@ -20,8 +21,13 @@ RecordFilterControls::RecordFilterControls(DocumentModelContext* context, Catego
         m_widgets.filterInfoPane->hide();
     connect(categories, &CategoryManagement::categorySubMenuChanged, this,
             [this](const QStringList& titles) { synkCategoryItems(m_widgets.actionPopup, titles); });
-    if (m_widgets.actionPopup)
+    if (m_widgets.actionPopup) {
+        // The item after "All Categories" only separates it from the categories.
+        if (auto* items = qobject_cast<QStandardItemModel*>(m_widgets.actionPopup->model());
+            items && items->rowCount() >= CategoryManagement::kFixedActionPopupItems)
+            items->item(CategoryManagement::kFixedActionPopupItems - 1)->setEnabled(false);
         connect(m_widgets.actionPopup, &QComboBox::activated, this, &RecordFilterControls::popupActivated);
+    }
     if (m_widgets.searchField)
         connect(m_widgets.searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (!m_context || m_context->isLocked() || m_context->searchString() == text)
