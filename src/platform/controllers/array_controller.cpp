@@ -17,28 +17,24 @@ DictionaryPtr objectOf(const Value& item)
     return item.isDictionary() ? item.toDictionary() : nullptr;
 }
 
-int sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
-
-int compareNumbers(const Value& a, const Value& b)
+// The value at a key path whose steps were split once for a whole sort (valueForKeyPath
+// splits it for every object).
+Value valueAtSteps(const Dictionary& object, const QStringList& steps)
 {
-    if (a.isReal() || b.isReal()) {
-        const double x = a.toDouble(), y = b.toDouble();
-        const bool xn = std::isnan(x), yn = std::isnan(y);
-        if (xn || yn)
-            return xn == yn ? 0 : (xn ? -1 : 1); // NaN first, so the order stays total
-        return x < y ? -1 : (x > y ? 1 : 0);
+    const Dictionary* current = &object;
+    DictionaryPtr linked; // keeps a linked dictionary alive while it is read
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Value* value = current->find(steps[i]);
+        if (!value)
+            return {};
+        if (i + 1 == steps.size())
+            return *value;
+        linked = value->toDictionary();
+        if (!linked)
+            return {};
+        current = linked.get();
     }
-    // Integers (and booleans) compare exactly, across signed and unsigned.
-    const bool aNegative = a.type() == Value::Type::Int && a.toInt64() < 0;
-    const bool bNegative = b.type() == Value::Type::Int && b.toInt64() < 0;
-    if (aNegative != bNegative)
-        return aNegative ? -1 : 1;
-    if (aNegative) {
-        const qint64 x = a.toInt64(), y = b.toInt64();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const quint64 x = a.toUInt64(), y = b.toUInt64();
-    return x < y ? -1 : (x > y ? 1 : 0);
+    return {};
 }
 
 std::vector<std::pair<qsizetype, Dictionary*>> selectionSignature(
@@ -62,6 +58,7 @@ ArrayController::~ArrayController() = default;
 void ArrayController::setContent(ArrayPtr content)
 {
     m_content = std::move(content);
+    invalidateSortedContent();
     rearrangeObjects();
 }
 
@@ -101,7 +98,7 @@ qsizetype ArrayController::arrangedIndexOf(const DictionaryPtr& object) const
 void ArrayController::setFilterPredicate(FilterPredicate predicate)
 {
     m_filter = std::move(predicate);
-    rearrangeObjects();
+    rearrange(true);
 }
 
 void ArrayController::setSortDescriptors(QList<SortDescriptor> descriptors)
@@ -110,76 +107,52 @@ void ArrayController::setSortDescriptors(QList<SortDescriptor> descriptors)
     rearrangeObjects();
 }
 
+void ArrayController::invalidateSortedContent()
+{
+    m_sortedContentValid = false;
+    m_sortedContent.clear();
+    m_sortedContent.shrink_to_fit();
+}
+
 int ArrayController::compareValues(const Value& a, const Value& b, Comparison comparison,
                                    const QCollator* collator)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (a.isString() && b.isString()) {
-        const QString& x = *a.stringPtr();
-        const QString& y = *b.stringPtr();
-        if (comparison == Comparison::Compare)
-            return sign(x.compare(y, Qt::CaseSensitive));
-        if (collator)
-            return sign(collator->compare(x, y));
-        QCollator local{QLocale()};
-        local.setCaseSensitivity(comparison == Comparison::LocalizedCaseInsensitiveCompare
-                                     ? Qt::CaseInsensitive
-                                     : Qt::CaseSensitive);
-        return sign(local.compare(x, y));
-    }
-    if (a.isNumber() && b.isNumber())
-        return compareNumbers(a, b);
-    if (a.isDate() && b.isDate()) {
-        const double x = a.toDate().secondsSince2001, y = b.toDate().secondsSince2001;
-        const bool xn = std::isnan(x), yn = std::isnan(y);
-        if (xn || yn)
-            return xn == yn ? 0 : (xn ? -1 : 1);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    // Values of different kinds: a fixed order by kind keeps the sort consistent.
-    const int ta = int(a.type()), tb = int(b.type());
-    return ta < tb ? -1 : (ta > tb ? 1 : 0);
+    return SortKeys::compareValues(a, b, comparison, collator ? collator->locale() : QLocale());
 }
 
-void ArrayController::rebuildArranged()
+void ArrayController::sortContent()
 {
-    m_arranged.clear();
+    m_sortedContent.clear();
+    m_sortedFrom = m_content.get();
+    m_sortedFromSize = m_content ? m_content->size() : 0;
+    m_sortedContentValid = true;
     if (!m_content)
         return;
-    m_arranged.reserve(m_content->size());
-    for (const Value& item : *m_content) {
-        DictionaryPtr object = objectOf(item);
-        if (object && (!m_filter || m_filter(object)))
-            m_arranged.push_back(std::move(object));
-    }
-    if (m_sortDescriptors.isEmpty() || m_arranged.size() < 2)
-        return;
+    m_sortedContent.reserve(m_content->size());
+    for (const Value& item : *m_content)
+        if (DictionaryPtr object = objectOf(item))
+            m_sortedContent.push_back(std::move(object));
 
-    // Read every sort key once, then sort row numbers; ties keep the content order.
-    const std::size_t n = m_arranged.size();
+    // Every sort key is read and made once; then row numbers are sorted, and ties keep the
+    // content order.
+    const std::size_t n = m_sortedContent.size();
     const std::size_t k = std::size_t(m_sortDescriptors.size());
-    std::vector<Value> keys(n * k);
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t d = 0; d < k; ++d)
-            keys[i * k + d] = valueForKeyPath(m_arranged[i], m_sortDescriptors[qsizetype(d)].keyPath);
-
-    QCollator caseSensitive{QLocale()};
-    caseSensitive.setCaseSensitivity(Qt::CaseSensitive);
-    QCollator caseInsensitive{QLocale()};
-    caseInsensitive.setCaseSensitivity(Qt::CaseInsensitive);
-
+    std::vector<SortKeys> keys;
+    keys.reserve(k);
+    for (std::size_t d = 0; d < k; ++d) {
+        const QStringList steps = m_sortDescriptors[qsizetype(d)].keyPath.split(u'.');
+        std::vector<Value> values;
+        values.reserve(n);
+        for (const DictionaryPtr& object : m_sortedContent)
+            values.push_back(valueAtSteps(*object, steps));
+        keys.emplace_back(values, m_sortDescriptors[qsizetype(d)].comparison);
+    }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         for (std::size_t d = 0; d < k; ++d) {
-            const SortDescriptor& descriptor = m_sortDescriptors[qsizetype(d)];
-            const QCollator* collator =
-                descriptor.comparison == Comparison::LocalizedCaseInsensitiveCompare
-                    ? &caseInsensitive
-                    : &caseSensitive;
-            int c = compareValues(keys[x * k + d], keys[y * k + d], descriptor.comparison, collator);
-            if (!descriptor.ascending)
+            int c = keys[d].compare(x, y);
+            if (!m_sortDescriptors[qsizetype(d)].ascending)
                 c = -c;
             if (c != 0)
                 return c < 0;
@@ -189,17 +162,48 @@ void ArrayController::rebuildArranged()
     std::vector<DictionaryPtr> sorted;
     sorted.reserve(n);
     for (std::size_t i : order)
-        sorted.push_back(std::move(m_arranged[i]));
-    m_arranged = std::move(sorted);
+        sorted.push_back(std::move(m_sortedContent[i]));
+    m_sortedContent = std::move(sorted);
+}
+
+void ArrayController::rebuildArranged(bool reuseSortedContent)
+{
+    m_arranged.clear();
+    if (m_sortDescriptors.isEmpty()) {
+        invalidateSortedContent();
+        if (!m_content)
+            return;
+        m_arranged.reserve(m_content->size());
+        for (const Value& item : *m_content) {
+            DictionaryPtr object = objectOf(item);
+            if (object && (!m_filter || m_filter(object)))
+                m_arranged.push_back(std::move(object));
+        }
+        return;
+    }
+    const bool current = reuseSortedContent && m_sortedContentValid &&
+                         m_sortedFrom == m_content.get() &&
+                         m_sortedFromSize == (m_content ? m_content->size() : 0);
+    if (!current)
+        sortContent();
+    m_arranged.reserve(m_sortedContent.size());
+    for (const DictionaryPtr& object : m_sortedContent)
+        if (!m_filter || m_filter(object))
+            m_arranged.push_back(object);
 }
 
 void ArrayController::rearrangeObjects()
+{
+    rearrange(false);
+}
+
+void ArrayController::rearrange(bool reuseSortedContent)
 {
     const auto before = selectionSignature(m_selection, m_arranged);
     std::vector<DictionaryPtr> selectedBefore = selectedObjects();
 
     emit arrangedObjectsAboutToBeReset();
-    rebuildArranged();
+    rebuildArranged(reuseSortedContent);
 
     // Find the selected objects again by identity.
     m_selection.clear();
@@ -319,6 +323,7 @@ void ArrayController::addObject(const DictionaryPtr& object)
     if (!m_content)
         m_content = Array::create();
     m_content->append(Value(object));
+    invalidateSortedContent();
     const int row = int(m_arranged.size());
     emit arrangedObjectsAboutToBeInserted(row, row);
     m_arranged.push_back(object);
@@ -351,6 +356,7 @@ void ArrayController::insertObjectAtArrangedObjectIndex(const DictionaryPtr& obj
             contentIndex = below;
     }
     m_content->insert(std::size_t(contentIndex), Value(object));
+    invalidateSortedContent();
 
     emit arrangedObjectsAboutToBeInserted(int(row), int(row));
     m_arranged.insert(m_arranged.begin() + row, object);
@@ -374,6 +380,7 @@ void ArrayController::removeObject(const DictionaryPtr& object)
     if (contentIndex < 0)
         return;
     m_content->removeAt(std::size_t(contentIndex));
+    invalidateSortedContent();
 
     const qsizetype row = arrangedIndexOf(object);
     if (row >= 0) {
@@ -410,14 +417,20 @@ void ArrayController::remove()
 
 void ArrayController::setValueForKeyPathOfSelection(const QString& keyPath, const Value& value)
 {
+    if (!m_selection.empty())
+        invalidateSortedContent();
     for (qsizetype row : m_selection) {
         setValueForKeyPath(m_arranged[std::size_t(row)], keyPath, value);
+        emit objectValuesChanged(m_arranged[std::size_t(row)]);
         emit arrangedObjectsDataChanged(int(row), int(row));
     }
 }
 
 void ArrayController::objectDidChange(const DictionaryPtr& object)
 {
+    invalidateSortedContent();
+    if (object)
+        emit objectValuesChanged(object);
     const qsizetype row = arrangedIndexOf(object);
     if (row >= 0)
         emit arrangedObjectsDataChanged(int(row), int(row));

@@ -13,7 +13,14 @@
 //   selection: removing the selected row selects its neighbour.
 // - Signals follow the begin/end pattern of item models, so a table model can forward
 //   them (see ArrayControllerTableModel).
+// - Sorting reads each object's sort keys once per sort (SortKeys: a total order over every
+//   kind of value; text through collation keys). The whole content is kept sorted, so that
+//   a change of the filter alone only walks that order (one keystroke in a search field
+//   does not sort again). Any change of the content, of the sort descriptors, or of an
+//   object told through objectDidChange / setValueForKeyPathOfSelection, and every
+//   rearrangeObjects(), sorts afresh.
 
+#include "platform/controllers/sort_keys.h"
 #include "platform/value/value.h"
 
 #include <QList>
@@ -29,11 +36,7 @@ class ArrayController : public QObject {
     Q_OBJECT
 
 public:
-    enum class Comparison {
-        Compare,                         // literal, case-sensitive
-        LocalizedCompare,                // the user's locale
-        LocalizedCaseInsensitiveCompare, // the user's locale, ignoring case
-    };
+    using Comparison = TextComparison;
 
     // One sort rule. Objects without a value at the key path come before every object
     // with one when ascending (after them when descending).
@@ -69,7 +72,9 @@ public:
     // The row of an object, by identity; -1 when it is not shown.
     qsizetype arrangedIndexOf(const DictionaryPtr& object) const;
 
-    void setFilterPredicate(FilterPredicate predicate); // empty function: no filter
+    // Empty function: no filter. Re-arranges without sorting again when the sorted content
+    // is still current.
+    void setFilterPredicate(FilterPredicate predicate);
     bool hasFilterPredicate() const { return bool(m_filter); }
     void setSortDescriptors(QList<SortDescriptor> descriptors);
     const QList<SortDescriptor>& sortDescriptors() const { return m_sortDescriptors; }
@@ -121,8 +126,9 @@ public:
     // Tells views that a value of the object changed (the row is redrawn, not moved).
     void objectDidChange(const DictionaryPtr& object);
 
-    // Order of two values under a comparison: negative, 0 or positive. A missing (null)
-    // value comes first. `collator` is used for the localized comparisons.
+    // Order of two values under a comparison: negative, 0 or positive; the order of SortKeys.
+    // A missing (null) value comes first. The localized comparisons collate in the
+    // collator's locale (the default locale without one).
     static int compareValues(const Value& a, const Value& b, Comparison comparison,
                              const QCollator* collator);
 
@@ -137,6 +143,9 @@ signals:
     void selectionChanged();
     // An object was added to or removed from the content through this controller.
     void contentChanged();
+    // Values of the object were changed through, or reported to, this controller
+    // (setValueForKeyPathOfSelection, objectDidChange), whether the object is shown or not.
+    void objectValuesChanged(const DictionaryPtr& object);
 
 protected:
     // Index in the content of the object (by identity), or -1.
@@ -145,7 +154,10 @@ protected:
     void applySelection(std::vector<qsizetype> rows);
 
 private:
-    void rebuildArranged();
+    void rearrange(bool reuseSortedContent);
+    void rebuildArranged(bool reuseSortedContent);
+    void sortContent();
+    void invalidateSortedContent();
     void ensureSelectionIfRequired();
 
     ArrayPtr m_content;
@@ -153,6 +165,12 @@ private:
     std::vector<qsizetype> m_selection;
     FilterPredicate m_filter;
     QList<SortDescriptor> m_sortDescriptors;
+    // Every object of the content in the order of the sort descriptors; current while
+    // m_sortedContentValid (and made from m_sortedFrom, m_sortedFromSize items).
+    std::vector<DictionaryPtr> m_sortedContent;
+    bool m_sortedContentValid = false;
+    const Array* m_sortedFrom = nullptr;
+    std::size_t m_sortedFromSize = 0;
     bool m_avoidsEmptySelection = true;
     bool m_selectsInsertedObjects = true;
     bool m_editable = true;

@@ -1,0 +1,256 @@
+#include "platform/controllers/sort_keys.h"
+
+#include "platform/crypto/secure_bytes.h"
+
+#include <openssl/crypto.h>
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+template <typename T>
+int threeWay(T x, T y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
+// NaN before every other value, so that doubles are totally ordered.
+int compareDoubles(double x, double y)
+{
+    const bool xn = std::isnan(x), yn = std::isnan(y);
+    if (xn || yn)
+        return xn == yn ? 0 : (xn ? -1 : 1);
+    return threeWay(x, y);
+}
+
+constexpr double kTwoPow63 = 9223372036854775808.0;
+constexpr double kTwoPow64 = 18446744073709551616.0;
+
+// Exact order of an integer and a double that is not NaN.
+int compareSignedReal(std::int64_t i, double d)
+{
+    if (d >= kTwoPow63)
+        return -1;
+    if (d < -kTwoPow63)
+        return 1;
+    const double whole = std::trunc(d);
+    const auto t = static_cast<std::int64_t>(whole);
+    if (i != t)
+        return i < t ? -1 : 1;
+    const double fraction = d - whole;
+    return fraction > 0 ? -1 : (fraction < 0 ? 1 : 0);
+}
+
+int compareUnsignedReal(std::uint64_t u, double d)
+{
+    if (d < 0)
+        return 1;
+    if (d >= kTwoPow64)
+        return -1;
+    const double whole = std::trunc(d);
+    const auto t = static_cast<std::uint64_t>(whole);
+    if (u != t)
+        return u < t ? -1 : 1;
+    return d > whole ? -1 : 0;
+}
+
+// Clears every byte the string holds, up to its capacity (a shorter key may have been
+// written over a longer one).
+void wipe(std::string& bytes)
+{
+    bytes.resize(bytes.capacity());
+    if (!bytes.empty())
+        OPENSSL_cleanse(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
+// Opens the collator of the locale, or none for the "C" locale (or when ICU refuses).
+UCollator* openCollator(TextComparison comparison, const QLocale& locale)
+{
+    if (comparison == TextComparison::Compare || locale.language() == QLocale::C)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(locale.name().toLatin1().constData(), &status);
+    if (U_FAILURE(status)) {
+        if (collator)
+            ucol_close(collator);
+        return nullptr;
+    }
+    if (comparison == TextComparison::LocalizedCaseInsensitiveCompare)
+        ucol_setStrength(collator, UCOL_SECONDARY);
+    return collator;
+}
+
+} // namespace
+
+SortKeys::SortKeys(const std::vector<Value>& values, TextComparison comparison,
+                   const QLocale& locale)
+{
+    UCollator* collator = openCollator(comparison, locale);
+    // Room for every key up front: a buffer that grows leaves copies of the keys behind.
+    std::size_t estimate = 0;
+    for (const Value& value : values)
+        if (const QString* text = value.stringPtr())
+            estimate += std::size_t(text->size()) * 4 + 16;
+    m_bytes.reserve(estimate);
+    const bool foldLiteral = !collator && comparison == TextComparison::LocalizedCaseInsensitiveCompare;
+    m_items.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Value& value = values[i];
+        Item& item = m_items[i];
+        switch (value.type()) {
+        case Value::Type::Null:
+            item.rank = 0;
+            break;
+        case Value::Type::Bool:
+        case Value::Type::Int:
+            item.rank = 1;
+            item.numberKind = NumberKind::Signed;
+            item.number.s = value.toInt64();
+            break;
+        case Value::Type::UInt:
+            item.rank = 1;
+            item.numberKind = NumberKind::Unsigned;
+            item.number.u = value.toUInt64();
+            break;
+        case Value::Type::Real:
+            item.rank = 1;
+            item.numberKind = NumberKind::Real;
+            item.number.r = value.toDouble();
+            break;
+        case Value::Type::Date:
+            item.rank = std::uint8_t(Value::Type::Date);
+            item.number.r = value.toDate().secondsSince2001;
+            break;
+        case Value::Type::String: {
+            item.rank = std::uint8_t(Value::Type::String);
+            item.offset = m_bytes.size();
+            const QString& text = *value.stringPtr();
+            if (collator) {
+                // The key, written straight into the buffer; a second try when it is longer.
+                std::size_t capacity = std::size_t(text.size()) * 3 + 16;
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    reserveWiping(item.offset + capacity);
+                    m_bytes.resize(item.offset + capacity);
+                    const int32_t length = ucol_getSortKey(
+                        collator, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
+                        reinterpret_cast<uint8_t*>(m_bytes.data() + item.offset), int32_t(capacity));
+                    if (std::size_t(length) <= capacity) {
+                        m_bytes.resize(item.offset + std::size_t(length));
+                        break;
+                    }
+                    capacity = std::size_t(length);
+                }
+            } else {
+                // UTF-16 code units, big-endian: byte order is code unit order.
+                QString folded = foldLiteral ? text.toCaseFolded() : QString();
+                const QString& source = foldLiteral ? folded : text;
+                reserveWiping(m_bytes.size() + std::size_t(source.size()) * 2);
+                for (QChar c : source) {
+                    m_bytes.push_back(char(c.unicode() >> 8));
+                    m_bytes.push_back(char(c.unicode() & 0xff));
+                }
+                crypto::secureWipe(folded); // a sorted column may hold secrets
+            }
+            item.length = std::uint32_t(m_bytes.size() - item.offset);
+            for (std::size_t b = 0; b < 8; ++b) {
+                item.prefix <<= 8;
+                if (b < item.length)
+                    item.prefix |= std::uint8_t(m_bytes[item.offset + b]);
+            }
+            break;
+        }
+        default:
+            item.rank = std::uint8_t(value.type());
+            break;
+        }
+    }
+    if (collator)
+        ucol_close(collator);
+}
+
+void SortKeys::reserveWiping(std::size_t size)
+{
+    if (size <= m_bytes.capacity())
+        return;
+    std::string bigger;
+    bigger.reserve(std::max(size, m_bytes.capacity() * 2));
+    bigger.append(m_bytes);
+    wipe(m_bytes);
+    m_bytes.swap(bigger);
+}
+
+SortKeys::~SortKeys()
+{
+    // The keys spell out the sorted text (which may be a secret column).
+    wipe(m_bytes);
+}
+
+SortKeys::SortKeys(SortKeys&&) noexcept = default;
+SortKeys& SortKeys::operator=(SortKeys&&) noexcept = default;
+
+int SortKeys::compareNumbers(const Item& a, const Item& b)
+{
+    if (a.numberKind == NumberKind::Real && b.numberKind == NumberKind::Real)
+        return compareDoubles(a.number.r, b.number.r);
+    if (a.numberKind == NumberKind::Real || b.numberKind == NumberKind::Real) {
+        const bool aReal = a.numberKind == NumberKind::Real;
+        const Item& real = aReal ? a : b;
+        const Item& integer = aReal ? b : a;
+        int c; // the integer against the real
+        if (std::isnan(real.number.r))
+            c = 1; // NaN first
+        else if (integer.numberKind == NumberKind::Signed)
+            c = compareSignedReal(integer.number.s, real.number.r);
+        else
+            c = compareUnsignedReal(integer.number.u, real.number.r);
+        return aReal ? -c : c;
+    }
+    // Two integers, exactly across signed and unsigned.
+    if (a.numberKind == b.numberKind)
+        return a.numberKind == NumberKind::Signed ? threeWay(a.number.s, b.number.s)
+                                                  : threeWay(a.number.u, b.number.u);
+    const bool aSigned = a.numberKind == NumberKind::Signed;
+    const std::int64_t s = aSigned ? a.number.s : b.number.s;
+    const std::uint64_t u = aSigned ? b.number.u : a.number.u;
+    const int c = s < 0 ? -1 : threeWay(static_cast<std::uint64_t>(s), u);
+    return aSigned ? c : -c;
+}
+
+int SortKeys::compareText(const Item& a, const Item& b) const
+{
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix ? -1 : 1;
+    const std::size_t common = std::min(a.length, b.length);
+    if (common > 8) {
+        const int c = std::memcmp(m_bytes.data() + a.offset + 8, m_bytes.data() + b.offset + 8,
+                                  common - 8);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return threeWay(a.length, b.length);
+}
+
+int SortKeys::compare(std::size_t i, std::size_t j) const
+{
+    const Item& a = m_items[i];
+    const Item& b = m_items[j];
+    if (a.rank != b.rank)
+        return threeWay(a.rank, b.rank);
+    switch (a.rank) {
+    case 1:
+        return compareNumbers(a, b);
+    case std::uint8_t(Value::Type::Date):
+        return compareDoubles(a.number.r, b.number.r);
+    case std::uint8_t(Value::Type::String):
+        return compareText(a, b);
+    default:
+        return 0;
+    }
+}
+
+int SortKeys::compareValues(const Value& a, const Value& b, TextComparison comparison,
+                            const QLocale& locale)
+{
+    return SortKeys({a, b}, comparison, locale).compare(0, 1);
+}
