@@ -1,6 +1,7 @@
 #include "document/window/my_table_delegate.h"
 
 #include "document/model/record.h"
+#include "document/search/secret_column_text.h"
 #include "document/window/category_widgets.h"
 #include "platform/controllers/array_controller_model.h"
 
@@ -17,19 +18,6 @@ MyTableDelegate::MyTableDelegate(ArrayController* records, std::function<bool()>
     : QStyledItemDelegate(parent), m_records(records), m_showPasswords(std::move(showPasswords)),
       m_font(QApplication::font())
 {
-}
-
-bool MyTableDelegate::isSecretColumn(const QString& identifier)
-{
-    return identifier == QLatin1String("password") || identifier == QLatin1String("pin")
-        || identifier == QLatin1String("security");
-}
-
-QString MyTableDelegate::secretCellText(const QString& value, bool clear)
-{
-    if (clear)
-        return value;
-    return QString(value.size(), QChar(0x2022));
 }
 
 QString MyTableDelegate::identifierOf(const QModelIndex& index) const
@@ -53,10 +41,11 @@ void MyTableDelegate::initStyleOption(QStyleOptionViewItem* option, const QModel
     option->font = m_font;
     option->fontMetrics = QFontMetrics(m_font);
     const QString identifier = identifierOf(index);
-    if (isSecretColumn(identifier)) {
-        const QVariant value = index.data(Qt::DisplayRole);
+    if (SecretColumnText::isSecretColumn(identifier)) {
         const bool clear = m_showPasswords && m_showPasswords();
-        option->text = secretCellText(value.typeId() == QMetaType::QString ? value.toString() : QString(), clear);
+        const DictionaryPtr record = m_records ? m_records->arrangedObjectAt(index.row()) : DictionaryPtr();
+        option->text = SecretColumnText::displayText(
+            record ? record->value(SecretColumnText::recordKeyOfColumn(identifier)) : Value(), clear);
     } else if (identifier == kCategory) {
         option->text.clear();
     }

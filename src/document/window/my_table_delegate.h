@@ -26,10 +26,6 @@ public:
     void setTableFont(const QFont& font) { m_font = font; }
     const QFont& tableFont() const { return m_font; }
 
-    // The text a cell of a secret column shows: the value in clear when `clear`, otherwise
-    // one bullet (U+2022) per UTF-16 unit of the value; "" for no value.
-    static QString secretCellText(const QString& value, bool clear);
-    static bool isSecretColumn(const QString& identifier);
     // The text the cell shows ("" for the category column, which shows its label).
     QString displayedText(const QModelIndex& index) const;
 

@@ -18,14 +18,12 @@
 #include "platform/documents/document_window.h"
 #include "platform/ui/sheets.h"
 #include "platform/ui/window_shortcut_guard.h"
+#include "toolkit/views/qxdragdropviewurl.h"
 
 #include "ui_MyDocument.h"
 #include "ui_ToolbarSearchField.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QUndoStack>
@@ -218,6 +216,10 @@ void MyDocument::registerActions()
                          if (m_detailPane)
                              m_detailPane->switchShowClearPassword();
                      }));
+    addActionHandler(Cmd::toggleCollapseExpandMainView, unlockedOnly([this] {
+                         if (m_layout)
+                             m_layout->toggleCollapseExpandMainView();
+                     }));
     addActionHandler(Cmd::makeToolbarSearchFieldFirstResponder,
                      [this](QObject*) { this->makeToolbarSearchFieldFirstResponder(); });
     // Record and category edits keep their undo steps on the document's undo stack; each step
@@ -287,9 +289,11 @@ QWidget* MyDocument::makeWindow()
             [this] { submitPasswordToDecrypt(m_ui->passwordToDecryptField->text()); });
     m_ui->decryptProgressIndicator->hide();
 
-    // The drop area takes a file or a web address for the selected record.
-    m_ui->myDropFileArea->setAcceptDrops(true);
-    m_ui->myDropFileArea->installEventFilter(this);
+    // The drop area takes a web address for the selected record.
+    connect(m_ui->myDropFileArea, &QXDragDropViewUrl::myUrlPathDroppedChanged, this, [this](const QString& address) {
+        if (!isEncrypted())
+            m_userDataTools->dropUrl(address);
+    });
 
     m_categoryEditor = new CategoryEditorSheet(m_context, m_categories, w);
     m_categories->setCategorySheetHooks(m_categoryEditor->sheetHooks());
@@ -318,6 +322,7 @@ void MyDocument::windowDidLoad(QWidget* w)
         if (m_context->categoryController()->content()->isEmpty())
             m_context->categoryController()->addDefault();
         m_table->setColumnVisibilityCompactPlusCMA();
+        m_layout->expandDetailPaneToMinimum();
         m_categories->synkCategorySubMenu();
         w->resize(std::max(w->width(), kLockedWidth + 200), std::max(w->height(), kLockedHeight + 140));
     }
@@ -413,36 +418,7 @@ bool MyDocument::eventFilter(QObject* watched, QEvent* event)
                 windowDidResize();
         }
     }
-    if (m_ui && watched == m_ui->myDropFileArea && handleDrop(event))
-        return true;
     return Document::eventFilter(watched, event);
-}
-
-bool MyDocument::handleDrop(QEvent* event)
-{
-    const auto isWebAddress = [](const QString& text) { return text.startsWith(QLatin1String("http://")); };
-    if (event->type() == QEvent::DragEnter) {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        const QMimeData* mime = drag->mimeData();
-        if ((mime->hasUrls() || isWebAddress(mime->text())) && !isEncrypted())
-            drag->acceptProposedAction();
-        return true;
-    }
-    if (event->type() != QEvent::Drop)
-        return false;
-    auto* drop = static_cast<QDropEvent*>(event);
-    const QMimeData* mime = drop->mimeData();
-    if (mime->hasUrls() && !mime->urls().isEmpty()) {
-        const QUrl url = mime->urls().constFirst();
-        if (url.isLocalFile())
-            m_userDataTools->dropFilePath(url.toLocalFile());
-        else if (isWebAddress(url.toString()))
-            m_userDataTools->dropUrl(url.toString());
-    } else if (isWebAddress(mime->text())) {
-        m_userDataTools->dropUrl(mime->text());
-    }
-    drop->acceptProposedAction();
-    return true;
 }
 
 void MyDocument::windowDidBecomeKey()

@@ -145,7 +145,6 @@ private:
     void showContent();
     void alert(const QString& message, const QString& informative, const QStringList& buttons,
                std::function<void(int)> completion = {});
-    bool handleDrop(QEvent* event);
 
     DocumentContent* m_content;
     std::unique_ptr<QXCryptoDoc> m_file;

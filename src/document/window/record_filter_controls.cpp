@@ -2,6 +2,7 @@
 
 #include "document/model/category_management.h"
 #include "document/model/record.h"
+#include "document/search/record_search_filter.h"
 #include "document/window/category_widgets.h"
 
 #include <QComboBox>
@@ -15,6 +16,13 @@ RecordFilterControls::RecordFilterControls(DocumentModelContext* context, Catego
     : QObject(parent), m_context(context), m_categories(categories), m_widgets(widgets)
 {
     context->setFilterPredicateHook([this] { setFilterPredicate(); });
+    RecordSearchFilter::invalidateOnEdits(*context->recordController(), m_index);
+    // The index may hold note text: it goes with the plaintext at every lock.
+    connect(context->content(), &DocumentContent::lockChanged, this, [this](bool locked) {
+        if (locked)
+            m_index->clear();
+    });
+    connect(context->content(), &DocumentContent::contentReplaced, this, [this] { m_index->clear(); });
     if (m_widgets.usedFilterDisplay)
         m_widgets.usedFilterDisplay->setTextFormat(Qt::PlainText);
     if (m_widgets.filterInfoPane)
@@ -55,47 +63,13 @@ void RecordFilterControls::popupActivated(int index)
     m_categories->doSelectCatMenu(m_widgets.actionPopup->itemText(index));
 }
 
-bool RecordFilterControls::recordPasses(const DictionaryPtr& record, const QString& category, const QString& search)
-{
-    if (!record)
-        return false;
-    if (!category.isEmpty()) {
-        const DictionaryPtr own = Record::category(record);
-        if (!own || Category::title(own) != category)
-            return false;
-    }
-    if (search.isEmpty())
-        return true;
-    static const QString keys[] = {RecordKey::name, RecordKey::url,    RecordKey::account,
-                                   RecordKey::note, RecordKey::userID, RecordKey::email};
-    for (const QString& key : keys) {
-        const Value value = record->value(key);
-        if (value.isString() && value.toString().contains(search, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
-QString RecordFilterControls::usedFilterDisplay(const QString& category, const QString& search)
-{
-    QString text;
-    if (!category.isEmpty())
-        text += QStringLiteral(" category = '") + category + QLatin1Char('\'');
-    if (!search.isEmpty()) {
-        if (!text.isEmpty())
-            text += QStringLiteral(" and");
-        text += QStringLiteral(" search string = '") + search + QLatin1Char('\'');
-    }
-    return text;
-}
-
 void RecordFilterControls::setFilterPredicate()
 {
     if (!m_context)
         return;
     const QString category = m_context->categoryString();
     const QString search = m_context->searchString();
-    showSearchInfoView(!category.isEmpty() || !search.isEmpty());
+    showSearchInfoView(RecordSearchFilter::isActive(category, search));
     // The controls show the filter in force, however it was set.
     if (m_widgets.searchField && m_widgets.searchField->text() != search) {
         const bool blocked = m_widgets.searchField->blockSignals(true);
@@ -105,13 +79,9 @@ void RecordFilterControls::setFilterPredicate()
     if (category.isEmpty() && m_widgets.actionPopup && m_widgets.actionPopup->currentIndex() != 0)
         m_widgets.actionPopup->setCurrentIndex(0);
     if (m_widgets.usedFilterDisplay)
-        m_widgets.usedFilterDisplay->setText(usedFilterDisplay(category, search));
+        m_widgets.usedFilterDisplay->setText(RecordSearchFilter::filterDescription(category, search));
     ArrayController* records = m_context->recordController();
-    if (category.isEmpty() && search.isEmpty())
-        records->setFilterPredicate({});
-    else
-        records->setFilterPredicate(
-            [category, search](const DictionaryPtr& record) { return recordPasses(record, category, search); });
+    records->setFilterPredicate(RecordSearchFilter::predicate(m_index, category, search));
     // The first row is selected after each filtering.
     if (records->arrangedCount() > 0)
         records->setSelectionIndex(0);

@@ -4,16 +4,18 @@
 // rebuilt whenever the categories change), the toolbar search field, and the search-info pane
 // that says which filter is in force.
 //
-// A record passes when it is in the chosen category (none chosen: every category) and, when
-// a search text is given, one of its name, url, account, note, user ID or e-mail contains the
-// text ignoring case. The secret fields, the dates, the usage count and the category title are
-// never searched. The pane's description is plain text: what the user typed is never read as
-// markup. Changing the filter does not edit the document.
+// The filter itself is RecordSearchFilter's over one RecordSearchIndex per window, kept
+// current with the edits made through the record controller and wiped at every lock. The
+// pane's description is plain text: what the user typed is never read as markup. Changing the
+// filter does not edit the document.
 
 #include "document/model/document_model_context.h"
+#include "document/search/record_search_index.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 class CategoryManagement;
 class QComboBox;
@@ -41,11 +43,8 @@ public:
     // Every category, and then no search text either.
     void showAllCategory();
     void ResetFilterPredicate();
-    // The description of the filter in force: " category = 'Web' and search string = 'bank'".
-    static QString usedFilterDisplay(const QString& category, const QString& search);
-    // Whether a record passes the filter.
-    static bool recordPasses(const DictionaryPtr& record, const QString& category, const QString& search);
     void showSearchInfoView(bool show);
+    RecordSearchIndex* searchIndex() const { return m_index.get(); }
 
 private:
     void popupActivated(int index);
@@ -54,4 +53,5 @@ private:
     QPointer<CategoryManagement> m_categories;
     Widgets m_widgets;
     bool m_prevFilterInaction = false;
+    std::shared_ptr<RecordSearchIndex> m_index = std::make_shared<RecordSearchIndex>();
 };

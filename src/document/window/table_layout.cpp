@@ -2,6 +2,9 @@
 
 #include "document/window/screen_geometry.h"
 #include "document/window/table_management.h"
+#include "toolkit/splitview/qxcollapsibledetailpane.h"
+#include "toolkit/splitview/qxvsplitview.h"
+#include "toolkit/splitview/qxvsplitviewdelegate.h"
 
 #include <QScreen>
 #include <QSplitter>
@@ -14,8 +17,36 @@
 
 TableLayout::TableLayout(QWidget* window, TableManagement* table, QSplitter* split, QToolBar* toolbar,
                          QObject* parent)
-    : QObject(parent), m_window(window), m_table(table), m_split(split), m_toolbar(toolbar)
+    : QObject(parent), m_window(window), m_table(table), m_split(split), m_toolbar(toolbar),
+      m_ruledSplit(qobject_cast<QXVSplitView*>(split))
 {
+    if (!m_ruledSplit)
+        return;
+    m_splitRules = new QXVSplitViewDelegate(this);
+    m_splitRules->awakeFromNib();
+    m_splitRules->minHSizeLeft = 260;
+    m_splitRules->maxHSizeLeft = 9999;
+    m_splitRules->minHSizeRight = 530;
+    m_splitRules->maxHSizeRight = 9999;
+    m_splitRules->growingRule = 2;
+    m_splitRules->canCollapseLeft = false;
+    m_splitRules->canCollapseRight = true;
+    m_ruledSplit->setDelegate(m_splitRules);
+    m_detailPane = new QXCollapsibleDetailPane(m_ruledSplit, m_splitRules, this);
+    connect(m_ruledSplit, &QXVSplitView::subviewsResized, m_detailPane,
+            &QXCollapsibleDetailPane::splitViewDidResizeSubviews);
+}
+
+void TableLayout::toggleCollapseExpandMainView()
+{
+    if (m_detailPane)
+        m_detailPane->toggleCollapseExpandMainView();
+}
+
+void TableLayout::expandDetailPaneToMinimum()
+{
+    if (m_ruledSplit && m_splitRules)
+        m_splitRules->expandToMinRightView(*m_ruledSplit);
 }
 
 QRect TableLayout::windowRectFromStored(const Rect& stored)
@@ -90,6 +121,15 @@ void TableLayout::restore(const DocumentLayout& stored, bool useFrame)
             const bool horizontal = m_split->orientation() == Qt::Horizontal;
             const int a = screen_geometry::clampedLength(horizontal ? left.width : left.height, 0, widest);
             const int b = screen_geometry::clampedLength(horizontal ? right.width : right.height, 0, widest);
+            if (m_ruledSplit) {
+                // The stored panes, within the split view's rules.
+                const double h = m_ruledSplit->height();
+                const double d = m_ruledSplit->dividerThickness();
+                m_ruledSplit->setPaneFrame(0, QRectF(0, 0, a, h));
+                m_ruledSplit->setPaneFrame(1, QRectF(a + d, 0, b, h));
+                m_ruledSplit->adjustSubviews();
+                return;
+            }
             m_split->setSizes({a, b});
         });
     }

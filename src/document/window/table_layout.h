@@ -23,6 +23,9 @@
 #include <optional>
 
 class QSplitter;
+class QXCollapsibleDetailPane;
+class QXVSplitView;
+class QXVSplitViewDelegate;
 class QToolBar;
 class QWidget;
 class TableManagement;
@@ -52,6 +55,15 @@ public:
     void shrinkToLocked();
     // The window's size limits of an unlocked document.
     void releaseLockedSize();
+
+    // The main split view's rules (detail pane at least 530 points, the record list at least
+    // 260; only the detail pane collapses; a change of width shared half and half) and the
+    // memory of the detail pane's width across a collapse.
+    QXCollapsibleDetailPane* detailPaneMemory() const { return m_detailPane; }
+    QXVSplitViewDelegate* splitRules() const { return m_splitRules; }
+    void toggleCollapseExpandMainView();
+    // A new document: the detail pane at its minimum width.
+    void expandDetailPaneToMinimum();
     bool isApplyingGeometry() const { return m_applyingGeometry; }
     // Whether a resize of the window to `size` is the program's own: one it is making now,
     // or the window manager's late answer to the last size it asked for. Anything else (a
@@ -79,6 +91,9 @@ private:
     QPointer<TableManagement> m_table;
     QPointer<QSplitter> m_split;
     QPointer<QToolBar> m_toolbar;
+    QPointer<QXVSplitView> m_ruledSplit;
+    QXVSplitViewDelegate* m_splitRules = nullptr;
+    QXCollapsibleDetailPane* m_detailPane = nullptr;
     bool m_applyingGeometry = false;
     std::optional<QSize> m_requestedSize;
 };

@@ -1,6 +1,7 @@
 #include "document/window/table_management.h"
 
 #include "document/document_commands.h"
+#include "document/search/table_sort_rules.h"
 #include "document/window/my_table_delegate.h"
 #include "document/window/screen_geometry.h"
 #include "platform/controllers/array_controller_model.h"
@@ -46,23 +47,6 @@ const QString kTableFontFamily = QStringLiteral("tableFontFamily");
 const QString kTableFontSize = QStringLiteral("tableFontSize");
 const QString kTableFontBold = QStringLiteral("tableFontBold");
 const QString kTableFontItalic = QStringLiteral("tableFontItalic");
-
-// The text columns sort by the comparison rule; dates and the usage count literally.
-bool sortsAsText(const QString& identifier)
-{
-    static const QStringList text = {QStringLiteral("category"), QStringLiteral("name"),    QStringLiteral("url"),
-                                     QStringLiteral("account"),  QStringLiteral("userID"),  QStringLiteral("password"),
-                                     QStringLiteral("pin"),      QStringLiteral("security"), QStringLiteral("email")};
-    return text.contains(identifier);
-}
-
-const ColumnSpec* columnSpec(const QString& identifier)
-{
-    for (const ColumnSpec& column : kColumns)
-        if (identifier == QLatin1String(column.identifier))
-            return &column;
-    return nullptr;
-}
 
 } // namespace
 
@@ -156,7 +140,7 @@ int TableManagement::columnIndex(const QString& identifier) const
 
 bool TableManagement::isKnownColumn(const QString& identifier)
 {
-    return columnSpec(identifier) != nullptr;
+    return TableSortRules::isColumnIdentifier(identifier);
 }
 
 int TableManagement::columnMinimumWidth(int index) const
@@ -286,21 +270,11 @@ void TableManagement::redrawSecretColumns()
 
 // ---------------------------------------------------------------- sorting
 
-ArrayController::SortDescriptor TableManagement::sortDescriptorFor(const QString& identifier, bool ascending)
+std::optional<ArrayController::SortDescriptor> TableManagement::sortDescriptorFor(const QString& identifier,
+                                                                                bool ascending)
 {
-    ArrayController::SortDescriptor descriptor;
-    const ColumnSpec* spec = columnSpec(identifier);
-    descriptor.keyPath = spec ? QString::fromLatin1(spec->keyPath) : identifier;
-    descriptor.ascending = ascending;
-    descriptor.comparison = ArrayController::Comparison::Compare;
-    if (sortsAsText(identifier)) {
-        switch (UserDefaults::standard()->integerForKey(kTableSortCompare)) {
-        case 0: descriptor.comparison = ArrayController::Comparison::Compare; break;
-        case 1: descriptor.comparison = ArrayController::Comparison::LocalizedCompare; break;
-        default: descriptor.comparison = ArrayController::Comparison::LocalizedCaseInsensitiveCompare; break;
-        }
-    }
-    return descriptor;
+    return TableSortRules::descriptorForColumn(identifier, ascending,
+                                               int(UserDefaults::standard()->integerForKey(kTableSortCompare)));
 }
 
 void TableManagement::selectedTableColumnWithidentifier(const QString& identifier, bool ascending)
@@ -330,16 +304,22 @@ void TableManagement::headerClicked(int index)
     const QString id = m_model->columns()[index].identifier;
     // The same column again turns the order round; another column starts ascending.
     const bool ascending = m_latestOrderedColumn == id ? !m_latestOrderedColumnAscending : true;
+    const std::optional<ArrayController::SortDescriptor> descriptor = sortDescriptorFor(id, ascending);
+    if (!descriptor)
+        return;
     selectedTableColumnWithidentifier(id, ascending);
-    m_context->recordController()->setSortDescriptors({sortDescriptorFor(id, ascending)});
+    m_context->recordController()->setSortDescriptors({*descriptor});
     showSortIndicator();
 }
 
 void TableManagement::orderByColumnWithidentifier(const std::optional<QString>& identifier, bool ascending)
 {
-    if (!identifier || identifier->isEmpty() || !isKnownColumn(*identifier) || !m_context)
+    if (!identifier || !m_context)
         return;
-    m_context->recordController()->setSortDescriptors({sortDescriptorFor(*identifier, ascending)});
+    const std::optional<ArrayController::SortDescriptor> descriptor = sortDescriptorFor(*identifier, ascending);
+    if (!descriptor)
+        return;
+    m_context->recordController()->setSortDescriptors({*descriptor});
     showSortIndicator();
     m_context->updateChangeCount(DocumentChangeType::Done);
 }

@@ -73,8 +73,10 @@ public:
     bool latestOrderedColumnAscending() const { return m_latestOrderedColumnAscending; }
     // The remembered column read from a file: kept only when it names a column of the table.
     void setLatestOrderedColumn(const std::optional<QString>& identifier, bool ascending);
-    // The sort descriptor of a column under the comparison rule of the preferences.
-    static ArrayController::SortDescriptor sortDescriptorFor(const QString& identifier, bool ascending);
+    // The sort descriptor of a column under the comparison rule of the preferences; none for
+    // an identifier that is not a column.
+    static std::optional<ArrayController::SortDescriptor> sortDescriptorFor(const QString& identifier,
+                                                                           bool ascending);
 
     // The table font and row height from the preferences.
     void applyTableFont();

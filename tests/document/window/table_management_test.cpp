@@ -93,7 +93,7 @@ TEST_F(TableWindowTest, SecretColumnsShowBulletsUntilTheSwitchIsOn)
     setSelectedField(doc, RecordKey::pin, QString());
     select(doc, QStringLiteral("Mail"));
     setSelectedField(doc, RecordKey::security, QStringLiteral("\U0001F511key"));
-    doc->context()->recordController()->setSortDescriptors({TableManagement::sortDescriptorFor("name", true)});
+    doc->context()->recordController()->setSortDescriptors({*TableManagement::sortDescriptorFor("name", true)});
 
     UserInterfaceItem item(DocumentCommand::showPasswordsInTable, 0);
     EXPECT_TRUE(doc->validateUserInterfaceItem(item));
@@ -348,30 +348,6 @@ TEST_F(TableWindowTest, TheActionPopupListsTheCategoriesAndFilters)
     spin();
     EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 3);
     EXPECT_TRUE(pane->isHidden());
-}
-
-TEST_F(TableWindowTest, SearchTextMatchesTheSearchedFieldsOnly)
-{
-    auto category = Dictionary::create({{CategoryKey::title, Value(QStringLiteral("Web"))}});
-    auto record = Record::create(category, {});
-    record->insert(RecordKey::name, Value(QStringLiteral("Big Bank")));
-    record->insert(RecordKey::note, Value(QStringLiteral("branch office")));
-    record->insert(RecordKey::password, Value(QStringLiteral("hunter2")));
-    struct Case {
-        const char* category;
-        const char* search;
-        bool passes;
-    } cases[] = {
-        {"", "", true},          {"", "bank", true},     {"", "BRANCH", true},  {"", "hunter", false},
-        {"Web", "", true},       {"Mail", "", false},    {"web", "", false},     {"Web", "bank", true},
-        {"Web", "nothing", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RecordFilterControls::recordPasses(record, QString::fromUtf8(c.category), QString::fromUtf8(c.search)),
-                  c.passes)
-            << c.category << " / " << c.search;
-    EXPECT_EQ(RecordFilterControls::usedFilterDisplay("Web", "bank"),
-              QStringLiteral(" category = 'Web' and search string = 'bank'"));
 }
 
 TEST_F(TableWindowTest, TheDetailPaneShowsTheCategoryLabelAndTheDates)
