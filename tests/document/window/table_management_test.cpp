@@ -15,7 +15,11 @@
 #include "document/window/screen_geometry.h"
 #include "toolkit/color/qxcolorutilosx.h"
 
+#include "support/drag_events.h"
 #include "support/fake_pasteboard.h"
+#include "toolkit/splitview/qxcollapsibledetailpane.h"
+#include "toolkit/splitview/qxvsplitview.h"
+#include "toolkit/views/qxdragdropviewurl.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -502,6 +506,73 @@ TEST_F(TableWindowTest, RevertToSavedEndsCleanAndShowsTheFilesLabels)
     unlock(doc);
     EXPECT_EQ(doc->content()->records()->size(), 3u);
     EXPECT_FALSE(doc->isDocumentEdited());
+}
+
+TEST_F(TableWindowTest, AWebAddressDroppedOnTheWindowGoesIntoTheSelectedRecord)
+{
+    MyDocument* doc = savedDocument();
+    select(doc, QStringLiteral("Mail"));
+    auto* area = doc->window()->findChild<QXDragDropViewUrl*>(QStringLiteral("myDropFileArea"));
+    ASSERT_NE(area, nullptr);
+    const auto url = [doc] { return doc->context()->recordController()->firstSelectedObject()->value(RecordKey::url).toString(); };
+    // Refused on entering: another scheme, a file.
+    const auto https = drag_events::text(QStringLiteral("https://mail.example"));
+    EXPECT_FALSE(drag_events::enter(area, https.get(), Qt::CopyAction | Qt::LinkAction).accepted);
+    const auto file = drag_events::files({QStringLiteral("/etc/hostname")});
+    EXPECT_FALSE(drag_events::enter(area, file.get(), Qt::CopyAction | Qt::LinkAction).accepted);
+    const auto address = drag_events::uriList("http://mail.example/inbox\r\n");
+    EXPECT_TRUE(drag_events::enter(area, address.get(), Qt::LinkAction).accepted);
+    drag_events::drop(area, address.get(), Qt::LinkAction);
+    spin();
+    EXPECT_EQ(url(), QStringLiteral("http://mail.example/inbox"));
+    EXPECT_TRUE(doc->isDocumentEdited());
+    // While locked a drop changes nothing.
+    doc->doLockDocument(true);
+    ASSERT_TRUE(doc->isEncrypted());
+    const auto other = drag_events::text(QStringLiteral("http://other.example"));
+    drag_events::drop(area, other.get(), Qt::CopyAction);
+    unlock(doc);
+    select(doc, QStringLiteral("Mail"));
+    EXPECT_EQ(url(), QStringLiteral("http://mail.example/inbox"));
+}
+
+TEST_F(TableWindowTest, TheDetailPaneCollapsesAndComesBackToItsWidth)
+{
+    MyDocument* doc = savedDocument();
+    doc->window()->resize(1300, 640);
+    spin();
+    auto* split = doc->window()->findChild<QXVSplitView*>(QStringLiteral("mainSplitView"));
+    ASSERT_NE(split, nullptr);
+    // A new document shows the detail pane at its minimum, the record list takes the rest.
+    EXPECT_GE(split->sizes().at(1), 530 - 1);
+    const int before = split->sizes().at(1);
+    UserInterfaceItem toggle(DocumentCommand::toggleCollapseExpandMainView, 0);
+    EXPECT_TRUE(doc->validateUserInterfaceItem(toggle));
+    doc->performAction(DocumentCommand::toggleCollapseExpandMainView, nullptr);
+    spin();
+    EXPECT_EQ(split->sizes().at(1), 0);
+    EXPECT_TRUE(doc->tableLayout()->detailPaneMemory()->detailViewCollapsed());
+    doc->performAction(DocumentCommand::toggleCollapseExpandMainView, nullptr);
+    spin();
+    EXPECT_FALSE(doc->tableLayout()->detailPaneMemory()->detailViewCollapsed());
+    EXPECT_NEAR(split->sizes().at(1), before, 2);
+}
+
+TEST_F(TableWindowTest, TheSearchFieldFindsComposedAndDecomposedFormsButNeverSecrets)
+{
+    MyDocument* doc = savedDocument();
+    select(doc, QStringLiteral("Mail"));
+    setSelectedField(doc, RecordKey::note, QStringLiteral("Caf\u00E9 Stra\u00DFe"));
+    setSelectedField(doc, RecordKey::password, QStringLiteral("zebra"));
+    struct Case {
+        const char* search;
+        int shown;
+    } cases[] = {{"cafe\u0301", 1}, {"STRASSE", 1}, {"zebra", 0}, {"", 3}};
+    for (const Case& c : cases) {
+        doc->toolbarSearchField()->setText(QString::fromUtf8(c.search));
+        spin();
+        EXPECT_EQ(doc->context()->recordController()->arrangedCount(), c.shown) << c.search;
+    }
 }
 
 // ---------------------------------------------------------------- how it looks
