@@ -406,9 +406,8 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        if (e->type() == QEvent::ShortcutOverride && key->modifiers() & Qt::ControlModifier
-            && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
+        const auto* key = e->type() == QEvent::ShortcutOverride ? static_cast<QKeyEvent*>(e) : nullptr;
+        if (key && key->modifiers() & Qt::ControlModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
             ++claimed;
             e->accept();
             return true;
