@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run install test test-sanitize bench fuzz clean
+.PHONY: all deps configure build run install test test-sanitize bench-build bench fuzz clean
 
 all: build
 
@@ -35,10 +35,17 @@ test-sanitize: deps
 	cmake --build $(BUILD_DIR)-asan -j $(JOBS)
 	cd $(BUILD_DIR)-asan && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 900
 
-bench: deps
+# The benchmark programs, built but not run (CI builds them so that they cannot rot).
+bench-build: deps
 	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEYMORA_BUILD_TESTS=OFF -DKEYMORA_BUILD_BENCH=ON
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS)
-	@for b in $(BUILD_DIR)-bench/bench/keymora_bench_*; do echo "== $$b"; $$b; done
+
+# Runs each benchmark program (only the executables: the build folder also holds Qt's
+# *_autogen folders under the same prefix).
+bench: bench-build
+	@set -e; for b in $(BUILD_DIR)-bench/bench/keymora_bench_*; do \
+		if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; \
+	done
 
 fuzz:
 	@bash scripts/install-deps.sh --fuzz

@@ -9,6 +9,7 @@
 #include "shell/myappdelegate.h"
 #include "shell/qxrevertdoccontroller.h"
 #include "toolkit/appsupport/qxappsupportutility.h"
+#include "transfer/document_transfer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +42,8 @@ int main(int argc, char* argv[])
     controller.registerDocumentType(
         {MyDocument::kTypeName, {MyDocument::kExtension}, [] { return new MyDocument; }});
     installMainMenu(CommandRegistry::shared());
+    // Every document's import and export.
+    DocumentTransfer::install();
 
     MyAppDelegate delegate;
     MyDocument::setApplicationHooks({

@@ -41,6 +41,7 @@ KEYMORA_COMMAND(pushAndPull)
 // ImportExport
 KEYMORA_COMMAND(importFromTextFile)
 KEYMORA_COMMAND(exportToTextFile)
+KEYMORA_COMMAND(exportAllToTextFile)
 // TableManagement
 KEYMORA_COMMAND(showPasswordsInTable)
 KEYMORA_COMMAND(switchColumnVisibilityCategory)

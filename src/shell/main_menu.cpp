@@ -41,6 +41,7 @@ void installMainMenu(CommandRegistry& registry)
         {DocumentCommand::documentPassword, "Change Master Password\u2026", {}},
         {DocumentCommand::importFromTextFile, "Import from Text File\u2026", {}},
         {DocumentCommand::exportToTextFile, "Export to Text File\u2026", {}},
+        {DocumentCommand::exportAllToTextFile, "Export All to Text File\u2026", {}},
         {StandardCommand::runPageLayout, "Page Setup\u2026", {}},
         {StandardCommand::printDocument, "Print\u2026", QKeySequence::Print},
         // Edit
@@ -110,6 +111,7 @@ void installMainMenu(CommandRegistry& registry)
                             cmd(StandardCommand::saveDocument), cmd(StandardCommand::saveDocumentAs), cmd(StandardCommand::revertDocumentToSaved),
                             MenuEntry::separator(), cmd(DocumentCommand::lockDocument), cmd(DocumentCommand::documentPassword),
                             MenuEntry::separator(), cmd(DocumentCommand::importFromTextFile), cmd(DocumentCommand::exportToTextFile),
+                            cmd(DocumentCommand::exportAllToTextFile),
                             MenuEntry::separator(), cmd(StandardCommand::runPageLayout), cmd(StandardCommand::printDocument)}),
         MenuEntry::submenu(QStringLiteral("Edit"),
                            {cmd(StandardCommand::undo), cmd(StandardCommand::redo), MenuEntry::separator(), cmd(StandardCommand::cut), cmd(StandardCommand::copy), cmd(StandardCommand::paste),

@@ -17,7 +17,7 @@ bool DocumentExport::canExportAllRecords() const
 
 bool DocumentExport::canExportShownRecords() const
 {
-    return canExportAllRecords() && m_model->myArray() && !m_model->myArray()->isEmpty();
+    return canExportAllRecords() && m_model->recordController()->arrangedCount() > 0;
 }
 
 void DocumentExport::exportToTextFile(QWidget* window, const QString& displayName)

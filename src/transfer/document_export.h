@@ -9,7 +9,8 @@
 //   objects: filtered and sorted), in that order.
 // - exportAllToTextFile: every record of the document, in stored order.
 // Both do nothing while the document is locked; the shown-records export also needs at
-// least one record in the document (the command's enabled rule, canExportShownRecords).
+// least one record shown (the command's enabled rule, canExportShownRecords): a filter
+// that shows nothing leaves nothing to export.
 //
 // The document owns one, made with its model context and its list of ten field
 // descriptors for export; the export's sheet and save panel go on the window given.

@@ -30,10 +30,13 @@ public:
     QString runSavePanel(const SavePanelOptions& options) override
     {
         saveRequests.append(options);
+        if (whileSaving)
+            whileSaving(options); // what the user does in the panel (its accessory view)
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
 
     std::function<void(const OpenPanelOptions&)> whileOpen;
+    std::function<void(const SavePanelOptions&)> whileSaving;
     QList<QStringList> openAnswers;
     QStringList saveAnswers;
     QList<OpenPanelOptions> openRequests;

@@ -73,6 +73,10 @@ TEST_F(DocumentExportTest, NothingWhileLockedAndShownExportNeedsARecord)
     EXPECT_EQ(Sheets::attachedSheet(&window), nullptr);
 
     model.content()->setLocked(false);
+    model.recordController()->setFilterPredicate([](const DictionaryPtr&) { return false; });
+    EXPECT_FALSE(exporter.canExportShownRecords()) << "a filter that shows nothing leaves nothing to export";
+    EXPECT_TRUE(exporter.canExportAllRecords());
+    model.recordController()->setFilterPredicate({});
     model.content()->replace(Array::create(), Array::create());
     EXPECT_FALSE(exporter.canExportShownRecords());
     EXPECT_TRUE(exporter.canExportAllRecords());

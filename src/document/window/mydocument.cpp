@@ -61,7 +61,7 @@ MyDocument::MyDocument(QObject* parent)
     m_categories = new CategoryManagement(m_context, m_records, this);
     m_userDataTools = new UserDataTools(m_context, m_records, this);
     m_emails = new EmailManagement(m_context, m_records, this);
-    m_importExport = new ImportExport(m_context, this);
+    m_importExport = new ImportExport(m_context, m_categories, this);
     m_decryptEncrypt = new DecryptEncrypt(m_context, this);
     connect(m_context, &DocumentModelContext::changeCountUpdated, this,
             [this](DocumentChangeType change) { updateChangeCount(change); });
@@ -222,6 +222,18 @@ void MyDocument::registerActions()
                      }));
     addActionHandler(Cmd::makeToolbarSearchFieldFirstResponder,
                      [this](QObject*) { this->makeToolbarSearchFieldFirstResponder(); });
+    addActionHandler(Cmd::importFromTextFile, unlockedOnly([this] { m_importExport->importFromTextFile(); }));
+    addActionHandler(Cmd::exportToTextFile, unlockedOnly([this] { m_importExport->exportToTextFile(displayName()); }));
+    addActionHandler(Cmd::exportAllToTextFile,
+                     unlockedOnly([this] { m_importExport->exportAllToTextFile(displayName()); }));
+    addActionHandler(StandardCommand::runPageLayout, unlockedOnly([this] {
+                         if (m_print)
+                             m_print->runPageLayout();
+                     }));
+    addActionHandler(StandardCommand::printDocument, unlockedOnly([this] {
+                         if (m_print)
+                             m_print->printDocument();
+                     }));
     // Record and category edits keep their undo steps on the document's undo stack; each step
     // marks the document edited itself.
     addActionHandler(StandardCommand::undo, unlockedOnly([this] {
@@ -270,7 +282,7 @@ QWidget* MyDocument::makeWindow()
     });
     m_detailPane = new RecordDetailPane(m_context, m_records, m_categories, m_ui.get(), w);
     connect(m_detailPane, &RecordDetailPane::refreshed, this, &MyDocument::invalidateCommands);
-    m_print = new Print(m_context, w);
+    m_print = new Print(m_context, m_table, w);
     m_filter = new RecordFilterControls(m_context, m_categories,
                                         {m_ui->myActionPopup, m_searchField, m_ui->filterInfoPane,
                                          m_ui->usedFilterDisplayLabel, m_ui->showAllAndResetFilterButton},

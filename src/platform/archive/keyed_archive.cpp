@@ -2,11 +2,15 @@
 
 #include "platform/archive/property_list.h"
 #include "platform/archive/lookup_tables.h"
+#include "platform/crypto/secure_bytes.h"
+#include "platform/crypto/secure_value.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -419,6 +423,16 @@ using Kind = Reader::Kind;
 // the millions of objects of a large document.
 class ObjectPool {
 public:
+    ~ObjectPool()
+    {
+        // What a pooled object still holds alone (a string read and then dropped) may be a
+        // decrypted record's text.
+        for (const auto& obj : m_free) {
+            crypto::secureWipe(obj->string);
+            crypto::secureWipe(obj->data);
+        }
+    }
+
     std::unique_ptr<Reader::Object> take()
     {
         if (m_free.empty())
@@ -449,6 +463,17 @@ private:
 
 class Unarchiver {
 public:
+    ~Unarchiver()
+    {
+        // The binary form made from XML input holds the archive's strings: wipe it once the
+        // reader has let go of it. Cached scalars that were not handed out (the UTF-8 bytes of
+        // a string object) are wiped too; those handed out belong to the result.
+        m_reader = Reader();
+        crypto::secureWipe(m_converted);
+        for (Value& v : m_scalars)
+            crypto::secureWipe(v);
+    }
+
     bool unarchive(const QByteArray& bytes, const QString& topKey, Value* out, QString* error)
     {
         if (!load(bytes, topKey, out))
@@ -458,6 +483,8 @@ public:
         }
         return true;
     }
+
+    plist::ReadCost cost() const { return {m_reader.spent(), m_reader.budget()}; }
 
 private:
     // A plain scalar (string, number, data) is cached only when it is met a second time: most
@@ -471,8 +498,14 @@ private:
     };
 
     Reader m_reader;
+    QByteArray m_converted;                 // the binary form of XML input
     ObjectPool m_pool;
     std::vector<plist::Ref> m_objectRefs;   // UID -> plist object
+    // UID -> the first UID whose plist object is the same bytes; empty when there is none.
+    std::vector<std::uint64_t> m_sameAs;
+    // Scalars read outside decode() (string, data and inline values, keys of foreign objects),
+    // by plist object: a long string that many objects refer to is read once and shared.
+    QHash<plist::Ref, Value> m_scalars;
     std::vector<Value> m_values;            // UID -> decoded value
     std::vector<State> m_state;
     std::vector<std::int8_t> m_keyCodes;    // plist ref -> KeyCode
@@ -506,6 +539,56 @@ private:
         return true;
     }
 
+    // A scalar object read once and then shared; *kind tells what it was (Null when the
+    // object is not a scalar, which is then left to the caller).
+    bool sharedScalar(plist::Ref number, Value* out, Kind* kind)
+    {
+        const plist::Ref ref = m_reader.identity(number);
+        if (auto it = m_scalars.constFind(ref); it != m_scalars.constEnd()) {
+            *out = *it;
+            *kind = kindOfValue(*out);
+            return true;
+        }
+        Scratch objScratch(m_pool);
+        Reader::Object& obj = *objScratch;
+        if (!readObject(ref, obj))
+            return false;
+        if (!scalar(obj, out)) {
+            *kind = Kind::Null;
+            *out = Value();
+            return true;
+        }
+        *kind = obj.kind;
+        m_scalars.insert(ref, *out);
+        return true;
+    }
+
+    static Kind kindOfValue(const Value& v)
+    {
+        switch (v.type()) {
+        case Value::Type::Bool: return Kind::Bool;
+        case Value::Type::Int:
+        case Value::Type::UInt: return Kind::Int;
+        case Value::Type::Real: return Kind::Real;
+        case Value::Type::Date: return Kind::Date;
+        case Value::Type::Data: return Kind::Data;
+        case Value::Type::String: return Kind::String;
+        default: return Kind::Null;
+        }
+    }
+
+    bool sharedString(plist::Ref ref, QString* out)
+    {
+        Value v;
+        Kind kind;
+        if (!sharedScalar(ref, &v, &kind))
+            return false;
+        if (kind != Kind::String)
+            return fail(QStringLiteral("a key is not a string"));
+        *out = *v.stringPtr();
+        return true;
+    }
+
     KeyCode keyCode(plist::Ref ref)
     {
         std::int8_t& code = m_keyCodes[ref];
@@ -530,13 +613,15 @@ private:
         QByteArray bytes = input;
         if (!plist::isBinaryPlist(bytes)) {
             QString err;
-            bytes = plist::xmlToBinary(input, &err);
+            m_converted = plist::xmlToBinary(input, &err);
+            bytes = m_converted;
             if (bytes.isEmpty())
                 return fail(err.isEmpty() ? QStringLiteral("not a property list") : err);
         }
         QString err;
         if (!m_reader.open(bytes, &err))
             return fail(err);
+        m_reader.setBudget(plist::readBudgetFor(static_cast<std::size_t>(std::max(input.size(), bytes.size()))));
         m_keyCodes.assign(m_reader.objectCount(), Unknown);
 
         Reader::Object top;
@@ -575,6 +660,7 @@ private:
         m_objectRefs = std::move(objects.refs);
         m_values.assign(m_objectRefs.size(), Value());
         m_state.assign(m_objectRefs.size(), Unvisited);
+        findSameObjects();
 
         Reader::Object topDict;
         if (!readObject(*topRef, topDict))
@@ -594,6 +680,29 @@ private:
         }
         return fail(QStringLiteral("the archive has no \"%1\" object").arg(topKey));
     }
+
+    // UIDs whose plist objects are the same bytes (the same object number, or numbers the
+    // offset table points at one place) are one object, decoded once. UID 0 stays nil.
+    void findSameObjects()
+    {
+        m_sameAs.clear();
+        std::vector<bool> seen(m_reader.objectCount(), false);
+        bool shared = false;
+        for (std::size_t uid = 1; uid < m_objectRefs.size() && !shared; ++uid) {
+            const plist::Ref ref = m_reader.identity(m_objectRefs[uid]);
+            shared = seen[ref];
+            seen[ref] = true;
+        }
+        if (!shared)
+            return;
+        std::unordered_map<plist::Ref, std::uint64_t> first;
+        m_sameAs.resize(m_objectRefs.size());
+        for (std::size_t uid = 0; uid < m_objectRefs.size(); ++uid)
+            m_sameAs[uid] = uid == 0 ? 0
+                                     : first.try_emplace(m_reader.identity(m_objectRefs[uid]), uid).first->second;
+    }
+
+    std::uint64_t sameObject(std::uint64_t uid) const { return m_sameAs.empty() ? uid : m_sameAs[uid]; }
 
     bool uidAt(plist::Ref ref, std::uint64_t* uid)
     {
@@ -692,6 +801,7 @@ private:
         }
         if (depth > plist::kMaxNestingDepth)
             return fail(QStringLiteral("the archive nests too deeply"));
+        uid = sameObject(uid);
         const State state = m_state[uid];
         switch (state) {
         case Done: *out = m_values[uid]; return true;
@@ -752,6 +862,7 @@ private:
         std::uint64_t classUid = 0;
         if (!uidAt(*classRef, &classUid))
             return false;
+        classUid = sameObject(classUid);
         if (m_state[classUid] == InProgress)
             return fail(QStringLiteral("an object is its own class"));
         QString name;
@@ -778,32 +889,36 @@ private:
                 return true;
             }
         } else if (name == QLatin1String("NSMutableString") || name == QLatin1String("NSString")) {
-            Scratch sScratch(m_pool);
-            Reader::Object& s = *sScratch;
+            Value s;
+            Kind kind = Kind::Null;
             if (stringRef) {
-                if (!readObject(*stringRef, s))
+                if (!sharedScalar(*stringRef, &s, &kind))
                     return false;
-                if (s.kind == Kind::String) {
-                    *out = Value(s.string);
+                if (kind == Kind::String) {
+                    *out = std::move(s);
                     return true;
                 }
             } else if (bytesRef) {
-                if (!readObject(*bytesRef, s))
+                if (!sharedScalar(*bytesRef, &s, &kind))
                     return false;
-                if (s.kind == Kind::Data) {
-                    *out = Value(QString::fromUtf8(s.data));
+                if (kind == Kind::Data) {
+                    // Converted anew for each object: charged, since many may share the bytes.
+                    QString err;
+                    if (!m_reader.charge(static_cast<std::uint64_t>(s.dataPtr()->size()), &err))
+                        return fail(err);
+                    *out = Value(QString::fromUtf8(*s.dataPtr()));
                     return true;
                 }
             }
             return fail(QStringLiteral("a string object holds no string"));
         } else if (name == QLatin1String("NSMutableData") || name == QLatin1String("NSData")) {
-            Scratch dScratch(m_pool);
-            Reader::Object& d = *dScratch;
+            Value d;
+            Kind kind = Kind::Null;
             if (dataRef) {
-                if (!readObject(*dataRef, d))
+                if (!sharedScalar(*dataRef, &d, &kind))
                     return false;
-                if (d.kind == Kind::Data) {
-                    *out = Value(d.data);
+                if (kind == Kind::Data) {
+                    *out = std::move(d);
                     return true;
                 }
             }
@@ -897,7 +1012,7 @@ private:
         object->classes = chain;
         for (std::size_t i = 0; i < obj.count; ++i) {
             QString key;
-            if (!readString(obj.refs[i], &key))
+            if (!sharedString(obj.refs[i], &key))
                 return false;
             if (key == kClass)
                 continue;
@@ -910,10 +1025,22 @@ private:
         return true;
     }
 
+    // Inline containers are decoded at each use: they are trees in our own files, and a graph
+    // that shares them to amplify itself runs into the reader's budget.
     bool decodeNode(plist::Ref ref, int depth, OpaqueObject::Node* node)
     {
         if (depth > plist::kMaxNestingDepth)
             return fail(QStringLiteral("the archive nests too deeply"));
+        Kind kind = Kind::Null;
+        QString err;
+        if (!m_reader.kind(ref, &kind, &err))
+            return fail(err);
+        switch (kind) {
+        case Kind::Uid: case Kind::Array: case Kind::Set: case Kind::Dictionary: case Kind::Null: break;
+        default:
+            node->kind = OpaqueObject::Node::Kind::Inline;
+            return sharedScalar(ref, &node->value, &kind);
+        }
         Scratch objScratch(m_pool);
         Reader::Object& obj = *objScratch;
         if (!readObject(ref, obj))
@@ -937,7 +1064,7 @@ private:
             node->kind = OpaqueObject::Node::Kind::Dictionary;
             for (std::size_t i = 0; i < obj.count; ++i) {
                 QString key;
-                if (!readString(obj.refs[i], &key))
+                if (!sharedString(obj.refs[i], &key))
                     return false;
                 OpaqueObject::Node child;
                 if (!decodeNode(obj.refs[obj.count + i], depth + 1, &child))
@@ -972,9 +1099,18 @@ std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, QString*
 std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, const QString& topKey,
                                                 QString* error)
 {
+    return unarchive(data, topKey, error, nullptr);
+}
+
+std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, const QString& topKey,
+                                                QString* error, plist::ReadCost* cost)
+{
     Unarchiver unarchiver;
     Value out;
-    if (!unarchiver.unarchive(data, topKey, &out, error))
+    const bool ok = unarchiver.unarchive(data, topKey, &out, error);
+    if (cost)
+        *cost = unarchiver.cost();
+    if (!ok)
         return std::nullopt;
     return out;
 }

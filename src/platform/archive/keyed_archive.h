@@ -8,6 +8,7 @@
 // dates and rectangles are objects with a $class; an object of any other class is read into
 // an OpaqueObject and written back unchanged.
 
+#include "platform/archive/property_list.h"
 #include "platform/value/value.h"
 
 #include <QByteArray>
@@ -33,6 +34,13 @@ public:
     // The same for an archive whose root sits under another key of $top.
     static std::optional<Value> unarchive(const QByteArray& data, const QString& topKey,
                                           QString* error);
+
+    // Reading is linear in the input's size in time and memory whatever the archive shares:
+    // each property-list object is decoded once (UIDs whose objects are the same bytes come
+    // back as one object), and an archive that would cost more than a fixed multiple of its
+    // size to decode is refused as damaged. `cost` (when given) receives what it cost.
+    static std::optional<Value> unarchive(const QByteArray& data, const QString& topKey,
+                                          QString* error, plist::ReadCost* cost);
 };
 
 // "{{x, y}, {w, h}}" as the platform's rectangle strings spell it, and back.

@@ -4,6 +4,8 @@
 // string and number of a document once: linear probing over a flat array is several times
 // faster than a node-based hash for the millions of lookups of a large document.
 
+#include "platform/crypto/secure_bytes.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -79,10 +81,13 @@ public:
     }
 
 private:
-    std::vector<std::uint64_t> m_slots;   // 0: empty
+    // The hashes of the strings (record passwords among them) are wiped when freed.
+    template <typename T>
+    using Wiped = std::vector<T, crypto::WipingAllocator<T>>;
+    Wiped<std::uint64_t> m_slots;         // 0: empty
     std::vector<Key> m_keys;
     std::vector<std::uint64_t> m_values;
-    std::vector<std::uint64_t> m_hashes;  // kept so that growing needs no rehashing
+    Wiped<std::uint64_t> m_hashes;        // kept so that growing needs no rehashing
     std::size_t m_mask = 0;
 
     void grow()

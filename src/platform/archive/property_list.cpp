@@ -76,7 +76,8 @@ std::uint8_t* putBE(std::uint8_t* p, std::uint64_t v, int width)
     return p;
 }
 
-void appendBE(std::vector<std::uint8_t>& out, std::uint64_t v, int width)
+template <typename Bytes>
+void appendBE(Bytes& out, std::uint64_t v, int width)
 {
     for (int i = width - 1; i >= 0; --i)
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -94,7 +95,8 @@ std::uint8_t* putMarker(std::uint8_t* p, std::uint8_t type, std::uint64_t count)
     return putBE(p, count, 1 << log2);
 }
 
-void appendMarker(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint64_t count)
+template <typename Bytes>
+void appendMarker(Bytes& out, std::uint8_t type, std::uint64_t count)
 {
     std::uint8_t buf[10];
     std::uint8_t* end = putMarker(buf, type, count);
@@ -441,6 +443,10 @@ bool BinaryPlistReader::open(const QByteArray& bytes, QString* error)
     m_tableOffset = 0;
     m_offsetSize = 0;
     m_refSize = 0;
+    m_identity.clear();
+    m_budget = 0;
+    m_spent = 0;
+    m_exhausted = false;
 
     const std::size_t size = static_cast<std::size_t>(bytes.size());
     if (!isBinaryPlist(bytes)) {
@@ -502,6 +508,47 @@ bool BinaryPlistReader::open(const QByteArray& bytes, QString* error)
     m_tableOffset = static_cast<std::size_t>(tableOffset);
     m_offsetSize = offsetSize;
     m_refSize = refSize;
+    findSharedObjects();
+    return true;
+}
+
+void BinaryPlistReader::findSharedObjects()
+{
+    // Writers lay objects out in the order of their numbers, so the offsets normally rise and
+    // no two numbers can share an object; only otherwise is the table indexed.
+    const auto* table = reinterpret_cast<const std::uint8_t*>(m_bytes.constData()) + m_tableOffset;
+    std::uint64_t previous = 0;
+    bool rising = true;
+    for (std::size_t i = 0; i < m_count && rising; ++i) {
+        const std::uint64_t offset = readBE(table + i * std::size_t(m_offsetSize), m_offsetSize);
+        rising = i == 0 || offset > previous;
+        previous = offset;
+    }
+    if (rising)
+        return;
+    m_identity.resize(m_count);
+    std::unordered_map<std::uint64_t, Ref> first;
+    first.reserve(m_count);
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const std::uint64_t offset = readBE(table + i * std::size_t(m_offsetSize), m_offsetSize);
+        m_identity[i] = first.try_emplace(offset, static_cast<Ref>(i)).first->second;
+    }
+}
+
+std::uint64_t readBudgetFor(std::size_t bytes)
+{
+    return kReadCostFloor + kReadCostPerByte * static_cast<std::uint64_t>(bytes);
+}
+
+bool BinaryPlistReader::charge(std::uint64_t units, QString* error) const
+{
+    // Once spent, every later charge fails too, however small; what was spent stays within.
+    if (m_budget != 0 && (m_exhausted || units > m_budget - m_spent)) {
+        m_exhausted = true;
+        setError(error, QStringLiteral("the property list is damaged: reading it costs more than its size allows"));
+        return false;
+    }
+    m_spent += units;
     return true;
 }
 
@@ -511,6 +558,8 @@ bool BinaryPlistReader::readUid(Ref ref, std::uint64_t* uid, QString* error) con
     // are mostly UIDs.
     std::size_t offset = 0;
     if (!offsetOf(ref, &offset, error))
+        return false;
+    if (!charge(1, error))
         return false;
     const auto* data = reinterpret_cast<const std::uint8_t*>(m_bytes.constData());
     const std::uint8_t marker = data[offset];
@@ -642,7 +691,7 @@ struct Cursor {
 bool BinaryPlistReader::kind(Ref ref, Kind* out, QString* error) const
 {
     std::size_t offset = 0;
-    if (!offsetOf(ref, &offset, error))
+    if (!offsetOf(ref, &offset, error) || !charge(1, error))
         return false;
     const std::uint8_t marker = static_cast<std::uint8_t>(m_bytes.at(static_cast<qsizetype>(offset)));
     Kind k;
@@ -678,6 +727,9 @@ bool BinaryPlistReader::read(Ref ref, Object& out, QString* error) const
 
     if (!kindOfMarker(marker, &out.kind))
         return c.fail(QStringLiteral("unknown marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+    // One unit for the object; its payload is charged below once its size is known to fit.
+    if (!charge(1, error))
+        return false;
 
     switch (out.kind) {
     case Kind::Null: return true;
@@ -735,7 +787,7 @@ bool BinaryPlistReader::read(Ref ref, Object& out, QString* error) const
     case Kind::Data: {
         std::uint64_t count = 0;
         std::size_t bytes = 0;
-        if (!c.count(marker, &count) || !c.fits(count, 1, &bytes))
+        if (!c.count(marker, &count) || !c.fits(count, 1, &bytes) || !charge(bytes, error))
             return false;
         out.data = QByteArray(reinterpret_cast<const char*>(data + c.pos), static_cast<qsizetype>(bytes));
         return true;
@@ -744,11 +796,16 @@ bool BinaryPlistReader::read(Ref ref, Object& out, QString* error) const
         std::uint64_t count = 0;
         std::size_t bytes = 0;
         const bool utf16 = (marker >> 4) == kMarkerUtf16;
-        if (!c.count(marker, &count) || !c.fits(count, utf16 ? 2 : 1, &bytes))
+        if (!c.count(marker, &count) || !c.fits(count, utf16 ? 2 : 1, &bytes) || !charge(bytes, error))
             return false;
         const std::uint8_t* p = data + c.pos;
         if (!utf16) {
-            // Bytes above 0x7F are not ASCII; read them as Latin-1 rather than refuse the file.
+            // A byte above 0x7F is not ASCII: the string was damaged (a flipped bit), and
+            // reading it as some 8-bit encoding would pass the damage off as text.
+            for (std::size_t i = 0; i < count; ++i)
+                if (p[i] > 0x7F)
+                    return c.fail(QStringLiteral("an ASCII string holds the byte 0x%1")
+                                      .arg(p[i], 2, 16, QLatin1Char('0')));
             out.string = QString::fromLatin1(reinterpret_cast<const char*>(p), static_cast<qsizetype>(count));
         } else {
             // Unpaired surrogates are kept as they are, as QString allows.
@@ -779,7 +836,7 @@ bool BinaryPlistReader::read(Ref ref, Object& out, QString* error) const
         // A count from the file is below 2^63, so doubling it cannot overflow.
         const std::uint64_t refCount = out.kind == Kind::Dictionary ? 2 * count : count;
         std::size_t bytes = 0;
-        if (!c.fits(refCount, static_cast<std::size_t>(m_refSize), &bytes))
+        if (!c.fits(refCount, static_cast<std::size_t>(m_refSize), &bytes) || !charge(bytes, error))
             return false;
         out.count = static_cast<std::size_t>(count);
         out.refs.resize(static_cast<std::size_t>(refCount));
@@ -821,8 +878,10 @@ public:
     {
     }
 
-    bool convert(Ref ref, int depth, Value& out)
+    // Object numbers that name the same bytes share one slot, so each object is read once.
+    bool convert(Ref number, int depth, Value& out)
     {
+        const Ref ref = m_reader.identity(number);
         const std::uint32_t slot = m_slots[ref];
         if (slot == kInProgress)
             return fail(QStringLiteral("object %1 contains itself (a reference cycle)").arg(ref));
@@ -1019,14 +1078,18 @@ private:
 
 } // namespace
 
-std::optional<Value> readBinary(const QByteArray& bytes, QString* error)
+std::optional<Value> readBinary(const QByteArray& bytes, QString* error, ReadCost* cost)
 {
     BinaryPlistReader reader;
     if (!reader.open(bytes, error))
         return std::nullopt;
+    reader.setBudget(readBudgetFor(static_cast<std::size_t>(bytes.size())));
     BinaryValueReader converter(reader, error);
     Value out;
-    if (!converter.convert(reader.topObject(), 0, out))
+    const bool ok = converter.convert(reader.topObject(), 0, out);
+    if (cost)
+        *cost = ReadCost{reader.spent(), reader.budget()};
+    if (!ok)
         return std::nullopt;
     return out;
 }

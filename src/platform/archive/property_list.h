@@ -9,6 +9,7 @@
 // property lists spell it, and such a one-key dictionary is written back as a UID.
 
 #include "platform/archive/lookup_tables.h"
+#include "platform/crypto/secure_bytes.h"
 #include "platform/value/value.h"
 
 #include <QByteArray>
@@ -23,6 +24,20 @@ namespace plist {
 
 // Deeper nesting than this is refused by every reader and writer.
 constexpr int kMaxNestingDepth = 256;
+
+// Reading a whole file is bounded by its size, whatever its objects share or overlap: each
+// object read costs one unit plus the bytes of its payload, and a file may cost at most this
+// many units per byte (plus a small floor). Past that the file is refused as damaged. A file
+// as the writers make it costs about one unit per byte, each of its objects being read once.
+constexpr std::uint64_t kReadCostPerByte = 8;
+constexpr std::uint64_t kReadCostFloor = 4096;
+std::uint64_t readBudgetFor(std::size_t bytes);
+
+// What reading one file cost, for callers that check the bound (tests, fuzzers).
+struct ReadCost {
+    std::uint64_t spent = 0;
+    std::uint64_t budget = 0;
+};
 
 using Ref = std::uint32_t;
 
@@ -66,7 +81,9 @@ private:
         std::uint64_t length;            // bytes of a scalar, or items / pairs of a container
     };
     std::vector<Object> m_objects;
-    std::vector<std::uint8_t> m_scalars; // encoded scalar objects, back to back
+    // Encoded scalar objects, back to back. They include every string written (record
+    // passwords among them), so the buffer is wiped whenever it is freed or grows.
+    std::vector<std::uint8_t, crypto::WipingAllocator<std::uint8_t>> m_scalars;
     std::vector<Ref> m_refs;             // container references, back to back
     // Written scalars by value.
     StringTable m_strings;
@@ -112,6 +129,18 @@ public:
     std::size_t objectCount() const { return m_count; }
     Ref topObject() const { return m_top; }
 
+    // Object numbers that the offset table points at the same bytes name one object: this is
+    // the lowest of them, so that a caller can decode each object once and share the result.
+    Ref identity(Ref ref) const { return m_identity.empty() ? ref : m_identity[ref]; }
+
+    // A budget in cost units (see kReadCostPerByte); 0, the default after open(), is none.
+    // Every read(), readUid() and kind() is charged; once the budget is spent they fail.
+    void setBudget(std::uint64_t units) { m_budget = units; m_exhausted = false; }
+    // Charges work a caller does on top of reading (copies it makes); false once spent.
+    bool charge(std::uint64_t units, QString* error = nullptr) const;
+    std::uint64_t spent() const { return m_spent; }
+    std::uint64_t budget() const { return m_budget; }
+
     // Decodes one object; every reference it holds is checked to be below objectCount().
     // False with a message when the object is malformed or runs past its bounds.
     bool read(Ref ref, Object& out, QString* error = nullptr) const;
@@ -127,15 +156,23 @@ private:
     std::size_t m_tableOffset = 0;
     int m_offsetSize = 0;
     int m_refSize = 0;
+    std::vector<Ref> m_identity;          // empty when every object has bytes of its own
+    std::uint64_t m_budget = 0;
+    mutable std::uint64_t m_spent = 0;
+    mutable bool m_exhausted = false;
 
     bool offsetOf(Ref ref, std::size_t* out, QString* error) const;
+    void findSharedObjects();
 };
 
 bool isBinaryPlist(const QByteArray& bytes);
 
 // Whole property lists as Values. Containers referenced twice come back shared; cycles,
-// nesting deeper than kMaxNestingDepth and malformed input give no value and a message.
-std::optional<Value> readBinary(const QByteArray& bytes, QString* error = nullptr);
+// nesting deeper than kMaxNestingDepth, a file that costs more than its budget to read and
+// malformed input give no value and a message. An ASCII string with a byte above 0x7F is
+// malformed.
+std::optional<Value> readBinary(const QByteArray& bytes, QString* error = nullptr,
+                                ReadCost* cost = nullptr);
 std::optional<Value> readXml(const QByteArray& bytes, QString* error = nullptr);
 std::optional<Value> read(const QByteArray& bytes, QString* error = nullptr); // either form
 

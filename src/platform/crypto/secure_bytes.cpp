@@ -4,6 +4,12 @@
 
 namespace crypto {
 
+void wipeMemory(void* p, std::size_t bytes)
+{
+    if (p && bytes)
+        OPENSSL_cleanse(p, bytes);
+}
+
 namespace {
 
 // Wipes the whole allocation of a sole-owned Qt array, not only [begin, end): after a

@@ -11,7 +11,31 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <new>
+
 namespace crypto {
+
+// Zeros `bytes` bytes at `p` (OPENSSL_cleanse: not optimised away).
+void wipeMemory(void* p, std::size_t bytes);
+
+// An allocator whose memory is wiped before it is freed, for scratch buffers that hold secrets
+// on their way elsewhere: a std::vector that grows frees its old buffer through it too.
+template <typename T>
+struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <typename U>
+    WipingAllocator(const WipingAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        wipeMemory(p, n * sizeof(T));
+        ::operator delete(p);
+    }
+    template <typename U>
+    friend bool operator==(const WipingAllocator&, const WipingAllocator<U>&) { return true; }
+};
 
 // Overwrites the bytes of `bytes` with zeros (OPENSSL_cleanse) when `bytes` is the only
 // owner of its buffer, then empties `bytes`. Returns true when the buffer was wiped (or

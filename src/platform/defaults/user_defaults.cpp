@@ -1,5 +1,7 @@
 #include "platform/defaults/user_defaults.h"
 
+#include "platform/documents/owner_only_file.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QCoreApplication>
@@ -80,8 +82,20 @@ bool isRealType(int id)
 
 } // namespace
 
+namespace {
+
+// QSettings rewrites its file keeping the file's mode: made owner-only before it is first
+// written, it stays so (it names the user's documents).
+const QString& ownerOnly(const QString& path)
+{
+    createOwnerOnlyIfMissing(path);
+    return path;
+}
+
+} // namespace
+
 UserDefaults::UserDefaults(const QString& path, QObject* parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(path, cborFormat()))
+    : QObject(parent), m_settings(std::make_unique<QSettings>(ownerOnly(path), cborFormat()))
 {
 }
 

@@ -3,6 +3,7 @@
 #include "platform/defaults/timer_interval.h"
 #include "platform/documents/document_controller.h"
 #include "platform/documents/document_window.h"
+#include "platform/documents/owner_only_file.h"
 #include "platform/ui/file_panels.h"
 #include "platform/ui/sheets.h"
 #include "platform/ui/standard_commands.h"
@@ -185,7 +186,7 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
         return fail(QStringLiteral("The document's content could not be prepared for writing."));
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openOwnerOnly(file))
         return fail(file.errorString());
     if (file.write(*data) != data->size()) {
         const QString message = file.errorString();

@@ -174,5 +174,8 @@ void SingleInstance::readFrom(QLocalSocket* socket)
     socket->setProperty(kBufferProperty, QByteArray());
     socket->write(QByteArray(1, kAcknowledge));
     socket->flush();
-    emit filesReceived(files);
+    // Opening the files may show an alert with a modal loop of its own, in which the socket can
+    // disconnect and be deleted; from inside this handler the socket's own code would then run
+    // on freed memory. So the files are handed on from a later pass of the event loop.
+    QMetaObject::invokeMethod(this, [this, files] { emit filesReceived(files); }, Qt::QueuedConnection);
 }

@@ -43,7 +43,8 @@ public:
     static bool decodeMessage(const QByteArray& bytes, QStringList* files, qsizetype* consumed);
 
 signals:
-    // Files handed over by a later launch; empty when it was given none.
+    // Files handed over by a later launch; empty when it was given none. Emitted from the
+    // event loop, never from inside the socket's handlers, so a receiver may run a modal loop.
     void filesReceived(const QStringList& files);
 
 private:

@@ -3,16 +3,21 @@
 // Bookmarks: persistent references to a file that keep leading to it after the program quits
 // and after the file has been renamed within its folder.
 //
-// A bookmark is an opaque, versioned byte string holding the file's absolute path, its device
-// and inode, whether it was made read-only or read-write, and for the document variants the
-// path relative to a document's folder. Resolving checks the bytes strictly (size, magic,
-// version, flags, lengths, text encoding, checksum) and gives no value for anything damaged.
+// A bookmark is an opaque, versioned byte string holding the file's absolute path, its device,
+// inode and birth time (where the file system keeps one), whether it was made read-only or
+// read-write, and for the document variants the path relative to a document's folder.
+// Resolving checks the bytes strictly (size, magic, version, flags, lengths, text encoding,
+// checksum) and gives no value for anything damaged. Data of the first version (no birth
+// time) is still read.
 //
-// Resolving finds the file
-//   1. at its path (relative to the document first, for the document variants), when the
-//      device and inode still match: not stale;
-//   2. else by its device and inode among the entries of that folder (renamed): stale;
-//   3. else at its path with another inode (replaced, as an atomic save does): stale.
+// The file at the recorded path wins. Resolving finds the file
+//   1. at its path (relative to the document first, for the document variants), when it is
+//      still the recorded file: not stale;
+//   2. else whatever file is at its path (replaced, as an atomic save does): stale;
+//   3. only when no file is at its path, renamed within that folder: an entry with the same
+//      device, inode and birth time, of the same kind and type (name suffix, e.g. ".kymo"):
+//      stale. An inode is handed to the next file created once its file is gone, so without a
+//      recorded birth time no renamed file is looked for.
 // Stale data still gives a valid location; the caller decides whether to make it again.
 //
 // There is no sandbox here: the read-only / read-write kind is recorded but grants nothing,

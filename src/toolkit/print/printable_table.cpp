@@ -14,6 +14,7 @@ PrintableTable PrintableTable::fromTableView(const QTableView& view)
     PrintableTable table;
     table.model = view.model();
     table.font = view.font();
+    table.locale = view.locale();
     const QHeaderView* header = view.horizontalHeader();
     const int count = header ? header->count() : 0;
     for (int visual = 0; visual < count; ++visual) {

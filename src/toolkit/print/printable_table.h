@@ -6,10 +6,11 @@
 // its background and text colours and its alignment.
 //
 // fromTableView takes all of that from a table view as it is on screen: its model, its
-// visible columns in visual order with their widths, its font and its row height.
+// visible columns in visual order with their widths, its font, its locale and its row height.
 // Lengths are in the view's units, printed as points.
 
 #include <QFont>
+#include <QLocale>
 #include <QPointer>
 
 #include <vector>
@@ -26,6 +27,7 @@ struct PrintableTable {
     QPointer<const QAbstractItemModel> model;
     std::vector<Column> columns;
     QFont font;
+    QLocale locale; // of the dates and numbers shown
     double rowHeight = 17;
     double rowSpacing = 2; // between two rows
     double columnSpacing = 3;

@@ -1,12 +1,13 @@
 #include "toolkit/print/table_print_panels.h"
 
 #include "platform/ui/sheets.h"
+#include "toolkit/print/page_setup_sheet.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 
 #include <algorithm>
@@ -20,7 +21,12 @@ QPrinter* TablePrintPanels::sharedPrinter()
 
 void TablePrintPanels::runPageLayout(QWidget* window)
 {
-    Sheets::beginSheet(window, new QPageSetupDialog(sharedPrinter(), window), {});
+    auto* sheet = new PageSetupSheet(sharedPrinter()->pageLayout(), window);
+    QPointer<PageSetupSheet> guard(sheet);
+    Sheets::beginSheet(window, sheet, [guard](int code) {
+        if (code == kSheetFirstButtonReturn && guard)
+            sharedPrinter()->setPageLayout(guard->pageLayout());
+    });
 }
 
 void TablePrintPanels::printTable(QWidget* window, TableSource source)

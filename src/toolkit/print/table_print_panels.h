@@ -6,8 +6,8 @@
 // margins of sharedPrinter(), and every print uses that same printer, so that what the user
 // set in Page Setup is what prints.
 //
-// - runPageLayout: the page setup dialog as a sheet on the window (through Sheets); OK keeps
-//   its paper and margins in the shared printer, Cancel changes nothing.
+// - runPageLayout: the page setup sheet (PageSetupSheet) on the window (through Sheets); OK
+//   keeps its paper, orientation and margins in the shared printer, Cancel changes nothing.
 // - printTable: the print dialog as a sheet on the window; on OK the source is asked for
 //   the table as it is then (it gives none when the table may no longer be printed, for
 //   example a document locked meanwhile: nothing is printed) and the table is printed

@@ -5,8 +5,18 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+
+QString TablePrinter::cellText(const QVariant& value, const QLocale& locale)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    // Dates and numbers as an item view writes them.
+    static const QStyledItemDelegate* const views = new QStyledItemDelegate;
+    return views->displayText(value, locale);
+}
 
 PaperGeometry TablePrinter::paperGeometry(const QPageLayout& layout)
 {
@@ -90,7 +100,7 @@ TablePrinter::Result TablePrinter::print(const PrintableTable& table, QPagedPain
                     continue;
                 // One line a row, as on screen, shortened to its column; the text then
                 // needs no clipping of its own.
-                QString text = model->data(index, Qt::DisplayRole).toString();
+                QString text = cellText(model->data(index, Qt::DisplayRole), table.locale);
                 text.replace(QLatin1Char('\n'), QLatin1Char(' '));
                 double advance = metrics.horizontalAdvance(text);
                 if (advance > room) {

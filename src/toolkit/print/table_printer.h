@@ -18,7 +18,9 @@
 #include "toolkit/print/printable_table.h"
 #include "toolkit/print/table_pagination.h"
 
+class QLocale;
 class QPagedPaintDevice;
+class QVariant;
 class QPageLayout;
 
 class TablePrinter {
@@ -31,6 +33,10 @@ public:
     // last page of the table), cut to the pages the table has.
     static Result print(const PrintableTable& table, QPagedPaintDevice& device, qint64 firstPage = 0,
                         qint64 lastPage = 0);
+
+    // The text of a cell's display value as the table view shows it: a string as it is,
+    // dates and numbers as an item view writes them in `locale`.
+    static QString cellText(const QVariant& value, const QLocale& locale);
 
     // The paper and margins of a page layout, in points.
     static PaperGeometry paperGeometry(const QPageLayout& layout);

@@ -1,12 +1,16 @@
 #include "platform/archive/keyed_archive.h"
 #include "platform/archive/property_list.h"
 #include "support/python_tool.h"
+#include "platform/crypto/secure_bytes.h"
+#include "support/hostile_archives.h"
+#include "support/memory_scan.h"
 #include "support/value_dump.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -409,4 +413,120 @@ TEST(KeyedArchive, FuzzFoundInputsRoundTrip)
         ASSERT_TRUE(second);
         EXPECT_TRUE(*second == *first);
     }
+}
+
+// Archives that share or overlap their objects so that a few hundred kilobytes would decode
+// into gigabytes: each is read with each property-list object decoded once, or refused as
+// damaged, and in both cases at a cost within the budget its size gives.
+TEST(KeyedArchive, AmplifyingArchivesDecodeOnceOrAreRefused)
+{
+    struct Case {
+        const char* shape;
+        int n;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"exponential", 4, true},       // a small tree of 16 leaves is fine
+        {"exponential", 24, false},     // 2^24 leaves from under a kilobyte
+        {"shared-offsets", 16000, true},
+        {"shared-numbers", 16000, true},
+        {"shared-object", 16000, true},
+        {"overlapping", 16000, false},  // 16,000 distinct strings of 32 KB in 560 KB
+        {"shared-bytes", 16000, false}, // 16,000 distinct strings made from one 16 KB buffer
+        {"shared-bytes", 4, true},
+        {"xml-chain", 24, true},
+        {"xml-shared", 16000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.shape)).arg(c.n).toStdString());
+        const QByteArray bytes = hostile_archives::make(QLatin1String(c.shape), c.n);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString error;
+        plist::ReadCost cost;
+        const auto root = KeyedUnarchiver::unarchive(bytes, QStringLiteral("root"), &error, &cost);
+        EXPECT_EQ(root.has_value(), c.opens) << error.toStdString();
+        EXPECT_LE(cost.spent, cost.budget);
+        EXPECT_GE(cost.budget, plist::readBudgetFor(static_cast<std::size_t>(bytes.size())));
+        if (!c.opens)
+            EXPECT_TRUE(error.contains(QLatin1String("damaged"))) << error.toStdString();
+        const bool manyToOne = QByteArray(c.shape).contains("shared") && c.shape != QByteArray("shared-bytes");
+        if (!root || !manyToOne)
+            continue;
+        // The many UIDs come back as one object: the same array, or one string buffer (a
+        // string is kept for sharing from its second use on).
+        const ArrayPtr items = root->toArray();
+        ASSERT_TRUE(items);
+        ASSERT_EQ(items->size(), std::size_t(c.n));
+        const Value& last = items->at(items->size() - 1);
+        EXPECT_TRUE(items->at(0).isSameObject(last));
+        if (const QString* s = items->at(1).stringPtr()) {
+            EXPECT_EQ(s->size(), 16384);
+            EXPECT_EQ(s->constData(), last.stringPtr()->constData());
+        }
+    }
+}
+
+// A file written by our archiver costs about one unit a byte to read: far inside its budget.
+TEST(KeyedArchive, OrdinaryArchivesCostAboutTheirSize)
+{
+    auto records = Array::create();
+    for (int i = 0; i < 2000; ++i)
+        records->append(makeRecord(i));
+    const QByteArray bytes = KeyedArchiver::archivedData(Value(records));
+    ASSERT_FALSE(bytes.isEmpty());
+    plist::ReadCost cost;
+    QString error;
+    ASSERT_TRUE(KeyedUnarchiver::unarchive(bytes, QStringLiteral("root"), &error, &cost));
+    EXPECT_LE(cost.spent, 2 * static_cast<std::uint64_t>(bytes.size()));
+}
+
+// A string object whose bytes are meant to be ASCII but hold one above 0x7F has been damaged:
+// the archive is refused rather than read with an altered record.
+TEST(KeyedArchive, RefusesAsciiStringsWithHighBytes)
+{
+    for (const int byte : {0x7F, 0x80, 0xE9, 0xFF}) {
+        SCOPED_TRACE(byte);
+        const QByteArray bytes = hostile_archives::make(QStringLiteral("keyed-high-byte"), byte);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString error;
+        const auto root = KeyedUnarchiver::unarchive(bytes, &error);
+        if (byte <= 0x7F) {
+            ASSERT_TRUE(root) << error.toStdString();
+            EXPECT_EQ(root->toDictionary()->value("password").toString(),
+                      QStringLiteral("caf%1 au lait").arg(QChar(byte)));
+        } else {
+            EXPECT_FALSE(root);
+            EXPECT_TRUE(error.contains(QLatin1String("ASCII"))) << error.toStdString();
+        }
+    }
+}
+
+// Archiving a document writes its strings (passwords among them) into the writer's scratch
+// buffers, which grow and are freed: none may leave a plain copy behind in freed memory.
+TEST(KeyedArchive, ArchivingLeavesNoPlainCopyOfItsStrings)
+{
+    constexpr char kKey = 0x5A;
+    // The canary, XOR-ed: the test never holds it in plain bytes.
+    QByteArray hidden = memory_scan::xored("Canary-", kKey);
+    for (int i = 0; i < 12; ++i)
+        hidden.append(static_cast<char>(('a' + QRandomGenerator::global()->bounded(26)) ^ kKey));
+    {
+        // Made in UTF-16 straight from the hidden form, so no plain 8-bit copy exists.
+        QString canary(hidden.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < hidden.size(); ++i)
+            canary[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(hidden.at(i) ^ kKey)));
+        auto records = Array::create();
+        for (int i = 0; i < 2000; ++i) {
+            DictionaryPtr r = makeRecord(i);
+            if (i % 100 == 3) // distinct passwords that all begin with the canary
+                r->insert("password", canary + QString::number(i));
+            records->append(r);
+        }
+        canary.clear();
+        QByteArray archive = KeyedArchiver::archivedData(Value(records));
+        ASSERT_FALSE(archive.isEmpty());
+        EXPECT_EQ(memory_scan::occurrences(hidden, kKey), 20); // in the archive, still alive
+        crypto::secureWipe(archive);
+    }
+    EXPECT_EQ(memory_scan::occurrences(hidden, kKey), 0);
 }

@@ -1,5 +1,6 @@
 #include "platform/archive/property_list.h"
 #include "support/python_tool.h"
+#include "support/hostile_archives.h"
 
 #include <QDir>
 #include <QFile>
@@ -1107,3 +1108,49 @@ TEST(PropertyListStoredInputs, FuzzFindingsFailCleanlyOrRoundTrip)
 }
 
 } // namespace
+
+// The Value reader decodes each object once, also when the offset table gives it several
+// numbers, and refuses past its budget a file whose distinct objects overlap to amplify.
+TEST(PropertyListValues, SharedOrOverlappingObjectsReadOnceOrAreRefused)
+{
+    struct Case {
+        const char* shape;
+        int n;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"exponential", 24, true}, // as plain property lists the arrays are shared containers
+        {"shared-offsets", 16000, true},
+        {"shared-numbers", 16000, true},
+        {"overlapping", 16000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const QByteArray bytes = hostile_archives::make(QLatin1String(c.shape), c.n);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString error;
+        plist::ReadCost cost;
+        const auto value = plist::readBinary(bytes, &error, &cost);
+        EXPECT_EQ(value.has_value(), c.reads) << error.toStdString();
+        EXPECT_LE(cost.spent, cost.budget);
+        EXPECT_EQ(cost.budget, plist::readBudgetFor(static_cast<std::size_t>(bytes.size())));
+    }
+}
+
+TEST(PropertyListReader, AsciiStringsWithHighBytesAreInvalid)
+{
+    for (const int byte : {0x00, 0x41, 0x7F, 0x80, 0xE9, 0xFF}) {
+        SCOPED_TRACE(byte);
+        const QByteArray bytes = hostile_archives::make(QStringLiteral("ascii-high-byte"), byte);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString error;
+        const auto value = plist::readBinary(bytes, &error);
+        if (byte <= 0x7F) {
+            ASSERT_TRUE(value) << error.toStdString();
+            EXPECT_EQ(value->toString(), QStringLiteral("caf%1 au lait").arg(QChar(byte)));
+        } else {
+            EXPECT_FALSE(value);
+            EXPECT_TRUE(error.contains(QStringLiteral("0x%1").arg(byte, 2, 16))) << error.toStdString();
+        }
+    }
+}

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -167,6 +169,38 @@ TEST_F(UserDefaultsTest, DamagedFileReadsAsEmptyAndCanBeWrittenAgain)
     EXPECT_FALSE(defaults->objectForKey("anything").isValid());
     defaults->registerDefaults({{"StartupActionTag", 0}});
     EXPECT_EQ(defaults->integerForKey("StartupActionTag"), 0);
+}
+
+// The settings name the user's documents: under a umask that leaves new files world-readable
+// the file (and a folder made for it) is still the user's alone; a file that exists keeps its mode.
+TEST_F(UserDefaultsTest, TheSettingsFileIsTheOwnersAlone)
+{
+    const mode_t previous = ::umask(022);
+    const QString nested = m_dir.filePath(QStringLiteral("Orvane/Keymora.defaults"));
+    {
+        UserDefaults defaults(nested);
+        defaults.setString("startupDocument", "x");
+        EXPECT_TRUE(defaults.synchronize());
+    }
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    {
+        auto defaults = open();
+        defaults->setString("other", "y");
+        EXPECT_TRUE(defaults->synchronize());
+    }
+    ::umask(previous);
+    const auto modeOf = [](const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    EXPECT_EQ(modeOf(nested), 0600u);
+    EXPECT_EQ(modeOf(m_dir.filePath(QStringLiteral("Orvane"))), 0700u);
+    EXPECT_EQ(modeOf(path()), 0640u);
+    EXPECT_EQ(open()->stringForKey("other"), "y");
 }
 
 TEST(UserDefaultsStandardTest, TestsRunOnATemporaryStandard)

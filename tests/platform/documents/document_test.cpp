@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -165,6 +166,31 @@ TEST_F(DocumentTest, RefusedWriteIsAFailureAndLeavesTheOldFile)
     Sheets::endSheet(document->window(), 1000);
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.ktest"});
+}
+
+// Saved under a umask that leaves new files world-readable, a document is still its owner's
+// alone; a file that exists keeps the mode it has.
+TEST_F(DocumentTest, SavedFilesAreTheOwnersAlone)
+{
+    const mode_t previous = ::umask(022);
+    auto* document = static_cast<TestDocument*>(controller.newDocument());
+    ASSERT_NE(document, nullptr);
+    document->edit("content");
+    panels.saveAnswers << path("new.ktest");
+    EXPECT_TRUE(document->saveDocument());
+    writeFile(path("shared.ktest"), "old content");
+    QFile::setPermissions(path("shared.ktest"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ReadGroup);
+    document->edit("more content");
+    EXPECT_TRUE(document->writeToPath(path("shared.ktest"), document->fileType(), false));
+    ::umask(previous);
+    const auto modeOf = [](const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    EXPECT_EQ(modeOf(path("new.ktest")), 0600u);
+    EXPECT_EQ(modeOf(path("shared.ktest")), 0640u);
+    EXPECT_EQ(readFile(path("shared.ktest")), "more content");
 }
 
 TEST_F(DocumentTest, FailedWriteLeavesTheOldFile)

@@ -49,12 +49,13 @@ TEST(SingleInstanceTest, ASecondInstanceHandsItsFilesToTheFirst)
         return second.start(files);
     });
     EXPECT_EQ(role, SingleInstance::Role::Secondary);
-    ASSERT_EQ(received.count(), 1);
+    // The files are handed on from a later pass of the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
     EXPECT_EQ(received.first().at(0).toStringList(), files);
 
     // A launch without files still reaches the running instance.
     EXPECT_TRUE(runBeside([&] { return SingleInstance::sendFiles(name, {}); }));
-    ASSERT_EQ(received.count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 5000));
     EXPECT_TRUE(received.at(1).at(0).toStringList().isEmpty());
 }
 
@@ -109,6 +110,33 @@ TEST(SingleInstanceTest, AStrangerOnTheSocketIsDropped)
     stranger.flush();
     EXPECT_TRUE(QTest::qWaitFor([&] { return stranger.state() == QLocalSocket::UnconnectedState; }, 5000));
     EXPECT_EQ(received.count(), 0);
+}
+
+// Opening a handed-over file that cannot be read shows an alert with a modal loop of its own;
+// meanwhile the second launch hangs up and its socket is deleted. The receiver must not be
+// running inside the socket's handler then, or the socket's code goes on with freed memory.
+TEST(SingleInstanceTest, AReceiverMayRunAModalLoopWhileTheSenderHangsUp)
+{
+    QTemporaryDir dir;
+    const QString name = uniqueName(dir);
+    SingleInstance instance(name);
+    ASSERT_EQ(instance.start({}), SingleInstance::Role::Primary);
+    QStringList opened;
+    bool socketGone = false;
+    QObject::connect(&instance, &SingleInstance::filesReceived, &instance, [&](const QStringList& files) {
+        opened = files;
+        const QList<QLocalSocket*> sockets = instance.findChildren<QLocalSocket*>();
+        for (QLocalSocket* socket : sockets)
+            QObject::connect(socket, &QObject::destroyed, [&socketGone] { socketGone = true; });
+        socketGone = sockets.isEmpty();
+        // As an alert's exec() does: events, deferred deletions included, until the sender is gone.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socketGone; }, 10000));
+    });
+    const QString bad = dir.filePath(QStringLiteral("damaged.kymo"));
+    EXPECT_TRUE(runBeside([&] { return SingleInstance::sendFiles(name, {bad}); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, QStringList{bad});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socketGone; }, 5000));
 }
 
 TEST(SingleInstanceTest, DefaultNameIsPerUserAndPerConfigurationFolder)

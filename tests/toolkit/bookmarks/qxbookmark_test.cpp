@@ -4,12 +4,68 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
+
+// The file's identity as the bookmark records it: device, inode, birth time.
+struct RecordedId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool birthKnown = false;
+    qint64 birthSeconds = 0;
+    quint32 birthNanoseconds = 0;
+};
+
+RecordedId recordedIdOf(const QString& path)
+{
+    struct statx st {};
+    RecordedId id;
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &st) != 0)
+        return id;
+    id.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    id.inode = st.stx_ino;
+    id.birthKnown = (st.stx_mask & STATX_BTIME) != 0;
+    id.birthSeconds = st.stx_btime.tv_sec;
+    id.birthNanoseconds = st.stx_btime.tv_nsec;
+    return id;
+}
+
+// Bookmark data spelt out by hand: version 1 (no birth time) as older releases wrote it, or
+// version 2 with a chosen identity.
+QByteArray handMadeBookmark(int version, const RecordedId& id, const QString& path)
+{
+    QByteArray out("KMBK");
+    out.append(char(version));
+    out.append(char(version >= 2 && id.birthKnown ? 0x04 : 0x00));
+    out.append(2, '\0');
+    auto append = [&out](auto v) {
+        char buf[sizeof v];
+        qToBigEndian(v, buf);
+        out.append(buf, sizeof v);
+    };
+    append(id.device);
+    append(id.inode);
+    if (version >= 2) {
+        append(id.birthKnown ? quint64(id.birthSeconds) : quint64(0));
+        append(id.birthKnown ? id.birthNanoseconds : quint32(0));
+        append(quint32(0));
+    }
+    const QByteArray utf8 = path.toUtf8();
+    append(quint32(utf8.size()));
+    out.append(utf8);
+    out.append(QCryptographicHash::hash(out, QCryptographicHash::Sha256).left(8));
+    return out;
+}
 
 class QXBookmarkTest : public ::testing::Test {
 protected:
@@ -82,6 +138,83 @@ TEST_F(QXBookmarkTest, FollowsAFileReplacedByAnAtomicSaveAsStale)
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->toLocalFile(), m_path);
     EXPECT_TRUE(stale);
+}
+
+// The start-up document must not become another file: an atomic save frees the document's
+// inode, and the file system gives it to the next file made in the folder. The file at the
+// recorded path wins over any inode search.
+TEST_F(QXBookmarkTest, AnAtomicSaveAndANewFileBesideItKeepTheBookmarkOnItsFile)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const auto data = QXBookmark::bookmarkForURL_RW(url());
+        ASSERT_TRUE(data);
+        const QString bank = path(QStringLiteral("Bank-%1.kymo").arg(round));
+        for (const QString& target : {m_path, bank}) {
+            QSaveFile save(target);
+            ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+            save.write("saved");
+            ASSERT_TRUE(save.commit());
+        }
+        bool stale = false;
+        const auto resolved = QXBookmark::urlForBookmark(*data, &stale);
+        ASSERT_TRUE(resolved);
+        EXPECT_EQ(resolved->toLocalFile(), m_path);
+        EXPECT_TRUE(stale);
+    }
+}
+
+// With nothing at the recorded path, a renamed file is found only when it is proven to be the
+// recorded one (device, inode and birth time) and is of the same type.
+TEST_F(QXBookmarkTest, ARenamedFileMustMatchBirthTimeAndType)
+{
+    const RecordedId id = recordedIdOf(m_path);
+    if (!id.birthKnown)
+        GTEST_SKIP() << "this file system keeps no birth times";
+    const QString gone = path(u"Gone.kymo"_qs);
+    RecordedId otherBirth = id;
+    otherBirth.birthNanoseconds = (id.birthNanoseconds + 1) % 1000000000u;
+    RecordedId noBirth = id;
+    noBirth.birthKnown = false;
+    struct Case {
+        const char* what;
+        QByteArray data;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the same inode and birth time", handMadeBookmark(2, id, gone), true},
+        {"the same inode born at another time (a reused inode)", handMadeBookmark(2, otherBirth, gone), false},
+        {"no birth time recorded", handMadeBookmark(2, noBirth, gone), false},
+        {"an older bookmark without birth time", handMadeBookmark(1, id, gone), false},
+        {"another type of file", handMadeBookmark(2, id, path(u"Gone.txt"_qs)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool stale = false;
+        const auto resolved = QXBookmark::urlForBookmark(c.data, &stale);
+        EXPECT_EQ(resolved.has_value(), c.found);
+        if (resolved) {
+            EXPECT_EQ(resolved->toLocalFile(), m_path);
+            EXPECT_TRUE(stale);
+        }
+    }
+}
+
+// Data written before birth times were recorded still leads to the file at its path.
+TEST_F(QXBookmarkTest, OlderBookmarksStillResolveAtTheirPath)
+{
+    const QByteArray older = handMadeBookmark(1, recordedIdOf(m_path), m_path);
+    bool stale = true;
+    const auto resolved = QXBookmark::urlForBookmark(older, &stale);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->toLocalFile(), m_path);
+    EXPECT_FALSE(stale);
+    // Made again, the bookmark is of the current kind and resolves the same.
+    const auto renewed = QXBookmark::bookmarkForURL_RW(*resolved);
+    ASSERT_TRUE(renewed);
+    EXPECT_NE(*renewed, older);
+    EXPECT_EQ(QXBookmark::urlForBookmark(*renewed, &stale), resolved);
+    EXPECT_FALSE(stale);
 }
 
 TEST_F(QXBookmarkTest, ADeletedFileGivesNoValue)

@@ -2,6 +2,7 @@
 // back with poppler's pdfinfo and pdftotext; the prints that cannot be made; the print
 // and page-layout sheets with the one shared page setup.
 
+#include "toolkit/print/page_setup_sheet.h"
 #include "toolkit/print/table_print_panels.h"
 #include "toolkit/print/table_printer.h"
 
@@ -14,7 +15,10 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPageLayout>
-#include <QPageSetupDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -219,6 +223,24 @@ TEST(TablePrinterTest, TableViewGivesItsShownColumnsInOrder)
     EXPECT_EQ(table.rowCount(), 3);
 }
 
+TEST(TablePrinterTest, CellsPrintAsTheTableViewWritesThem)
+{
+    const QLocale c = QLocale::c();
+    const struct {
+        QVariant value;
+        QString printed;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 12), QTime(22, 52, 16)), "12 Dec 2026 22:52:16"}, // not ISO 8601
+        {QStringLiteral("  as typed  "), "  as typed  "},
+        {qlonglong(42), "42"},
+        {2.5, "2.5"},
+        {QVariant(), ""},
+    };
+    for (const auto& c_ : cases) {
+        EXPECT_EQ(TablePrinter::cellText(c_.value, c), c_.printed) << c_.printed.toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- sheets
 
 class TablePrintPanelsTest : public ::testing::Test {
@@ -247,11 +269,22 @@ protected:
 TEST_F(TablePrintPanelsTest, PageLayoutAndPrintShareOnePageSetup)
 {
     EXPECT_EQ(TablePrintPanels::sharedPrinter(), printer);
-    TablePrintPanels::runPageLayout(&window);
-    auto* setup = qobject_cast<QPageSetupDialog*>(Sheets::attachedSheet(&window));
-    ASSERT_TRUE(setup);
-    EXPECT_EQ(setup->printer(), printer);
-    Sheets::endSheet(&window);
+    const auto pageSetup = [&](bool landscape, const char* button) {
+        TablePrintPanels::runPageLayout(&window);
+        auto* setup = qobject_cast<PageSetupSheet*>(Sheets::attachedSheet(&window));
+        ASSERT_TRUE(setup);
+        EXPECT_EQ(setup->findChild<QComboBox*>("pageSizeCombo")->currentText(), "A4") << "it shows the page setup";
+        EXPECT_NEAR(setup->findChild<QDoubleSpinBox*>("topMarginField")->value(), 25.4, 0.05);
+        setup->findChild<QRadioButton*>(landscape ? "landscapeButton" : "portraitButton")->click();
+        setup->findChild<QPushButton*>(button)->click();
+        EXPECT_EQ(Sheets::attachedSheet(&window), nullptr);
+    };
+    pageSetup(true, "cancelButton");
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Portrait) << "Cancel changes nothing";
+    pageSetup(true, "okButton");
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape) << "OK keeps the choice for the print";
+    EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_NEAR(printer->pageLayout().margins(QPageLayout::Point).top(), 72, 0.5);
 
     const auto model = recordModel(40);
     int asked = 0;
@@ -262,7 +295,7 @@ TEST_F(TablePrintPanelsTest, PageLayoutAndPrintShareOnePageSetup)
     auto* dialog = qobject_cast<QPrintDialog*>(Sheets::attachedSheet(&window));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->printer(), printer);
-    EXPECT_EQ(dialog->maxPage(), 2);
+    EXPECT_EQ(dialog->maxPage(), 2); // 451 points high in landscape: 23 rows a page
     Sheets::end(dialog, kSheetFirstButtonReturn);
     EXPECT_EQ(asked, 2) << "once for the page range, once when printing";
     EXPECT_TRUE(QFile::exists(dir.filePath("shared.pdf")));

@@ -1,0 +1,375 @@
+// Import and export through a real document's own commands: the import from a file written
+// by another program through the open panel and the mapping sheet, both exports read back by
+// Python's csv module, the round trip export -> import, the enabled rules, and a lock during
+// the mapping sheet.
+
+#include "document/model/import_export.h"
+
+#include "document/document_commands.h"
+#include "document/window/mydocument_fixture.h"
+#include "support/fake_file_panels.h"
+#include "support/python_tool.h"
+#include "transfer/import_column_model.h"
+#include "transfer/import_settings_panel.h"
+#include "transfer/mydataimportmanager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QPushButton>
+
+#include <map>
+
+namespace {
+
+using namespace mydocument_testing;
+namespace Cmd = DocumentCommand;
+
+// Destination indexes of the document's pop-up.
+enum Dest { Category = 2, Name = 3, Url = 4, UserID = 6, Password = 7, Note = 11 };
+
+// The nine text fields of a record and its category's title.
+using Fields = std::map<QString, QString>;
+const QString kCategory = QStringLiteral("category");
+
+Fields fieldsOf(const DictionaryPtr& record)
+{
+    Fields fields;
+    for (const QString& key : {RecordKey::name, RecordKey::url, RecordKey::account, RecordKey::userID,
+                               RecordKey::password, RecordKey::pin, RecordKey::security, RecordKey::email,
+                               RecordKey::note})
+        fields[key] = record->value(key).toString();
+    fields[kCategory] = Category::title(Record::category(record));
+    return fields;
+}
+
+std::map<QString, Fields> recordsByName(MyDocument* doc)
+{
+    std::map<QString, Fields> records;
+    for (const Value& r : *doc->content()->records())
+        records[r.toDictionary()->value(RecordKey::name).toString()] = fieldsOf(r.toDictionary());
+    return records;
+}
+
+bool anyRecordHasCategoryName(MyDocument* doc)
+{
+    for (const Value& r : *doc->content()->records())
+        if (r.toDictionary()->contains(RecordKey::categoryNAME))
+            return true;
+    return false;
+}
+
+class ImportExportTest : public MyDocumentTest {
+protected:
+    // The import's and the export's steps each wait for a later pass of the event loop.
+    static void settle()
+    {
+        for (int i = 0; i < 12; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    static ImportSettingsPanel* mappingSheet(MyDocument* doc)
+    {
+        return qobject_cast<ImportSettingsPanel*>(Sheets::attachedSheet(doc->window()));
+    }
+
+    // The document's import command with `path` chosen in its open panel; the mapping sheet
+    // it leads to.
+    ImportSettingsPanel* startImport(MyDocument* doc, const QString& path)
+    {
+        FakeFilePanels panels;
+        panels.openAnswers = {{path}};
+        EXPECT_TRUE(doc->performAction(Cmd::importFromTextFile, nullptr));
+        EXPECT_EQ(panels.openRequests.size(), 1);
+        if (!panels.openRequests.isEmpty()) {
+            EXPECT_EQ(panels.openRequests[0].window, doc->window());
+        }
+        settle();
+        return mappingSheet(doc);
+    }
+
+    static void useTool(ImportSettingsPanel* sheet, const QString& title)
+    {
+        QComboBox* tools = sheet->toolsPopUpButton();
+        const int index = tools->findText(title);
+        ASSERT_GE(index, 0) << title.toStdString();
+        tools->setCurrentIndex(index);
+        emit tools->activated(index);
+        settle();
+    }
+
+    // A column's destination chosen in its pop-up.
+    static void pick(ImportSettingsPanel* sheet, int column, int destination)
+    {
+        ImportColumnModel* model = sheet->columnModel();
+        ASSERT_TRUE(model->setData(model->index(column, ImportColumnModel::DestinationColumn), destination,
+                                   Qt::EditRole));
+        settle();
+    }
+
+    static void clickImport(ImportSettingsPanel* sheet)
+    {
+        sheet->findChild<QPushButton*>(QStringLiteral("doImportButton"))->click();
+        settle();
+    }
+
+    // Runs an export command of the document: every field, the header row, quoted CSV,
+    // saved to `path`. Returns the save panel's request.
+    SavePanelOptions exportThrough(MyDocument* doc, const QString& command, const QString& path)
+    {
+        FakeFilePanels panels;
+        panels.saveAnswers = {path};
+        panels.whileSaving = [](const SavePanelOptions& options) {
+            auto* formats = options.accessoryView->findChild<QComboBox*>(QStringLiteral("fileFormatToSavePopup"));
+            ASSERT_TRUE(formats);
+            formats->setCurrentIndex(2); // Quoted CSV
+            emit formats->activated(2);
+        };
+        EXPECT_TRUE(doc->performAction(command, nullptr));
+        QDialog* sheet = Sheets::attachedSheet(doc->window());
+        EXPECT_TRUE(sheet);
+        if (!sheet)
+            return {};
+        sheet->findChild<QPushButton*>(QStringLiteral("addAllToRightButton"))->click();
+        auto* header = sheet->findChild<QCheckBox*>(QStringLiteral("useFieldNamesAsFirstRowCheck"));
+        if (!header->isChecked())
+            header->click();
+        sheet->findChild<QPushButton*>(QStringLiteral("DoExportSettingButton"))->click();
+        settle();
+        EXPECT_EQ(panels.saveRequests.size(), 1);
+        return panels.saveRequests.value(0);
+    }
+
+    // The rows Python's csv module reads from the file.
+    static std::vector<QStringList> csvRows(const QString& path)
+    {
+        const PythonToolRun run = runPythonTool(QStringLiteral("export_reader.py"), {QStringLiteral("csv"), path});
+        EXPECT_TRUE(run.ok()) << run.problem();
+        std::vector<QStringList> rows;
+        for (const auto& row : run.json.value(QStringLiteral("rows")).toArray()) {
+            QStringList fields;
+            for (const auto& field : row.toArray())
+                fields << field.toString();
+            rows.push_back(fields);
+        }
+        return rows;
+    }
+
+    static bool pythonAvailable() { return runPythonTool(QStringLiteral("export_reader.py"), {}).started; }
+
+    // A record of the document in the category of that title (made when there is none).
+    static void addRecord(MyDocument* doc, const QString& categoryTitle, const Fields& fields)
+    {
+        DocumentModelContext* context = doc->context();
+        DictionaryPtr category;
+        for (const Value& c : *context->myCategoryArray())
+            if (Category::title(c.toDictionary()) == categoryTitle)
+                category = c.toDictionary();
+        if (!category)
+            category = context->categoryController()->addWithName(categoryTitle);
+        DictionaryPtr record = Record::create(category, context->clock());
+        for (const auto& [key, value] : fields)
+            record->insert(key, Value(value));
+        context->recordController()->addObject(record);
+    }
+
+    // Records whose values hold what delimited text finds hard: quotes, separators, line
+    // breaks, surrounding spaces, markup and non-ASCII text.
+    MyDocument* documentWithHardValues()
+    {
+        MyDocument* doc = track(newProtectedDocument());
+        addRecord(doc, QStringLiteral("Money"),
+                  {{RecordKey::name, QStringLiteral("Bank")},
+                   {RecordKey::url, QStringLiteral("https://bank.example/?a=1&b=2")},
+                   {RecordKey::account, QStringLiteral("  spaced  ")},
+                   {RecordKey::userID, QStringLiteral("\u00FCser")},
+                   {RecordKey::password, QStringLiteral("s3\"cr,et")},
+                   {RecordKey::pin, QStringLiteral("0042")},
+                   {RecordKey::security, QStringLiteral("Q: \"pet\"?")},
+                   {RecordKey::email, QStringLiteral("a@b.example")},
+                   {RecordKey::note, QStringLiteral("line 1\nline 2\n")}});
+        addRecord(doc, QStringLiteral("Web; Mail"),
+                  {{RecordKey::name, QStringLiteral("Mail \U0001F511")},
+                   {RecordKey::password, QStringLiteral("\"\"")},
+                   {RecordKey::note, QStringLiteral("He said \"hi\",\nthen <b>left</b>")}});
+        addRecord(doc, QStringLiteral("Money"), {{RecordKey::name, QStringLiteral("Card")}});
+        return doc;
+    }
+};
+
+TEST_F(ImportExportTest, ImportFromAFileOfAnotherProgramThroughTheMappingSheet)
+{
+    MyDocument* doc = track(newProtectedDocument());
+    doc->updateChangeCount(DocumentChangeType::Cleared);
+    ASSERT_FALSE(doc->isDocumentEdited());
+
+    ImportSettingsPanel* sheet =
+        startImport(doc, QStringLiteral(KEYMORA_TEST_DATA_DIR "/import/password_manager_export.csv"));
+    ASSERT_TRUE(sheet) << "the mapping sheet is on the document window";
+    // "Group","Title","Username","Password","URL","Notes": two names match, four are chosen.
+    useTool(sheet, ImportSettingsPanel::fromFirstRowToolTitle());
+    pick(sheet, 0, Dest::Category);
+    pick(sheet, 1, Dest::Name);
+    pick(sheet, 2, Dest::UserID);
+    pick(sheet, 5, Dest::Note);
+    auto* manager = qobject_cast<MyDataImportManager*>(doc->importExport()->myDataImportManager());
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->numberOfImportedFields(), 6);
+    clickImport(sheet);
+
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+    const std::map<QString, Fields> records = recordsByName(doc);
+    ASSERT_EQ(records.size(), 5u);
+    const Fields& mail = records.at(QStringLiteral("Mail"));
+    EXPECT_EQ(mail.at(kCategory), "Web");
+    EXPECT_EQ(mail.at(RecordKey::userID), "alice@example.org");
+    EXPECT_EQ(mail.at(RecordKey::password), "pa\"ss,word");
+    EXPECT_EQ(mail.at(RecordKey::url), "https://mail.example.org");
+    EXPECT_EQ(mail.at(RecordKey::note), "first line\nsecond line");
+    const Fields& bank = records.at(QStringLiteral("Caf\u00E9 cr\u00E8me"));
+    EXPECT_EQ(bank.at(kCategory), "Bank");
+    EXPECT_EQ(bank.at(RecordKey::password), QStringLiteral("\u00FC\u00F1\u00EE\u00E7\u00F8d\u00E9 \u20AC \U0001F511"));
+    EXPECT_EQ(bank.at(RecordKey::note), "He said \"hi\",\nthen\nleft");
+    EXPECT_FALSE(records.at(QStringLiteral("No group")).at(kCategory).isEmpty())
+        << "an empty category gets the category a new record would get";
+    EXPECT_EQ(records.at(QStringLiteral("Semi;colon")).at(kCategory), "Work;Team");
+    EXPECT_EQ(records.at(QStringLiteral("Quotes only")).at(RecordKey::password), "\"\"");
+
+    QStringList titles;
+    for (const Value& c : *doc->context()->myCategoryArray())
+        titles << Category::title(c.toDictionary());
+    EXPECT_EQ(titles.count("Web"), 1) << "two records naming a new title share one new category";
+    EXPECT_FALSE(anyRecordHasCategoryName(doc));
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 5) << "the table shows them";
+}
+
+TEST_F(ImportExportTest, ExportAllAndShownRecordsReadBackByPythonsCsvModule)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "python3 (" KEYMORA_PYTHON3 ") could not be started";
+    MyDocument* doc = documentWithHardValues();
+    const QStringList header{"Category", "Name", "Url", "Account", "User ID",
+                             "Password", "Pin",  "Security", "Email", "Note"};
+    const auto rowOf = [](const Fields& f) {
+        return QStringList{f.at(kCategory),          f.at(RecordKey::name),     f.at(RecordKey::url),
+                           f.at(RecordKey::account), f.at(RecordKey::userID),   f.at(RecordKey::password),
+                           f.at(RecordKey::pin),     f.at(RecordKey::security), f.at(RecordKey::email),
+                           f.at(RecordKey::note)};
+    };
+    std::vector<QStringList> stored{header};
+    for (const Value& r : *doc->content()->records())
+        stored.push_back(rowOf(fieldsOf(r.toDictionary())));
+
+    const QString all = dir.filePath(QStringLiteral("all.csv"));
+    const SavePanelOptions request = exportThrough(doc, Cmd::exportAllToTextFile, all);
+    EXPECT_EQ(request.suggestedName, "Untitled Export");
+    EXPECT_EQ(request.window, doc->window());
+    EXPECT_EQ(csvRows(all), stored) << "every value exactly, in stored order";
+    EXPECT_TRUE(doc->importExport()->exportMgr());
+
+    // The shown records: a filter and an order of the table.
+    ArrayController* shown = doc->context()->recordController();
+    shown->setFilterPredicate([](const DictionaryPtr& r) { return r->value(RecordKey::name).toString() != "Bank"; });
+    shown->setSortDescriptors({{RecordKey::name, false, ArrayController::Comparison::Compare}});
+    const QString some = dir.filePath(QStringLiteral("shown.csv"));
+    exportThrough(doc, Cmd::exportToTextFile, some);
+    const std::vector<QStringList> rows = csvRows(some);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][1], QStringLiteral("Mail \U0001F511"));
+    EXPECT_EQ(rows[2][1], "Card");
+}
+
+TEST_F(ImportExportTest, RoundTripQuotedCsvExportThenImportGivesTheSameRecords)
+{
+    MyDocument* source = documentWithHardValues();
+    const QString path = dir.filePath(QStringLiteral("round trip.csv"));
+    exportThrough(source, Cmd::exportAllToTextFile, path);
+
+    MyDocument* target = track(newProtectedDocument());
+    ImportSettingsPanel* sheet = startImport(target, path);
+    ASSERT_TRUE(sheet);
+    useTool(sheet, ImportSettingsPanel::fromFirstRowToolTitle());
+    auto* manager = qobject_cast<MyDataImportManager*>(target->importExport()->myDataImportManager());
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->numberOfImportedFields(), 10) << "the header row names every field";
+    clickImport(sheet);
+
+    EXPECT_EQ(recordsByName(target), recordsByName(source));
+    EXPECT_TRUE(target->isDocumentEdited());
+    EXPECT_FALSE(anyRecordHasCategoryName(target));
+}
+
+TEST_F(ImportExportTest, EnabledRules)
+{
+    MyDocument* doc = savedDocument();
+    const auto enabled = [&](const QString& action) {
+        UserInterfaceItem item(action, 0);
+        return doc->validateUserInterfaceItem(item);
+    };
+    EXPECT_TRUE(enabled(Cmd::importFromTextFile));
+    EXPECT_TRUE(enabled(Cmd::exportToTextFile));
+    EXPECT_TRUE(enabled(Cmd::exportAllToTextFile));
+
+    // Nothing shown: nothing for the shown export; every record may still go.
+    doc->context()->recordController()->setFilterPredicate([](const DictionaryPtr&) { return false; });
+    EXPECT_FALSE(enabled(Cmd::exportToTextFile));
+    EXPECT_TRUE(enabled(Cmd::exportAllToTextFile));
+    doc->context()->recordController()->setFilterPredicate({});
+
+    // Without import and export services the commands would do nothing: disabled.
+    {
+        const ImportExportServices::Factory installed = ImportExportServices::setFactory({});
+        MyDocument* bare = track(newProtectedDocument());
+        for (const QString& action : {Cmd::importFromTextFile, Cmd::exportAllToTextFile}) {
+            UserInterfaceItem item(action, 0);
+            EXPECT_FALSE(bare->validateUserInterfaceItem(item)) << action.toStdString();
+        }
+        ImportExportServices::setFactory(installed);
+    }
+
+    doc->lockAutomatically();
+    settle();
+    ASSERT_TRUE(doc->isEncrypted());
+    for (const QString& action : {Cmd::importFromTextFile, Cmd::exportToTextFile, Cmd::exportAllToTextFile})
+        EXPECT_FALSE(enabled(action)) << action.toStdString();
+    // A command sent anyway while locked shows nothing.
+    FakeFilePanels panels;
+    for (const QString& action : {Cmd::importFromTextFile, Cmd::exportToTextFile, Cmd::exportAllToTextFile})
+        doc->performAction(action, nullptr);
+    settle();
+    EXPECT_TRUE(panels.openRequests.isEmpty());
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+}
+
+TEST_F(ImportExportTest, LockDuringTheMappingSheetEndsItAndImportsNothing)
+{
+    MyDocument* doc = savedDocument();
+    const QStringList before = recordNames(doc);
+    const QString path = dir.filePath(QStringLiteral("two.csv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Name,Password\nNew One,pw1\nNew Two,pw2\n");
+    }
+    ImportSettingsPanel* sheet = startImport(doc, path);
+    ASSERT_TRUE(sheet);
+    useTool(sheet, ImportSettingsPanel::fromFirstRowToolTitle());
+    auto* manager = qobject_cast<MyDataImportManager*>(doc->importExport()->myDataImportManager());
+    ASSERT_TRUE(manager);
+
+    doc->lockAutomatically();
+    settle();
+    EXPECT_TRUE(doc->isEncrypted());
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr) << "no sheet stays on a locked window";
+    EXPECT_TRUE(manager->lines().empty()) << "the line table, which may hold passwords, is emptied";
+
+    doc->submitPasswordToDecrypt(kPassword);
+    settle();
+    ASSERT_FALSE(doc->isEncrypted());
+    EXPECT_EQ(recordNames(doc), before);
+    EXPECT_FALSE(anyRecordHasCategoryName(doc));
+    EXPECT_FALSE(doc->isDocumentEdited());
+}
+
+} // namespace
