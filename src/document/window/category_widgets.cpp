@@ -37,8 +37,7 @@ QFont MyCategoryTableDelegate::defaultTableFont()
     return font;
 }
 
-QImage MyCategoryTableDelegate::labelImage(const DictionaryPtr& category, int columnWidth,
-                                           int rowHeight) const
+QImage categoryLabelImage(const DictionaryPtr& category, const QFont& font, int columnWidth, int rowHeight)
 {
     const std::optional<QSize> size = QXLabelDrawerExt::labelImageSize(columnWidth, rowHeight);
     if (!size)
@@ -53,9 +52,15 @@ QImage MyCategoryTableDelegate::labelImage(const DictionaryPtr& category, int co
                             .toQColor();
     QPainter painter(&image);
     // The full column width, as the labels of the record table are drawn.
-    QXLabelDrawerExt::drawString(painter, Category::title(category), {m_font, text},
+    QXLabelDrawerExt::drawString(painter, Category::title(category), {font, text},
                                  std::min(columnWidth, kMaxLabelExtent), size->height(), back, text);
     return image;
+}
+
+QImage MyCategoryTableDelegate::labelImage(const DictionaryPtr& category, int columnWidth,
+                                           int rowHeight) const
+{
+    return categoryLabelImage(category, m_font, columnWidth, rowHeight);
 }
 
 void MyCategoryTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -15,6 +15,11 @@
 class QAbstractItemView;
 class QComboBox;
 
+// The label image of one table cell of a category: the cell's column width and row height,
+// the label drawn for the full column width in `font`; a null image when it would have no
+// area.
+QImage categoryLabelImage(const DictionaryPtr& category, const QFont& font, int columnWidth, int rowHeight);
+
 // Draws the "cat_category" column of a category table as coloured labels.
 class MyCategoryTableDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -12,21 +12,22 @@
 #include "document/window/email_list_sheet.h"
 #include "document/window/print.h"
 #include "document/window/push_and_pull_help_sheet.h"
+#include "document/window/record_category_and_dates.h"
 #include "document/window/record_detail_pane.h"
+#include "document/window/record_filter_controls.h"
 #include "document/window/table_layout.h"
 #include "document/window/table_management.h"
 #include "document/window/text_view_delegate.h"
 #include "platform/documents/document_window.h"
 #include "platform/ui/sheets.h"
 #include "toolkit/notice/copy_notice_window.h"
+#include "platform/ui/window_shortcut_guard.h"
+#include "toolkit/views/qxdragdropviewurl.h"
 
 #include "ui_MyDocument.h"
 #include "ui_ToolbarSearchField.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QUndoStack>
@@ -122,6 +123,9 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName)
         m_file->dropUnlockedContent();
         if (window())
             enterLockedWindow(false);
+        // What is shown now is the file: nothing is edited (a revert ends clean).
+        m_editedAtLock = false;
+        Document::updateChangeCount(DocumentChangeType::Cleared);
     }
     return ok;
 }
@@ -198,7 +202,7 @@ bool MyDocument::validateUserInterfaceItem(UserInterfaceItem& item)
         return unlocked;
     if (action == Cmd::editContentToggle) {
         item.setChecked(m_context->isEditable());
-        return unlocked && m_context->recordController()->arrangedCount() > 0;
+        return unlocked && !m_content->records()->isEmpty();
     }
     const std::optional<bool> byPart[] = {
         m_records->validateUserInterfaceItem(item),       m_categories->validateUserInterfaceItem(item),
@@ -240,6 +244,10 @@ void MyDocument::registerActions()
                          if (m_detailPane)
                              m_detailPane->switchShowClearPassword();
                      }));
+    addActionHandler(Cmd::toggleCollapseExpandMainView, unlockedOnly([this] {
+                         if (m_layout)
+                             m_layout->toggleCollapseExpandMainView();
+                     }));
     addActionHandler(Cmd::makeToolbarSearchFieldFirstResponder,
                      [this](QObject*) { this->makeToolbarSearchFieldFirstResponder(); });
     addActionHandler(Cmd::importFromTextFile, unlockedOnly([this] { m_importExport->importFromTextFile(); }));
@@ -272,6 +280,13 @@ void MyDocument::registerActions()
     addActionHandler(Cmd::pushAndPull, unlockedOnly([this] { m_userDataTools->pushAndPull(); }));
     addActionHandler(Cmd::showPushAndPullHelp, [this](QObject*) { m_userDataTools->showPushAndPullHelp(); });
     addActionHandler(Cmd::emailListSheet, unlockedOnly([this] { m_emails->emailListSheet(); }));
+    for (const auto& [command, operation] : TableManagement::commands()) {
+        const TableManagement::Operation run = operation;
+        addActionHandler(command, [this, run](QObject*) {
+            if (m_table && !isEncrypted())
+                (m_table->*run)();
+        });
+    }
     for (const auto& [command, identifier] : TableManagement::columnSwitches()) {
         const QString id = identifier;
         addActionHandler(command, [this, id](QObject*) {
@@ -304,6 +319,17 @@ QWidget* MyDocument::makeWindow()
     m_detailPane = new RecordDetailPane(m_context, m_records, m_categories, m_ui.get(), w);
     connect(m_detailPane, &RecordDetailPane::refreshed, this, &MyDocument::invalidateCommands);
     m_print = new Print(m_context, m_table, w);
+    m_filter = new RecordFilterControls(m_context, m_categories,
+                                        {m_ui->myActionPopup, m_searchField, m_ui->filterInfoPane,
+                                         m_ui->usedFilterDisplayLabel, m_ui->showAllAndResetFilterButton},
+                                        w);
+    m_recordInfo = new RecordCategoryAndDates(
+        m_context, m_categories,
+        {m_ui->detailPaneLayout, m_ui->recordCategoryPopup, m_ui->recordDatesLabel, m_ui->documentCreationDateLabel}, w);
+    connect(m_detailPane, &RecordDetailPane::refreshed, m_recordInfo, &RecordCategoryAndDates::refresh);
+    connect(m_categories, &CategoryManagement::categoryColumnNeedsDisplay, m_ui->myTableView->viewport(),
+            [this] { m_ui->myTableView->viewport()->update(); });
+    new WindowShortcutGuard(w);
 
     // The e-mail list's sheet and the detail pane's pop-up of its addresses.
     m_detailPane->setEmailManagement(m_emails);
@@ -342,9 +368,11 @@ QWidget* MyDocument::makeWindow()
             [this] { submitPasswordToDecrypt(m_ui->passwordToDecryptField->text()); });
     m_ui->decryptProgressIndicator->hide();
 
-    // The drop area takes a file or a web address for the selected record.
-    m_ui->myDropFileArea->setAcceptDrops(true);
-    m_ui->myDropFileArea->installEventFilter(this);
+    // The drop area takes a web address for the selected record.
+    connect(m_ui->myDropFileArea, &QXDragDropViewUrl::myUrlPathDroppedChanged, this, [this](const QString& address) {
+        if (!isEncrypted())
+            m_userDataTools->dropUrl(address);
+    });
 
     m_categoryEditor = new CategoryEditorSheet(m_context, m_categories, w);
     m_categories->setCategorySheetHooks(m_categoryEditor->sheetHooks());
@@ -373,6 +401,7 @@ void MyDocument::windowDidLoad(QWidget* w)
         if (m_context->categoryController()->content()->isEmpty())
             m_context->categoryController()->addDefault();
         m_table->setColumnVisibilityCompactPlusCMA();
+        m_layout->expandDetailPaneToMinimum();
         m_categories->synkCategorySubMenu();
         w->resize(std::max(w->width(), kLockedWidth + 200), std::max(w->height(), kLockedHeight + 140));
     }
@@ -385,6 +414,10 @@ void MyDocument::enterLockedWindow(bool deferred)
 {
     if (!window())
         return;
+    // The labels describe the file now read (a revert may read another release).
+    m_ui->docReleaseLabel->setText(m_file->docReleaseString());
+    m_ui->convertFormatLabel->setText(m_file->convertFormatString());
+    m_ui->moreDocDescriptionLabel->setText(m_file->moreDocDescription());
     m_ui->modernToolbar->hide();
     showContent();
     m_layout->placeLocked(deferred);
@@ -472,41 +505,14 @@ bool MyDocument::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::Resize) {
             // Only a resize by the user (a mouse drag) edits the document.
             const auto* resize = static_cast<QResizeEvent*>(event);
-            if (m_layout && !m_layout->isApplyingGeometry() && event->spontaneous() && resize->oldSize().isValid()
-                && resize->oldSize() != resize->size() && QGuiApplication::mouseButtons() != Qt::NoButton)
+            // Only a resize by the user (a drag, maximising, tiling) edits the document; the
+            // program's own geometry changes are known to the layout.
+            if (m_layout && event->spontaneous() && resize->oldSize().isValid() && resize->oldSize() != resize->size()
+                && !m_layout->isOwnResize(resize->size()))
                 windowDidResize();
         }
     }
-    if (m_ui && watched == m_ui->myDropFileArea && handleDrop(event))
-        return true;
     return Document::eventFilter(watched, event);
-}
-
-bool MyDocument::handleDrop(QEvent* event)
-{
-    const auto isWebAddress = [](const QString& text) { return text.startsWith(QLatin1String("http://")); };
-    if (event->type() == QEvent::DragEnter) {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        const QMimeData* mime = drag->mimeData();
-        if ((mime->hasUrls() || isWebAddress(mime->text())) && !isEncrypted())
-            drag->acceptProposedAction();
-        return true;
-    }
-    if (event->type() != QEvent::Drop)
-        return false;
-    auto* drop = static_cast<QDropEvent*>(event);
-    const QMimeData* mime = drop->mimeData();
-    if (mime->hasUrls() && !mime->urls().isEmpty()) {
-        const QUrl url = mime->urls().constFirst();
-        if (url.isLocalFile())
-            m_userDataTools->dropFilePath(url.toLocalFile());
-        else if (isWebAddress(url.toString()))
-            m_userDataTools->dropUrl(url.toString());
-    } else if (isWebAddress(mime->text())) {
-        m_userDataTools->dropUrl(mime->text());
-    }
-    drop->acceptProposedAction();
-    return true;
 }
 
 void MyDocument::windowDidBecomeKey()
@@ -584,6 +590,7 @@ qint32 MyDocument::decryptDone()
         return 1;
     m_ui->decryptProgressIndicator->hide();
     m_layout->restore(m_file->storedLayout(), m_file->useMyWinRect());
+    m_table->orderByColumnWithidentifier(m_table->latestOrderedColumn(), m_table->latestOrderedColumnAscending());
     m_ui->passwordToDecryptField->clear();
     m_ui->modernToolbar->setVisible(m_file->storedLayout().toolbarVisible);
     if (m_file->storedLayout().toolbarVisible)

@@ -51,7 +51,9 @@ class PushAndPullHelpSheet;
 class QLineEdit;
 class QTableView;
 class QToolBar;
+class RecordCategoryAndDates;
 class RecordDetailPane;
+class RecordFilterControls;
 class RecordManagement;
 class TableLayout;
 class TableManagement;
@@ -162,7 +164,6 @@ private:
     void showContent();
     void alert(const QString& message, const QString& informative, const QStringList& buttons,
                std::function<void(int)> completion = {});
-    bool handleDrop(QEvent* event);
     // An alert on the window now when the application is active, else once it becomes so.
     void alertWhenActive(const QString& message, const QString& informative);
 
@@ -184,6 +185,8 @@ private:
     QPointer<EmailListSheet> m_emailListSheet;
     QPointer<PushAndPullHelpSheet> m_pushAndPullHelpSheet;
     QPointer<TextViewDelegate> m_textViewDelegate;
+    QPointer<RecordFilterControls> m_filter;
+    QPointer<RecordCategoryAndDates> m_recordInfo;
     std::unique_ptr<Ui::MyDocument> m_ui;
     QPointer<QLineEdit> m_searchField;
 

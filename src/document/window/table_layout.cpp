@@ -2,18 +2,51 @@
 
 #include "document/window/screen_geometry.h"
 #include "document/window/table_management.h"
+#include "toolkit/splitview/qxcollapsibledetailpane.h"
+#include "toolkit/splitview/qxvsplitview.h"
+#include "toolkit/splitview/qxvsplitviewdelegate.h"
 
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 TableLayout::TableLayout(QWidget* window, TableManagement* table, QSplitter* split, QToolBar* toolbar,
                          QObject* parent)
-    : QObject(parent), m_window(window), m_table(table), m_split(split), m_toolbar(toolbar)
+    : QObject(parent), m_window(window), m_table(table), m_split(split), m_toolbar(toolbar),
+      m_ruledSplit(qobject_cast<QXVSplitView*>(split))
 {
+    if (!m_ruledSplit)
+        return;
+    m_splitRules = new QXVSplitViewDelegate(this);
+    m_splitRules->awakeFromNib();
+    m_splitRules->minHSizeLeft = 260;
+    m_splitRules->maxHSizeLeft = 9999;
+    m_splitRules->minHSizeRight = 530;
+    m_splitRules->maxHSizeRight = 9999;
+    m_splitRules->growingRule = 2;
+    m_splitRules->canCollapseLeft = false;
+    m_splitRules->canCollapseRight = true;
+    m_ruledSplit->setDelegate(m_splitRules);
+    m_detailPane = new QXCollapsibleDetailPane(m_ruledSplit, m_splitRules, this);
+    connect(m_ruledSplit, &QXVSplitView::subviewsResized, m_detailPane,
+            &QXCollapsibleDetailPane::splitViewDidResizeSubviews);
+}
+
+void TableLayout::toggleCollapseExpandMainView()
+{
+    if (m_detailPane)
+        m_detailPane->toggleCollapseExpandMainView();
+}
+
+void TableLayout::expandDetailPaneToMinimum()
+{
+    if (m_ruledSplit && m_splitRules)
+        m_splitRules->expandToMinRightView(*m_ruledSplit);
 }
 
 QRect TableLayout::windowRectFromStored(const Rect& stored)
@@ -61,6 +94,9 @@ DocumentLayout TableLayout::currentLayout(const DocumentLayout& base, bool locke
     layout.splitLeftFrame = paneRect(0);
     layout.splitRightFrame = paneRect(1);
     layout.toolbarVisible = locked ? base.toolbarVisible : !m_toolbar->isHidden();
+    layout.customTableSettings = m_table->customTableSettings();
+    layout.latestOrderedColumn = m_table->latestOrderedColumn();
+    layout.latestOrderedColumnAscending = m_table->latestOrderedColumnAscending();
     return layout;
 }
 
@@ -70,8 +106,10 @@ void TableLayout::restore(const DocumentLayout& stored, bool useFrame)
         return;
     releaseLockedSize();
     m_table->applyColumnSize(stored.columnSizes);
-    m_table->setColumnVisibilityCompactPlusCMA();
+    m_table->applyColumnVisibilityCompactPlusCMA();
     m_table->applyColumnVisibility(stored.columnVisibilities);
+    m_table->setCustomTableSettings(stored.customTableSettings);
+    m_table->setLatestOrderedColumn(stored.latestOrderedColumn, stored.latestOrderedColumnAscending);
 
     const Rect left = stored.splitLeftFrame;
     const Rect right = stored.splitRightFrame;
@@ -83,11 +121,20 @@ void TableLayout::restore(const DocumentLayout& stored, bool useFrame)
             const bool horizontal = m_split->orientation() == Qt::Horizontal;
             const int a = screen_geometry::clampedLength(horizontal ? left.width : left.height, 0, widest);
             const int b = screen_geometry::clampedLength(horizontal ? right.width : right.height, 0, widest);
+            if (m_ruledSplit) {
+                // The stored panes, within the split view's rules.
+                const double h = m_ruledSplit->height();
+                const double d = m_ruledSplit->dividerThickness();
+                m_ruledSplit->setPaneFrame(0, QRectF(0, 0, a, h));
+                m_ruledSplit->setPaneFrame(1, QRectF(a + d, 0, b, h));
+                m_ruledSplit->adjustSubviews();
+                return;
+            }
             m_split->setSizes({a, b});
         });
     }
 
-    const QRect frame = useFrame ? windowRectFromStored(stored.windowFrame) : QRect();
+    const QRect frame = useFrame ? fittedToScreen(windowRectFromStored(stored.windowFrame)) : QRect();
     if (frame.isValid()) {
         setGeometry(frame);
     } else {
@@ -97,9 +144,55 @@ void TableLayout::restore(const DocumentLayout& stored, bool useFrame)
     }
 }
 
+QMargins TableLayout::frameMargins() const
+{
+    if (!m_window || !m_window->isVisible())
+        return {};
+    const QRect outer = m_window->frameGeometry();
+    const QRect inner = m_window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+QRect TableLayout::fitInside(const QRect& client, const QMargins& frame, const QRect& area, const QSize& minimum)
+{
+    if (!client.isValid())
+        return client;
+    // The whole window, title bar and borders included, lies inside the free area.
+    const int width = std::max(minimum.width(), std::min(client.width(), area.width() - frame.left() - frame.right()));
+    const int height =
+        std::max(minimum.height(), std::min(client.height(), area.height() - frame.top() - frame.bottom()));
+    const int x = std::clamp(client.x(), area.left() + frame.left(),
+                             std::max(area.left() + frame.left(), area.right() + 1 - frame.right() - width));
+    const int y = std::clamp(client.y(), area.top() + frame.top(),
+                             std::max(area.top() + frame.top(), area.bottom() + 1 - frame.bottom() - height));
+    return QRect(x, y, width, height);
+}
+
+QRect TableLayout::fittedToScreen(const QRect& client) const
+{
+    QRect area = screen_geometry::availableArea();
+    if (m_window && m_window->screen())
+        area = m_window->screen()->availableGeometry();
+    return fitInside(client, frameMargins(), area, QSize(kLockedWidth, kLockedHeight));
+}
+
+bool TableLayout::isOwnResize(const QSize& size)
+{
+    if (m_applyingGeometry)
+        return true;
+    // The window manager confirms a size we asked for later, as its own event.
+    if (m_requestedSize && *m_requestedSize == size) {
+        m_requestedSize.reset();
+        return true;
+    }
+    return false;
+}
+
 void TableLayout::setGeometry(const QRect& frame)
 {
     m_applyingGeometry = true;
+    m_requestedSize = frame.size();
     m_window->setGeometry(frame);
     m_applyingGeometry = false;
 }
@@ -122,6 +215,7 @@ void TableLayout::placeLocked(bool deferred)
         if (!m_window)
             return;
         m_applyingGeometry = true;
+        m_requestedSize = QSize(kLockedWidth, kLockedHeight);
         m_window->setMinimumSize(kLockedWidth, kLockedHeight);
         m_window->setMaximumSize(kLockedWidth, kLockedHeight);
         m_window->setGeometry(QRect(origin, QSize(kLockedWidth, kLockedHeight)));
@@ -142,6 +236,7 @@ void TableLayout::shrinkToLocked()
         return;
     const QRect old = m_window->geometry();
     m_applyingGeometry = true;
+    m_requestedSize = QSize(kLockedWidth, kLockedHeight);
     m_window->setMinimumSize(kLockedWidth, kLockedHeight);
     // The top edge stays where it was.
     m_window->setGeometry(QRect(old.x(), old.y(), kLockedWidth, kLockedHeight));

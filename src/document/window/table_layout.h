@@ -7,16 +7,25 @@
 //
 // Stored frames use the bottom-left origin and come from files: they are converted at this
 // edge and clamped to the screen; a stored frame without a positive size is not applied.
-// While it moves or resizes the window itself, isApplyingGeometry() is true, so that the
-// window's resize is not taken for the user's.
+// While it moves or resizes the window itself, isApplyingGeometry() is true, and the size it
+// asked for is remembered until the window manager confirms it, so that neither is taken for
+// the user's resize. A restored frame is fitted to the screen's free area, title bar included,
+// at any scale.
 
 #include "document/format/document_layout.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QMargins>
 #include <QRect>
+#include <QSize>
+
+#include <optional>
 
 class QSplitter;
+class QXCollapsibleDetailPane;
+class QXVSplitView;
+class QXVSplitViewDelegate;
 class QToolBar;
 class QWidget;
 class TableManagement;
@@ -46,7 +55,24 @@ public:
     void shrinkToLocked();
     // The window's size limits of an unlocked document.
     void releaseLockedSize();
+
+    // The main split view's rules (detail pane at least 530 points, the record list at least
+    // 260; only the detail pane collapses; a change of width shared half and half) and the
+    // memory of the detail pane's width across a collapse.
+    QXCollapsibleDetailPane* detailPaneMemory() const { return m_detailPane; }
+    QXVSplitViewDelegate* splitRules() const { return m_splitRules; }
+    void toggleCollapseExpandMainView();
+    // A new document: the detail pane at its minimum width.
+    void expandDetailPaneToMinimum();
     bool isApplyingGeometry() const { return m_applyingGeometry; }
+    // Whether a resize of the window to `size` is the program's own: one it is making now,
+    // or the window manager's late answer to the last size it asked for. Anything else (a
+    // frame drag, maximising, tiling) is the user's.
+    bool isOwnResize(const QSize& size);
+    // A window frame placed so that the whole window, with its title bar and borders
+    // (`frame`), lies inside `area`, no smaller than `minimum`.
+    static QRect fitInside(const QRect& client, const QMargins& frame, const QRect& area, const QSize& minimum);
+    QRect fittedToScreen(const QRect& client) const;
 
     // The window frame in screen coordinates (top-left origin) for a stored frame, clamped to
     // the screen; an empty rectangle for a frame without a positive size.
@@ -59,10 +85,15 @@ signals:
 
 private:
     void setGeometry(const QRect& frame);
+    QMargins frameMargins() const;
 
     QPointer<QWidget> m_window;
     QPointer<TableManagement> m_table;
     QPointer<QSplitter> m_split;
     QPointer<QToolBar> m_toolbar;
+    QPointer<QXVSplitView> m_ruledSplit;
+    QXVSplitViewDelegate* m_splitRules = nullptr;
+    QXCollapsibleDetailPane* m_detailPane = nullptr;
     bool m_applyingGeometry = false;
+    std::optional<QSize> m_requestedSize;
 };

@@ -1,36 +1,52 @@
 #include "document/window/table_management.h"
 
 #include "document/document_commands.h"
+#include "document/search/table_sort_rules.h"
+#include "document/window/my_table_delegate.h"
 #include "document/window/screen_geometry.h"
 #include "platform/controllers/array_controller_model.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/ui/commands.h"
+#include "toolkit/transformers/qxtransformers.h"
 
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
+
+#include <cmath>
 
 namespace {
 
-// The record table's columns: identifier, key path, header.
+// The record table's columns: identifier, key path, header, initial width.
 struct ColumnSpec {
     const char* identifier;
     const char* keyPath;
     const char* title;
+    int width;
 };
 constexpr ColumnSpec kColumns[] = {
-    {"category", "categoryPtr.cat_category", "Category"},
-    {"name", "name", "Name"},
-    {"url", "url", "Url"},
-    {"account", "account", "Account"},
-    {"userID", "userID", "User ID"},
-    {"password", "password", "Password"},
-    {"pin", "pin", "Pin"},
-    {"security", "security", "Security"},
-    {"email", "email", "Email"},
-    {"createdDate", "creationDate", "Created"},
-    {"modificationDate", "modificationDate", "Modified"},
-    {"usageCount", "usageCount", "Usage Count"},
+    {"category", "categoryPtr.cat_category", "Category", 110},
+    {"name", "name", "Name", 200},
+    {"url", "url", "Url", 180},
+    {"account", "account", "Account", 120},
+    {"userID", "userID", "User ID", 110},
+    {"password", "password", "Password", 110},
+    {"pin", "pin", "Pin", 70},
+    {"security", "security", "Security", 90},
+    {"email", "email", "Email", 160},
+    {"createdDate", "creationDate", "Created", 150},
+    {"modificationDate", "modificationDate", "Modified", 150},
+    {"usageCount", "usageCount", "Usage Count", 100},
 };
 
 const QString kName = QStringLiteral("name");
+const QString kTableSortCompare = QStringLiteral("tableSortCompare");
+const QString kTableFontFamily = QStringLiteral("tableFontFamily");
+const QString kTableFontSize = QStringLiteral("tableFontSize");
+const QString kTableFontBold = QStringLiteral("tableFontBold");
+const QString kTableFontItalic = QStringLiteral("tableFontItalic");
 
 } // namespace
 
@@ -53,6 +69,21 @@ const QList<std::pair<QString, QString>>& TableManagement::columnSwitches()
     return switches;
 }
 
+const QList<std::pair<QString, TableManagement::Operation>>& TableManagement::commands()
+{
+    namespace Cmd = DocumentCommand;
+    static const QList<std::pair<QString, Operation>> operations = {
+        {Cmd::setColumnVisibilityCompact, &TableManagement::setColumnVisibilityCompact},
+        {Cmd::setColumnVisibilityCompactPlusCMA, &TableManagement::setColumnVisibilityCompactPlusCMA},
+        {Cmd::setColumnVisibilityAllMinusCMA, &TableManagement::setColumnVisibilityAllMinusCMA},
+        {Cmd::setColumnVisibilityAll, &TableManagement::setColumnVisibilityAll},
+        {Cmd::defineCustomTableSettingsToCurrent, &TableManagement::defineCustomTableSettingsToCurrent},
+        {Cmd::setCurrentToCustomTableSettings, &TableManagement::setCurrentToCustomTableSettings},
+        {Cmd::showPasswordsInTable, &TableManagement::showPasswordsInTable},
+    };
+    return operations;
+}
+
 TableManagement::TableManagement(DocumentModelContext* context, QTableView* table, QObject* parent)
     : QObject(parent), m_context(context), m_table(table)
 {
@@ -63,7 +94,43 @@ TableManagement::TableManagement(DocumentModelContext* context, QTableView* tabl
     m_model = new ArrayControllerTableModel(context->recordController(), columns, table);
     table->setModel(m_model);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The table does not sort itself: a header click sorts the record controller.
+    table->setSortingEnabled(false);
     new ArrayControllerSelectionBinder(context->recordController(), table->selectionModel(), table);
+
+    m_delegate = new MyTableDelegate(context->recordController(), [this] { return m_showPasswordInTable; }, table);
+    table->setItemDelegate(m_delegate);
+
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+    header->setSortIndicatorShown(false);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setMinimumSectionSize(24);
+    ++m_applying;
+    for (const ColumnSpec& column : kColumns) {
+        const int index = columnIndex(QString::fromLatin1(column.identifier));
+        const int width = std::max(column.width, columnMinimumWidth(index));
+        table->setColumnWidth(index, width);
+        m_lastVisibleWidth.insert(QString::fromLatin1(column.identifier), width);
+    }
+    --m_applying;
+    connect(header, &QHeaderView::sectionResized, this, &TableManagement::sectionResized);
+    connect(header, &QHeaderView::sectionClicked, this, &TableManagement::headerClicked);
+
+    applyTableFont();
+    connect(UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == kTableFontFamily || key == kTableFontSize || key == kTableFontBold || key == kTableFontItalic)
+            applyTableFont();
+        else if (key == kTableSortCompare && m_latestOrderedColumn)
+            orderByColumnWithidentifier(m_latestOrderedColumn, m_latestOrderedColumnAscending);
+    });
 }
 
 int TableManagement::columnIndex(const QString& identifier) const
@@ -71,27 +138,246 @@ int TableManagement::columnIndex(const QString& identifier) const
     return m_model ? m_model->columnOf(identifier) : -1;
 }
 
+bool TableManagement::isKnownColumn(const QString& identifier)
+{
+    return TableSortRules::isColumnIdentifier(identifier);
+}
+
+int TableManagement::columnMinimumWidth(int index) const
+{
+    // The header's own text and sort arrow always fit.
+    if (!m_table || index < 0)
+        return 0;
+    return m_table->horizontalHeader()->sectionSizeHint(index);
+}
+
+// ---------------------------------------------------------------- visibility
+
+void TableManagement::setColumnHidden(int index, bool hidden)
+{
+    if (!m_table || index < 0 || m_table->isColumnHidden(index) == hidden)
+        return;
+    const QString id = m_model->columns()[index].identifier;
+    ++m_applying;
+    m_table->setColumnHidden(index, hidden);
+    // Shown again at the width it had when last shown.
+    if (!hidden)
+        m_table->setColumnWidth(index, std::max(m_lastVisibleWidth.value(id, 100), columnMinimumWidth(index)));
+    --m_applying;
+}
+
 void TableManagement::switchVisibilityColumnWithIdentifier(const QString& identifier)
 {
     const int index = columnIndex(identifier);
-    if (!m_context || m_context->isLocked() || !m_table || index < 0)
+    if (!m_context || m_context->isLocked() || !m_table || index < 0 || identifier == kName)
         return;
-    m_table->setColumnHidden(index, !m_table->isColumnHidden(index));
+    setColumnHidden(index, !m_table->isColumnHidden(index));
+    m_context->updateChangeCount(DocumentChangeType::Done);
+}
+
+void TableManagement::applyPreset(const QStringList& shown)
+{
+    for (const ColumnSpec& column : kColumns) {
+        const QString id = QString::fromLatin1(column.identifier);
+        if (id != kName)
+            setColumnHidden(columnIndex(id), !shown.contains(id));
+    }
+}
+
+void TableManagement::applyColumnVisibilityCompactPlusCMA()
+{
+    applyPreset({QStringLiteral("category"), QStringLiteral("createdDate"), QStringLiteral("modificationDate"),
+                 QStringLiteral("usageCount")});
+}
+
+void TableManagement::setColumnVisibilityCompact()
+{
+    if (!m_context || m_context->isLocked())
+        return;
+    applyPreset({QStringLiteral("category")});
     m_context->updateChangeCount(DocumentChangeType::Done);
 }
 
 void TableManagement::setColumnVisibilityCompactPlusCMA()
 {
+    if (!m_context || m_context->isLocked())
+        return;
+    applyColumnVisibilityCompactPlusCMA();
+    m_context->updateChangeCount(DocumentChangeType::Done);
+}
+
+void TableManagement::setColumnVisibilityAllMinusCMA()
+{
+    if (!m_context || m_context->isLocked())
+        return;
+    applyPreset({QStringLiteral("category"), QStringLiteral("url"), QStringLiteral("account"), QStringLiteral("userID"),
+                 QStringLiteral("password"), QStringLiteral("pin"), QStringLiteral("security"),
+                 QStringLiteral("email")});
+    m_context->updateChangeCount(DocumentChangeType::Done);
+}
+
+void TableManagement::setColumnVisibilityAll()
+{
+    if (!m_context || m_context->isLocked())
+        return;
+    QStringList all;
+    for (const ColumnSpec& column : kColumns)
+        all << QString::fromLatin1(column.identifier);
+    applyPreset(all);
+    m_context->updateChangeCount(DocumentChangeType::Done);
+}
+
+void TableManagement::defineCustomTableSettingsToCurrent()
+{
+    if (m_context && m_context->isDecrypted())
+        m_customTableSettings = getColumnVisibility();
+}
+
+void TableManagement::setCurrentToCustomTableSettings()
+{
+    if (m_context && m_context->isDecrypted())
+        applyColumnVisibility(m_customTableSettings);
+}
+
+void TableManagement::scrollListViewToBottom()
+{
+    if (m_table)
+        m_table->verticalScrollBar()->setValue(m_table->verticalScrollBar()->maximum());
+}
+
+// ---------------------------------------------------------------- secrets
+
+void TableManagement::showPasswordsInTable()
+{
+    if (!m_context || m_context->isLocked())
+        return;
+    m_showPasswordInTable = !m_showPasswordInTable;
+    redrawSecretColumns();
+}
+
+void TableManagement::redrawSecretColumns()
+{
     if (!m_table)
         return;
-    static const QStringList hidden = {QStringLiteral("url"),      QStringLiteral("account"),
-                                       QStringLiteral("userID"),   QStringLiteral("password"),
-                                       QStringLiteral("pin"),      QStringLiteral("security"),
-                                       QStringLiteral("email")};
-    for (const ColumnSpec& column : kColumns) {
-        const QString id = QString::fromLatin1(column.identifier);
-        m_table->setColumnHidden(columnIndex(id), hidden.contains(id));
+    for (const char* id : {"password", "pin", "security"}) {
+        const int index = columnIndex(QString::fromLatin1(id));
+        if (index < 0 || m_table->isColumnHidden(index))
+            continue;
+        const int x = m_table->columnViewportPosition(index);
+        m_table->viewport()->update(QRect(x, 0, m_table->columnWidth(index), m_table->viewport()->height()));
     }
+}
+
+// ---------------------------------------------------------------- sorting
+
+std::optional<ArrayController::SortDescriptor> TableManagement::sortDescriptorFor(const QString& identifier,
+                                                                                bool ascending)
+{
+    return TableSortRules::descriptorForColumn(identifier, ascending,
+                                               int(UserDefaults::standard()->integerForKey(kTableSortCompare)));
+}
+
+void TableManagement::selectedTableColumnWithidentifier(const QString& identifier, bool ascending)
+{
+    if (!isKnownColumn(identifier))
+        return;
+    m_latestOrderedColumn = identifier;
+    m_latestOrderedColumnAscending = ascending;
+}
+
+void TableManagement::setLatestOrderedColumn(const std::optional<QString>& identifier, bool ascending)
+{
+    // A value from a file is only ever one of the table's identifiers.
+    if (identifier && isKnownColumn(*identifier)) {
+        m_latestOrderedColumn = identifier;
+        m_latestOrderedColumnAscending = ascending;
+    } else {
+        m_latestOrderedColumn.reset();
+        m_latestOrderedColumnAscending = false;
+    }
+}
+
+void TableManagement::headerClicked(int index)
+{
+    if (!m_context || m_context->isLocked() || !m_model || index < 0 || index >= int(m_model->columns().size()))
+        return;
+    const QString id = m_model->columns()[index].identifier;
+    // The same column again turns the order round; another column starts ascending.
+    const bool ascending = m_latestOrderedColumn == id ? !m_latestOrderedColumnAscending : true;
+    const std::optional<ArrayController::SortDescriptor> descriptor = sortDescriptorFor(id, ascending);
+    if (!descriptor)
+        return;
+    selectedTableColumnWithidentifier(id, ascending);
+    m_context->recordController()->setSortDescriptors({*descriptor});
+    showSortIndicator();
+}
+
+void TableManagement::orderByColumnWithidentifier(const std::optional<QString>& identifier, bool ascending)
+{
+    if (!identifier || !m_context)
+        return;
+    const std::optional<ArrayController::SortDescriptor> descriptor = sortDescriptorFor(*identifier, ascending);
+    if (!descriptor)
+        return;
+    m_context->recordController()->setSortDescriptors({*descriptor});
+    showSortIndicator();
+    m_context->updateChangeCount(DocumentChangeType::Done);
+}
+
+void TableManagement::showSortIndicator()
+{
+    if (!m_table)
+        return;
+    QHeaderView* header = m_table->horizontalHeader();
+    const QList<ArrayController::SortDescriptor>& sort = m_context->recordController()->sortDescriptors();
+    int index = -1;
+    for (int c = 0; !sort.isEmpty() && c < int(m_model->columns().size()); ++c)
+        if (m_model->columns()[c].keyPath == sort.constFirst().keyPath)
+            index = c;
+    header->setSortIndicatorShown(index >= 0);
+    header->setSortIndicator(index, !sort.isEmpty() && !sort.constFirst().ascending ? Qt::DescendingOrder
+                                                                                    : Qt::AscendingOrder);
+}
+
+// ---------------------------------------------------------------- font
+
+void TableManagement::applyTableFont()
+{
+    if (!m_table)
+        return;
+    UserDefaults* defaults = UserDefaults::standard();
+    QFont font = QApplication::font();
+    const QString family = defaults->stringForKey(kTableFontFamily);
+    // A family that is not installed falls back to the system font.
+    if (!family.isEmpty() && QFontDatabase::families().contains(family))
+        font.setFamily(family);
+    double size = defaults->doubleForKey(kTableFontSize);
+    if (!std::isfinite(size) || size < 6.0 || size > 72.0)
+        size = 12.0;
+    font.setPointSizeF(size);
+    font.setBold(defaults->boolForKey(kTableFontBold));
+    font.setItalic(defaults->boolForKey(kTableFontItalic));
+    m_delegate->setTableFont(font);
+
+    const QVariant amplified = QXHeightForFontSize().transformedValue(QVariant(size));
+    // The row height of the font size, never less than the text needs.
+    const int height = std::max(amplified.toInt(), QFontMetrics(font).height() + 4);
+    m_table->verticalHeader()->setMinimumSectionSize(std::min(height, 8));
+    m_table->verticalHeader()->setDefaultSectionSize(height);
+    m_table->viewport()->update();
+}
+
+// ---------------------------------------------------------------- widths
+
+void TableManagement::sectionResized(int index, int oldSize, int newSize)
+{
+    if (!m_model || index < 0 || index >= int(m_model->columns().size()))
+        return;
+    if (newSize > 0)
+        m_lastVisibleWidth.insert(m_model->columns()[index].identifier, newSize);
+    // Only a user's drag of a shown column edits the document.
+    if (m_applying == 0 && oldSize > 0 && newSize > 0 && m_context)
+        m_context->updateChangeCount(DocumentChangeType::Done);
 }
 
 ArrayPtr TableManagement::getColumnSize() const
@@ -99,10 +385,13 @@ ArrayPtr TableManagement::getColumnSize() const
     ArrayPtr sizes = Array::create();
     if (!m_table)
         return sizes;
-    for (const ColumnSpec& column : kColumns) {
-        const QString id = QString::fromLatin1(column.identifier);
-        sizes->append(Dictionary::create({{kName, Value(id)},
-                                          {QStringLiteral("size"), Value(double(m_table->columnWidth(columnIndex(id))))}}));
+    const QHeaderView* header = m_table->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int index = header->logicalIndex(visual);
+        const QString id = m_model->columns()[index].identifier;
+        const int width = m_table->isColumnHidden(index) ? m_lastVisibleWidth.value(id, 100)
+                                                         : m_table->columnWidth(index);
+        sizes->append(Dictionary::create({{kName, Value(id)}, {QStringLiteral("size"), Value(double(float(width)))}}));
     }
     return sizes;
 }
@@ -112,10 +401,11 @@ ArrayPtr TableManagement::getColumnVisibility() const
     ArrayPtr visibilities = Array::create();
     if (!m_table)
         return visibilities;
-    for (const ColumnSpec& column : kColumns) {
-        const QString id = QString::fromLatin1(column.identifier);
-        visibilities->append(Dictionary::create(
-            {{kName, Value(id)}, {QStringLiteral("hidden"), Value(m_table->isColumnHidden(columnIndex(id)))}}));
+    const QHeaderView* header = m_table->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int index = header->logicalIndex(visual);
+        visibilities->append(Dictionary::create({{kName, Value(m_model->columns()[index].identifier)},
+                                                 {QStringLiteral("hidden"), Value(m_table->isColumnHidden(index))}}));
     }
     return visibilities;
 }
@@ -125,6 +415,7 @@ void TableManagement::applyColumnSize(const ArrayPtr& sizes)
     if (!m_table || !sizes)
         return;
     const int widest = screen_geometry::availableArea().width();
+    ++m_applying;
     for (const Value& entry : *sizes) {
         if (!entry.isDictionary())
             continue;
@@ -132,12 +423,15 @@ void TableManagement::applyColumnSize(const ArrayPtr& sizes)
         const Value name = d->value(kName);
         const Value size = d->value(QStringLiteral("size"));
         const int index = name.isString() ? columnIndex(name.toString()) : -1;
-        if (index < 0 || !size.isNumber())
+        // A width of 0 (a hidden column of older files) keeps the column's own width.
+        if (index < 0 || !size.isNumber() || !std::isfinite(size.toDouble()) || size.toDouble() < 1.0)
             continue;
-        const int width = screen_geometry::clampedLength(size.toDouble(), 10, widest);
-        if (width > 0)
+        const int width = screen_geometry::clampedLength(size.toDouble(), columnMinimumWidth(index), widest);
+        m_lastVisibleWidth.insert(name.toString(), width);
+        if (!m_table->isColumnHidden(index))
             m_table->setColumnWidth(index, width);
     }
+    --m_applying;
 }
 
 void TableManagement::applyColumnVisibility(const ArrayPtr& visibilities)
@@ -149,12 +443,13 @@ void TableManagement::applyColumnVisibility(const ArrayPtr& visibilities)
             continue;
         const DictionaryPtr d = entry.toDictionary();
         const Value name = d->value(kName);
-        const Value hidden = d->value(QStringLiteral("hidden"));
         const int index = name.isString() ? columnIndex(name.toString()) : -1;
         // The name column always shows.
-        if (index < 0 || !hidden.isNumber() || name.toString() == kName)
+        if (index < 0 || name.toString() == kName)
             continue;
-        m_table->setColumnHidden(index, hidden.toInt64() != 0);
+        // A missing or unusable value reads NO.
+        const Value hidden = d->value(QStringLiteral("hidden"));
+        setColumnHidden(index, hidden.isNumber() && hidden.toBool());
     }
 }
 
@@ -163,8 +458,8 @@ std::optional<bool> TableManagement::validateUserInterfaceItem(UserInterfaceItem
     const QString& action = item.action();
     const bool unlocked = m_context && m_context->isDecrypted();
     if (action == DocumentCommand::showPasswordsInTable) {
-        item.setChecked(false);
-        return unlocked && m_context->recordController()->arrangedCount() > 0;
+        item.setChecked(m_showPasswordInTable);
+        return unlocked && !m_context->myArray()->isEmpty();
     }
     for (const auto& [command, identifier] : columnSwitches()) {
         if (action != command)
@@ -172,6 +467,10 @@ std::optional<bool> TableManagement::validateUserInterfaceItem(UserInterfaceItem
         const int index = columnIndex(identifier);
         item.setChecked(index >= 0 && m_table && !m_table->isColumnHidden(index));
         return unlocked;
+    }
+    for (const auto& [command, operation] : commands()) {
+        if (action == command)
+            return unlocked;
     }
     return std::nullopt;
 }

@@ -1,15 +1,25 @@
 #pragma once
 
 // The document's record table part: the table's columns (identifier, key path, header), the
-// column switches of the View menu with their check marks, the column preset a new document
-// starts with, and reading and applying the column sizes and visibilities a file stores.
+// column switches and presets of the View menu with their check marks, the custom preset, the
+// show-passwords switch, the sort memory (the column last clicked and its direction, applied
+// again after unlocking and when the comparison rule changes), the table font, and reading
+// and applying the column sizes and visibilities a file stores.
+//
+// The table is read-only. A column resized or switched by the user, a preset and an ordering
+// by the remembered column mark the document edited; what the program applies itself (stored
+// arrays, the new-document preset, its own width changes) does not. A hidden column keeps the
+// width it had when last shown, and that width is what a file stores for it.
 //
 // Stored values come from files and are not trusted: an entry that is not a dictionary, that
-// names no column of the table or whose value has the wrong type is skipped; widths are kept
-// between 10 points and the screen's width. The "name" column always shows.
+// names no column of the table or whose value has the wrong type is skipped; a missing
+// `hidden` reads NO; widths must be finite and are kept between the column's header and the
+// screen's width; a remembered column must be one of the table's identifiers. The "name"
+// column always shows.
 
 #include "document/model/document_model_context.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTableView>
@@ -17,6 +27,7 @@
 #include <optional>
 
 class ArrayControllerTableModel;
+class MyTableDelegate;
 class UserInterfaceItem;
 
 class TableManagement : public QObject {
@@ -27,13 +38,48 @@ public:
     TableManagement(DocumentModelContext* context, QTableView* table, QObject* parent = nullptr);
 
     QTableView* tableView() const { return m_table; }
+    MyTableDelegate* tableDelegate() const { return m_delegate; }
     // The table column of an identifier; -1 for none.
     int columnIndex(const QString& identifier) const;
+    static bool isKnownColumn(const QString& identifier);
 
     // The column becomes hidden when shown and shown when hidden; the document is edited.
     void switchVisibilityColumnWithIdentifier(const QString& identifier);
-    // The preset a new document starts with: the dates and usage count, no secrets.
+    // The presets; each marks the document edited except where the program applies one
+    // itself (applyColumnVisibilityCompactPlusCMA: a new document, the unlock).
+    void setColumnVisibilityCompact();
     void setColumnVisibilityCompactPlusCMA();
+    void setColumnVisibilityAllMinusCMA();
+    void setColumnVisibilityAll();
+    void applyColumnVisibilityCompactPlusCMA();
+    // The user's own preset: the current visibilities kept, and applied again.
+    void defineCustomTableSettingsToCurrent();
+    void setCurrentToCustomTableSettings();
+    ArrayPtr customTableSettings() const { return m_customTableSettings; }
+    void setCustomTableSettings(const ArrayPtr& settings) { m_customTableSettings = settings; }
+    void scrollListViewToBottom();
+
+    // The secret columns in clear or as bullets; starts off for every document.
+    void showPasswordsInTable();
+    bool myShowPasswordInTable() const { return m_showPasswordInTable; }
+
+    // ---- sorting
+    // A header click: the remembered column and its direction (the document is not edited).
+    void selectedTableColumnWithidentifier(const QString& identifier, bool ascending);
+    // Sorts the records by the column and marks the document edited; nothing for none, "" or
+    // an identifier the table does not have.
+    void orderByColumnWithidentifier(const std::optional<QString>& identifier, bool ascending);
+    std::optional<QString> latestOrderedColumn() const { return m_latestOrderedColumn; }
+    bool latestOrderedColumnAscending() const { return m_latestOrderedColumnAscending; }
+    // The remembered column read from a file: kept only when it names a column of the table.
+    void setLatestOrderedColumn(const std::optional<QString>& identifier, bool ascending);
+    // The sort descriptor of a column under the comparison rule of the preferences; none for
+    // an identifier that is not a column.
+    static std::optional<ArrayController::SortDescriptor> sortDescriptorFor(const QString& identifier,
+                                                                           bool ascending);
+
+    // The table font and row height from the preferences.
+    void applyTableFont();
 
     // `ColumnSize` {name, size} and `ColumnVisibility` {name, hidden} entries, in column order.
     ArrayPtr getColumnSize() const;
@@ -46,9 +92,28 @@ public:
     std::optional<bool> validateUserInterfaceItem(UserInterfaceItem& item) const;
     // The column switch commands with the column each one switches.
     static const QList<std::pair<QString, QString>>& columnSwitches();
+    // The other commands of this part with the operation each one performs.
+    using Operation = void (TableManagement::*)();
+    static const QList<std::pair<QString, Operation>>& commands();
 
 private:
+    void setColumnHidden(int index, bool hidden);
+    void applyPreset(const QStringList& shown);
+    void sectionResized(int index, int oldSize, int newSize);
+    void headerClicked(int index);
+    void showSortIndicator();
+    int columnMinimumWidth(int index) const;
+    void redrawSecretColumns();
+
     QPointer<DocumentModelContext> m_context;
     QPointer<QTableView> m_table;
     ArrayControllerTableModel* m_model = nullptr;
+    MyTableDelegate* m_delegate = nullptr;
+    // Set while the program changes columns itself: no edit, no user width.
+    int m_applying = 0;
+    QHash<QString, int> m_lastVisibleWidth;
+    ArrayPtr m_customTableSettings;
+    bool m_showPasswordInTable = false;
+    std::optional<QString> m_latestOrderedColumn;
+    bool m_latestOrderedColumnAscending = false;
 };

@@ -370,10 +370,17 @@ bool Document::validateUserInterfaceItem(UserInterfaceItem& item)
     const QString& action = item.action();
     if (action == StandardCommand::revertDocumentToSaved)
         return !m_filePath.isEmpty() && isDocumentEdited();
-    if (action == StandardCommand::undo)
+    // Undo and Redo name the step they would take ("Undo Add Record").
+    if (action == StandardCommand::undo) {
+        if (m_undoStack->canUndo() && !m_undoStack->undoText().isEmpty())
+            item.setTitle(QStringLiteral("Undo ") + m_undoStack->undoText());
         return m_undoStack->canUndo();
-    if (action == StandardCommand::redo)
+    }
+    if (action == StandardCommand::redo) {
+        if (m_undoStack->canRedo() && !m_undoStack->redoText().isEmpty())
+            item.setTitle(QStringLiteral("Redo ") + m_undoStack->redoText());
         return m_undoStack->canRedo();
+    }
     return true;
 }
 

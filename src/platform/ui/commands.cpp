@@ -15,6 +15,8 @@ namespace {
 CommandResponder* g_applicationResponder = nullptr;
 
 constexpr const char* kActionNameProperty = "keymoraAction";
+// The command's own title, put back when validation names none.
+constexpr const char* kOwnTitleProperty = "keymoraOwnTitle";
 
 // Editing commands that go to the focused text field of the window when it has them.
 bool isTextEditingAction(const QString& name)
@@ -212,6 +214,12 @@ void CommandSet::validateAction(QAction* action)
     UserInterfaceItem asked(name, action->data().toInt());
     const bool enabled = target->validateUserInterfaceItem(asked);
     action->setEnabled(enabled);
+    // A title chosen by validation, else the command's own.
+    if (!action->property(kOwnTitleProperty).isValid())
+        action->setProperty(kOwnTitleProperty, action->text());
+    const QString title = asked.title().isEmpty() ? action->property(kOwnTitleProperty).toString() : asked.title();
+    if (action->text() != title)
+        action->setText(title);
     if (action->isCheckable())
         action->setChecked(asked.checkedWasSet() ? asked.isChecked() : false);
 }
@@ -229,8 +237,10 @@ QMenu* CommandSet::buildMenu(const QString& title, const QList<MenuEntry>& items
             break;
         case MenuEntry::Kind::Command: {
             QAction* a = action(entry.action);
-            if (!entry.title.isEmpty())
+            if (!entry.title.isEmpty()) {
                 a->setText(entry.title);
+                a->setProperty(kOwnTitleProperty, entry.title);
+            }
             menu->addAction(a);
             break;
         }

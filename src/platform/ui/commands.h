@@ -89,9 +89,14 @@ public:
     void setChecked(bool checked) { m_checked = checked; m_checkedSet = true; }
     bool checkedWasSet() const { return m_checkedSet; }
     bool isChecked() const { return m_checked; }
+    // Validation may name what the command would do now ("Undo Add Record"); otherwise the
+    // command keeps its own title.
+    void setTitle(const QString& title) { m_title = title; }
+    const QString& title() const { return m_title; }
 
 private:
     QString m_action;
+    QString m_title;
     int m_tag = 0;
     bool m_checked = false;
     bool m_checkedSet = false;
