@@ -33,7 +33,7 @@ protected:
         auto records = Array::create();
         for (const char* name : {"delta", "alpha", "charlie", "bravo"})
             records->append(record({{"name", name}}));
-        model.setArrays(records, Array::create());
+        model.content()->replace(records, Array::create());
     }
 
     DocumentModelContext model;
@@ -64,7 +64,7 @@ TEST_F(DocumentExportTest, NothingWhileLockedAndShownExportNeedsARecord)
 {
     EXPECT_TRUE(exporter.canExportShownRecords());
     EXPECT_TRUE(exporter.canExportAllRecords());
-    model.setLocked(true);
+    model.content()->setLocked(true);
     EXPECT_FALSE(exporter.canExportShownRecords());
     EXPECT_FALSE(exporter.canExportAllRecords());
     exporter.exportToTextFile(&window, "Bank.kymo");
@@ -72,8 +72,8 @@ TEST_F(DocumentExportTest, NothingWhileLockedAndShownExportNeedsARecord)
     EXPECT_EQ(exporter.exportMgr(), nullptr);
     EXPECT_EQ(Sheets::attachedSheet(&window), nullptr);
 
-    model.setLocked(false);
-    model.setArrays(Array::create(), Array::create());
+    model.content()->setLocked(false);
+    model.content()->replace(Array::create(), Array::create());
     EXPECT_FALSE(exporter.canExportShownRecords());
     EXPECT_TRUE(exporter.canExportAllRecords());
 }
@@ -84,7 +84,7 @@ TEST_F(DocumentExportTest, LockDuringTheExportWritesNothing)
     MyDataExportManager* manager = exporter.exportMgr();
     ASSERT_TRUE(manager);
     manager->addAllToRight();
-    model.setLocked(true);
+    model.content()->setLocked(true);
     QTemporaryDir dir;
     const QString path = dir.filePath("x.tsv");
     EXPECT_FALSE(manager->writeExportFile(path));
