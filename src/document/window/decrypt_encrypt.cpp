@@ -1,5 +1,6 @@
 #include "document/window/decrypt_encrypt.h"
 
+#include "document/crypto/qxcommoncrypto.h"
 #include "document/document_commands.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/ui/commands.h"
@@ -16,6 +17,8 @@ const QString kPasswordAcceptedText = QStringLiteral(
     "This password will be used when saving this document.\nData will be stored on disk encrypted using a secure "
     "algorithm.\n\nNext time, to open this document, this password will be required.\nStore your password in a safe "
     "place.\nThere is no way, even for %1, to open the document and decrypt the data without the right password.");
+
+const QString kCountedPartTooShort = QStringLiteral("Too little of this password would protect the document");
 
 } // namespace
 
@@ -189,6 +192,20 @@ void DecryptEncrypt::passwordSheetDidEnd(Kind kind, int returnCode)
                         QStringLiteral("Password Too Short. You have to use a password which is at least six "
                                        "character long."),
                         QStringLiteral("No changes were applied"), {QStringLiteral("Retry"), QStringLiteral("Cancel")});
+        return;
+    }
+    // Only the password's leading bytes make the key (as many as it has UTF-16 units): its
+    // counted part must be six characters long too.
+    const QXCommonCrypto::CountedPassword counted = QXCommonCrypto::countedPassword(inserted);
+    if (counted.counted < QXCommonCrypto::kMinimumCountedCharacters) {
+        const QString informative = PasswordSheet::countedPartNote(counted)
+                                    + QStringLiteral(" At least six characters must count: make the password longer, "
+                                                     "or use more basic Latin letters, digits and symbols.");
+        if (kind == Kind::Mandatory)
+            checkFailed(Kind::Mandatory, kCountedPartTooShort, informative, {QStringLiteral("Retry")});
+        else
+            checkFailed(Kind::Change, kCountedPartTooShort, informative + QStringLiteral("\nNo changes were applied"),
+                        {QStringLiteral("Retry"), QStringLiteral("Cancel")});
         return;
     }
     switch (kind) {
