@@ -14,6 +14,7 @@
 #include "document/window/table_layout.h"
 #include "document/window/table_management.h"
 #include "platform/documents/document_window.h"
+#include "platform/services/pasteboard.h"
 #include "platform/ui/sheets.h"
 
 #include "ui_MyDocument.h"
@@ -152,6 +153,7 @@ void MyDocument::close()
     if (m_searchField)
         m_searchField->clear();
     m_decryptEncrypt->dropTypedPasswords();
+    Pasteboard::shared()->clearIfStillOurs();
     // Nothing more is shown on a window that is going.
     m_context->setWindow(nullptr);
     Document::close();
@@ -571,6 +573,7 @@ void MyDocument::doLockDocument(bool manual)
     m_content->setLocked(true);
     m_file->dropUnlockedContent();
     m_decryptEncrypt->dropTypedPasswords();
+    Pasteboard::shared()->clearIfStillOurs();
     if (m_detailPane)
         m_detailPane->clear();
     if (m_searchField)
