@@ -16,6 +16,7 @@
 #include "platform/documents/document_window.h"
 #include "platform/services/pasteboard.h"
 #include "platform/ui/sheets.h"
+#include "toolkit/fields/secret_field_guard.h"
 
 #include "ui_MyDocument.h"
 #include "ui_ToolbarSearchField.h"
@@ -261,6 +262,7 @@ QWidget* MyDocument::makeWindow()
 
     // The locked window's password field.
     m_ui->passwordToDecryptField->setEchoMode(QLineEdit::Password);
+    SecretFieldGuard::protect(m_ui->passwordToDecryptField);
     connect(m_ui->passwordToDecryptField, &QLineEdit::returnPressed, this,
             [this] { submitPasswordToDecrypt(m_ui->passwordToDecryptField->text()); });
     m_ui->decryptProgressIndicator->hide();

@@ -1,6 +1,7 @@
 #include "document/window/password_sheet.h"
 
 #include "platform/ui/sheets.h"
+#include "toolkit/fields/secret_field_guard.h"
 
 #include "ui_ChangePasswordSheet.h"
 #include "ui_InsertPasswordSheet.h"
@@ -60,6 +61,7 @@ PasswordSheet::PasswordSheet(Kind kind, QWidget* window) : QDialog(window), m_ki
 
     for (Field which : {Field::Inserted, Field::InsertedRetype, Field::Previous}) {
         if (QLineEdit* f = field(which)) {
+            SecretFieldGuard::protect(f);
             connect(f, &QLineEdit::textChanged, this, [this, which](const QString& text) {
                 if (!m_loading)
                     emit fieldEdited(which, text);

@@ -3,6 +3,7 @@
 #include "document/window/mydocument_fixture.h"
 
 #include "support/fake_pasteboard.h"
+#include "toolkit/fields/secret_field_guard.h"
 
 namespace {
 
@@ -38,6 +39,27 @@ TEST_F(MyDocumentTest, LockAndCloseClearTheClipboardOnlyWhileItHoldsOurSecret)
             ASSERT_TRUE(doc->isEncrypted());
         }
         EXPECT_EQ(pasteboard.string(), c.userCopiedSince ? QStringLiteral("user text") : QString());
+    }
+}
+
+// Every field that shows a secret keeps it out of the X11 PRIMARY selection (the guard itself
+// is tested with the toolkit); the fields that show plain values do not need to.
+TEST_F(MyDocumentTest, EverySecretFieldOfTheWindowIsGuarded)
+{
+    MyDocument* doc = savedDocument();
+    QWidget* w = doc->window();
+    for (const char* name : {"passwordField", "pinField", "securityField", "passwordToDecryptField"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(SecretFieldGuard::isProtected(w->findChild<QLineEdit*>(QString::fromLatin1(name))));
+    }
+    EXPECT_FALSE(SecretFieldGuard::isProtected(doc->detailPane()->nameField()));
+    for (PasswordSheet::Kind kind : {PasswordSheet::Kind::Mandatory, PasswordSheet::Kind::Change, PasswordSheet::Kind::Insert}) {
+        PasswordSheet* sheet = doc->decryptEncrypt()->sheet(kind);
+        for (PasswordSheet::Field f : {PasswordSheet::Field::Inserted, PasswordSheet::Field::InsertedRetype,
+                                       PasswordSheet::Field::Previous}) {
+            if (QLineEdit* line = sheet->field(f))
+                EXPECT_TRUE(SecretFieldGuard::isProtected(line));
+        }
     }
 }
 
