@@ -43,7 +43,10 @@ public:
     void setLocked(bool locked);
 
     // Lets go of everything only an unlocked document holds: the arrays (new empty ones),
-    // the creation date and the password (wiped). The lock state is not changed.
+    // the creation date and the password (wiped). Every text of the old arrays is then wiped
+    // in place, after contentReplaced has let the views go; a text buffer something else
+    // still shares is that holder's to wipe. Destroying the content wipes its texts too. The
+    // lock state is not changed.
     void drop();
 
 signals:

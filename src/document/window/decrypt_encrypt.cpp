@@ -60,13 +60,14 @@ void DecryptEncrypt::setTyped(Field field, const QString& text)
 
 void DecryptEncrypt::dropTypedPasswords()
 {
-    for (QString& typed : m_typed) {
-        crypto::secureWipe(typed);
-        typed.clear();
-    }
+    // The fields share the typed texts: they let go first, so that the wipe reaches them.
     for (PasswordSheet* sheet : m_sheets) {
         if (sheet)
             sheet->clearFields();
+    }
+    for (QString& typed : m_typed) {
+        crypto::secureWipe(typed);
+        typed.clear();
     }
 }
 
@@ -210,7 +211,6 @@ void DecryptEncrypt::passwordSheetDidEnd(Kind kind, int returnCode)
     }
     switch (kind) {
     case Kind::Change:
-        setPlainPasswordPrevious(QString());
         acceptInsertedPassword(
             QStringLiteral("Password changed successfuly"),
             QStringLiteral("This new password will be used when saving this document.\nData will be stored on disk "
@@ -248,8 +248,14 @@ void DecryptEncrypt::checkFailed(Kind retry, const QString& message, const QStri
 void DecryptEncrypt::acceptInsertedPassword(const QString& message, const QString& informativeText)
 {
     m_context->content()->setPassword(QString(plainPasswordInserted()));
+    // The sheets' fields let go of the typed texts first, so that the wipes reach them.
+    for (PasswordSheet* sheet : m_sheets) {
+        if (sheet)
+            sheet->clearFields();
+    }
     setPlainPasswordInserted(QString());
     setPlainPasswordInsertedRetype(QString());
+    setPlainPasswordPrevious(QString());
     m_context->updateChangeCount(DocumentChangeType::Done);
     alert(message, informativeText, {QStringLiteral("OK")});
 }

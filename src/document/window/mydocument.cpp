@@ -572,6 +572,9 @@ void MyDocument::doLockDocument(bool manual)
 
     // Let go of every plaintext object; the unlock rebuilds them from the encrypted form.
     undoManager()->clear();
+    // The fields let go of the texts they show before the content wipes them.
+    if (m_detailPane)
+        m_detailPane->clear();
     m_content->setLocked(true);
     m_file->dropUnlockedContent();
     m_decryptEncrypt->dropTypedPasswords();

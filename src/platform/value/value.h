@@ -145,6 +145,9 @@ public:
     // Pointers to the held scalar, or null when the type differs.
     const QString* stringPtr() const { return std::get_if<QString>(&m_data); }
     const QByteArray* dataPtr() const { return std::get_if<QByteArray>(&m_data); }
+    // The same for changing the buffer in place (wiping a secret before it is released).
+    QString* mutableStringPtr() { return std::get_if<QString>(&m_data); }
+    QByteArray* mutableDataPtr() { return std::get_if<QByteArray>(&m_data); }
 
     // Deep structural equality. Containers compare by content; numbers compare by value
     // across Int / UInt (not across integer and real).
