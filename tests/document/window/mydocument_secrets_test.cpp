@@ -3,6 +3,7 @@
 
 #include "document/window/mydocument_fixture.h"
 
+#include "document/crypto/qxcrypto.h"
 #include "platform/archive/keyed_archive.h"
 #include "platform/crypto/secure_bytes.h"
 #include "support/fake_pasteboard.h"
@@ -24,6 +25,8 @@ const unsigned char kRecordPasswordMasked[] = {0x08, 0x2c, 0x62, 0x7f, 0x39, 0x3
                                                0x28, 0x3f, 0x39, 0x35, 0x28, 0x3e, 0x77, 0x68, 0x11, 0x2a, 0x65};
 const unsigned char kNoteMasked[] = {0x14, 0x22, 0x69, 0x7c, 0x39, 0x3b, 0x34, 0x3b, 0x28, 0x23, 0x77, 0x34,
                                      0x35, 0x2e, 0x3f, 0x77, 0x38, 0x35, 0x3e, 0x23, 0x77, 0x63, 0x16, 0x2d};
+const unsigned char kOlderMasterMasked[] = {0x15, 0x2b, 0x6f, 0x67, 0x39, 0x3b, 0x34, 0x3b, 0x28, 0x23, 0x77, 0x35,
+                                            0x36, 0x3e, 0x3f, 0x28, 0x77, 0x3d, 0x3f, 0x34, 0x77, 0x69, 0x12, 0x3e};
 // A text that goes only through the keyed archiver, to tell whether its scratch buffers are
 // still freed unwiped (then the UTF-8 copies of archived canaries are theirs).
 const unsigned char kProbeMasked[] = {0x0a, 0x20, 0x6c, 0x70, 0x39, 0x3b, 0x34, 0x3b, 0x28, 0x23,
@@ -184,6 +187,45 @@ TEST_F(MyDocumentTest, LockLeavesNoCopyOfTheTypedSecretsInMemory)
         GTEST_SKIP() << "the keyed archiver still frees its scratch buffers unwiped (a probe archived alone "
                         "stays in memory); UTF-8 copies left only where it archived: "
                      << archiverOnly.join(QStringLiteral(", ")).toStdString();
+}
+
+// A document unlocked from an older-generation file keys the Blowfish field cipher with the
+// master password only for the unlock itself: after the lock neither the password nor the key
+// bytes are left in memory.
+TEST_F(MyDocumentTest, OlderGenerationUnlockLeavesNoCopyOfTheMasterPasswordAfterTheLock)
+{
+    const QByteArray master = maskedUtf8(kOlderMasterMasked);
+    {
+        QString password = unmasked(master);
+        QXCrypto engine(QXCrypto::documentFieldIV(), password);
+        crypto::secureWipe(password);
+        auto category = Dictionary::create({{"cat_category", *engine.cryptString(QStringLiteral("Bank"))}});
+        auto records = Array::create();
+        for (const char* name : {"one", "two", "three"}) {
+            records->append(Dictionary::create({{"category", *engine.cryptString(QStringLiteral("Bank"))},
+                                                {"name", *engine.cryptString(QString::fromLatin1(name))},
+                                                {"password", *engine.cryptString(QStringLiteral("pw"))}}));
+        }
+        auto root = Dictionary::create(
+            {{"appversion", qint64{2000}}, {"dataArray", records}, {"catArray", Array::create({Value(category)})}});
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(KeyedArchiver::archivedData(Value(root)));
+    }
+    MyDocument* doc = reopen();
+    ASSERT_TRUE(doc->isEncrypted());
+    typeSecret(doc->passwordToDecryptField(), master);
+    QTest::keyClick(doc->passwordToDecryptField(), Qt::Key_Return);
+    spin();
+    ASSERT_FALSE(doc->isEncrypted());
+    ASSERT_EQ(doc->content()->records()->size(), 3u);
+
+    doc->doLockDocument(true);
+    ASSERT_TRUE(doc->isEncrypted());
+    spin();
+    // The key bytes of an ASCII password are its Mac OS Roman bytes, the same as its UTF-8.
+    EXPECT_EQ(memory_scan::occurrences(master, kMask), 0);
+    EXPECT_EQ(memory_scan::occurrences(maskedUtf16(master), kMask), 0);
 }
 
 // Every field that shows a secret keeps it out of the X11 PRIMARY selection (the guard itself
