@@ -47,6 +47,30 @@ void SecretFieldGuard::copySelection(bool cut)
         m_field->del();
 }
 
+std::function<void()> SecretFieldGuard::selectionMove(const QKeyEvent* key) const
+{
+    // A line edit copies its selection to PRIMARY when a key extends it; the same moves made
+    // through its own functions do not.
+    QLineEdit* f = m_field;
+    using K = QKeySequence;
+    if (key->matches(K::SelectAll))
+        return [f] { f->selectAll(); };
+    if (key->matches(K::SelectNextChar))
+        return [f] { f->cursorForward(true); };
+    if (key->matches(K::SelectPreviousChar))
+        return [f] { f->cursorBackward(true); };
+    if (key->matches(K::SelectNextWord))
+        return [f] { f->cursorWordForward(true); };
+    if (key->matches(K::SelectPreviousWord))
+        return [f] { f->cursorWordBackward(true); };
+    if (key->matches(K::SelectStartOfLine) || key->matches(K::SelectStartOfBlock)
+        || key->matches(K::SelectStartOfDocument))
+        return [f] { f->home(true); };
+    if (key->matches(K::SelectEndOfLine) || key->matches(K::SelectEndOfBlock) || key->matches(K::SelectEndOfDocument))
+        return [f] { f->end(true); };
+    return {};
+}
+
 bool SecretFieldGuard::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_field)
@@ -69,10 +93,15 @@ bool SecretFieldGuard::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool copy = key->matches(QKeySequence::Copy);
         const bool cut = key->matches(QKeySequence::Cut);
-        if (!copy && !cut)
+        const std::function<void()> select = selectionMove(key);
+        if (!copy && !cut && !select)
             return false;
-        if (event->type() == QEvent::KeyPress)
-            copySelection(cut);
+        if (event->type() == QEvent::KeyPress) {
+            if (select)
+                select();
+            else
+                copySelection(cut);
+        }
         event->accept();
         return true;
     }

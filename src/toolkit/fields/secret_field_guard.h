@@ -3,10 +3,11 @@
 // Keeps a secret text field (a password, PIN or security value, shown in clear or masked)
 // from handing its text to the desktop by the side doors a line edit opens on its own:
 //
-// - Selecting text with the mouse never sets the X11 PRIMARY selection: the left button's
-//   release, where the line edit would copy its selection there, reaches the field as a
-//   release of no button (the selection itself is kept). Pasting into the field with the
-//   middle button still works.
+// - Selecting text never sets the X11 PRIMARY selection: the left button's release, where
+//   the line edit would copy its selection there, reaches the field as a release of no button
+//   (the selection itself is kept), and the keys that extend the selection (Shift+arrows,
+//   Ctrl+A...) are carried out through the field's own functions, which do not copy. Pasting
+//   into the field with the middle button still works.
 // - Copy and Cut (shortcut or context menu) go through the application's pasteboard as a
 //   secret, with the password-manager hint, so that it is also cleared at lock, close and
 //   quit; a masked field copies nothing, as before.
@@ -17,6 +18,9 @@
 
 #include <QObject>
 
+#include <functional>
+
+class QKeyEvent;
 class QLineEdit;
 
 class SecretFieldGuard : public QObject {
@@ -31,6 +35,9 @@ protected:
 
 private:
     explicit SecretFieldGuard(QLineEdit* field);
+    // The selection change a key asks for, made without the line edit's key handling; none
+    // for a key that does not extend the selection.
+    std::function<void()> selectionMove(const QKeyEvent* key) const;
     // Puts the selected text on the pasteboard as a secret; a cut also removes it.
     void copySelection(bool cut);
 

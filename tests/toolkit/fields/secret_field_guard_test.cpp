@@ -59,6 +59,33 @@ TEST(SecretFieldGuardTest, LeftReleaseReachesTheFieldWithoutItsButtonAndTheSelec
     EXPECT_EQ(plain.releases, (QList<Qt::MouseButton>{Qt::LeftButton, Qt::MiddleButton}));
 }
 
+TEST(SecretFieldGuardTest, KeysThatExtendTheSelectionStillSelect)
+{
+    QLineEdit field(QStringLiteral("one two three"));
+    SecretFieldGuard::protect(&field);
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int cursorBefore;
+        QString selected;
+    };
+    const Case cases[] = {
+        {"select all", Qt::Key_A, Qt::ControlModifier, 0, QStringLiteral("one two three")},
+        {"shift+end", Qt::Key_End, Qt::ShiftModifier, 4, QStringLiteral("two three")},
+        {"shift+home", Qt::Key_Home, Qt::ShiftModifier, 7, QStringLiteral("one two")},
+        {"shift+right", Qt::Key_Right, Qt::ShiftModifier, 0, QStringLiteral("o")},
+        {"shift+left", Qt::Key_Left, Qt::ShiftModifier, 3, QStringLiteral("e")},
+        {"ctrl+shift+right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, 0, QStringLiteral("one ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field.setCursorPosition(c.cursorBefore);
+        QTest::keyClick(&field, c.key, c.modifiers);
+        EXPECT_EQ(field.selectedText(), c.selected);
+    }
+}
+
 TEST(SecretFieldGuardTest, CopyAndCutGoToThePasteboardAsSecrets)
 {
     struct Case {
@@ -137,12 +164,22 @@ void runSelectorRole()
     QLineEdit plain(kPlainText);
     QLineEdit secret(kSecretText);
     SecretFieldGuard::protect(&secret);
-    for (QLineEdit* field : {&plain, &secret}) {
-        field->show();
-        field->selectAll();
-        QTest::mouseRelease(field, Qt::LeftButton, {}, QPoint(5, 5));
-        QCoreApplication::processEvents();
-    }
+    // The plain field sets PRIMARY; then every way of selecting the secret field is tried.
+    plain.show();
+    plain.selectAll();
+    QTest::mouseRelease(&plain, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    secret.show();
+    secret.selectAll();
+    QTest::mouseRelease(&secret, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseDClick(&secret, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(&secret, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(&secret, Qt::Key_A, Qt::ControlModifier);
+    secret.home(false);
+    QTest::keyClick(&secret, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(&secret, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&secret, Qt::Key_Home, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
     QEventLoop loop;
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
