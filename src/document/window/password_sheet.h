@@ -7,7 +7,9 @@
 // The sheet shows the typed passwords held by its owner (DecryptEncrypt) and reports every
 // edit back (fieldEdited), so that what is typed lives in one place and is wiped there. Its
 // confirm button ends it with 1000 and its cancel button with 1001 (Sheets codes); it is kept
-// after it ends and shown again. It never stores a password itself.
+// after it ends and shown again. It never stores a password itself. Under its fields it says
+// when only part of the new password typed would make the key. Its fields are secret fields
+// (SecretFieldGuard).
 
 #include "document/crypto/qxcommoncrypto.h"
 
