@@ -12,15 +12,13 @@ DocumentContent::DocumentContent(QObject* parent)
 {
 }
 
-namespace {
-
 // Overwrites, in place, every text and data buffer of the given arrays that no one else shares
 // (secureWipe leaves a shared buffer to its other holder): the record and category fields,
 // their colour dictionaries, the e-mail entries. Each container is visited once; links (a
 // record's category) are not followed, so the walk ends. The arrays are being let go, so
 // their texts are wiped even where a container is still referenced elsewhere (an arranged
 // list about to be rebuilt): what is left there reads as empty.
-void wipeTexts(std::initializer_list<ArrayPtr> roots)
+void DocumentContent::wipeTexts(std::initializer_list<ArrayPtr> roots)
 {
     std::vector<Value*> pending;
     std::unordered_set<const void*> visited;
@@ -55,8 +53,6 @@ void wipeTexts(std::initializer_list<ArrayPtr> roots)
         }
     }
 }
-
-} // namespace
 
 DocumentContent::~DocumentContent()
 {

@@ -27,6 +27,9 @@ const unsigned char kNoteMasked[] = {0x14, 0x22, 0x69, 0x7c, 0x39, 0x3b, 0x34, 0
                                      0x35, 0x2e, 0x3f, 0x77, 0x38, 0x35, 0x3e, 0x23, 0x77, 0x63, 0x16, 0x2d};
 const unsigned char kOlderMasterMasked[] = {0x15, 0x2b, 0x6f, 0x67, 0x39, 0x3b, 0x34, 0x3b, 0x28, 0x23, 0x77, 0x35,
                                             0x36, 0x3e, 0x3f, 0x28, 0x77, 0x3d, 0x3f, 0x34, 0x77, 0x69, 0x12, 0x3e};
+const unsigned char kDeletedMasked[] = {0x1e, 0x22, 0x68, 0x71, 0x39, 0x3b, 0x34, 0x3b, 0x28, 0x23,
+                                        0x77, 0x3e, 0x3f, 0x36, 0x3f, 0x2e, 0x3f, 0x3e, 0x77, 0x28,
+                                        0x3f, 0x39, 0x35, 0x28, 0x3e, 0x77, 0x62, 0x0d, 0x37};
 // A text that goes only through the keyed archiver, to tell whether its scratch buffers are
 // still freed unwiped (then the UTF-8 copies of archived canaries are theirs).
 const unsigned char kProbeMasked[] = {0x0a, 0x20, 0x6c, 0x70, 0x39, 0x3b, 0x34, 0x3b, 0x28, 0x23,
@@ -152,11 +155,18 @@ TEST_F(MyDocumentTest, LockLeavesNoCopyOfTheTypedSecretsInMemory)
     spin();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // The archiver on its own: does archiving leave copies of a string in freed memory?
+    // The archiver on its own, with as much to archive as the document: does archiving leave
+    // copies of a string in freed memory (its output grows through several buffers)?
     {
         QString probe = unmasked(maskedUtf8(kProbeMasked));
-        QByteArray archived = KeyedArchiver::archivedData(Value(Array::create({Value(probe)})));
+        auto many = Array::create();
+        for (int i = 0; i < 2000; ++i) {
+            many->append(Dictionary::create({{"name", QStringLiteral("record %1").arg(i)},
+                                             {"password", i == 1000 ? probe : QStringLiteral("pw-%1").arg(i)}}));
+        }
+        QByteArray archived = KeyedArchiver::archivedData(Value(many));
         crypto::secureWipe(archived);
+        DocumentContent::wipeTexts({many});
         crypto::secureWipe(probe);
     }
     const bool archiverLeaves = memory_scan::occurrences(maskedUtf8(kProbeMasked), kMask) > 0;
@@ -226,6 +236,28 @@ TEST_F(MyDocumentTest, OlderGenerationUnlockLeavesNoCopyOfTheMasterPasswordAfter
     // The key bytes of an ASCII password are its Mac OS Roman bytes, the same as its UTF-8.
     EXPECT_EQ(memory_scan::occurrences(master, kMask), 0);
     EXPECT_EQ(memory_scan::occurrences(maskedUtf16(master), kMask), 0);
+}
+
+// A deleted record lives on in its undo step until the lock clears the steps; its texts are
+// wiped then.
+TEST_F(MyDocumentTest, LockWipesTheTextsOfADeletedRecordHeldOnlyByItsUndoStep)
+{
+    const QByteArray deleted = maskedUtf8(kDeletedMasked);
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    typeSecret(doc->window()->findChild<QLineEdit*>(QStringLiteral("passwordField")), deleted);
+    spin();
+    ASSERT_EQ(doc->content()->records()->size(), 4u);
+    doc->performAction(QStringLiteral("deleteRow"), nullptr);
+    answerAlert(doc, doc->recordManagement()->deleteConfirmationRequest().messageText, 1000);
+    ASSERT_EQ(doc->content()->records()->size(), 3u);
+    ASSERT_TRUE(doc->saveDocument());
+
+    doc->doLockDocument(true);
+    ASSERT_TRUE(doc->isEncrypted());
+    spin();
+    EXPECT_EQ(memory_scan::occurrences(maskedUtf16(deleted), kMask), 0);
 }
 
 // Every field that shows a secret keeps it out of the X11 PRIMARY selection (the guard itself
