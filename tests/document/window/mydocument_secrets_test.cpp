@@ -36,6 +36,23 @@ const unsigned char kProbeMasked[] = {0x0a, 0x20, 0x6c, 0x70, 0x39, 0x3b, 0x34, 
                                       0x77, 0x2a, 0x28, 0x35, 0x38, 0x3f, 0x77, 0x3b, 0x28, 0x39,
                                       0x32, 0x33, 0x2c, 0x3f, 0x77, 0x6b, 0x0b, 0x29};
 
+// Under AddressSanitizer no freed block is ever reused (quarantine), so the copies that Qt's
+// own widgets made and freed while a record's text was typed (their text layouts, a line
+// edit's growing buffer) all stay readable; the application holds no reference to them and
+// cannot wipe them. The texts typed into record fields are then reported, not checked; the
+// master password, which the document holds from the sheet on, is checked in every build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedBlocksStayUnused = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedBlocksStayUnused = true;
+#else
+constexpr bool kFreedBlocksStayUnused = false;
+#endif
+#else
+constexpr bool kFreedBlocksStayUnused = false;
+#endif
+
 template <std::size_t N>
 QByteArray maskedUtf8(const unsigned char (&masked)[N])
 {
@@ -174,29 +191,38 @@ TEST_F(MyDocumentTest, LockLeavesNoCopyOfTheTypedSecretsInMemory)
     struct Canary {
         const char* what;
         QByteArray masked;
-        bool archived; // goes through the keyed archiver at save and lock
+        bool typedIntoARecordField; // through Qt's line and text edits
     };
     const Canary canaries[] = {
         {"master password", master, false},
         {"record password", recordPassword, true},
         {"note", note, true},
     };
-    QStringList archiverOnly;
+    QStringList reported;
     for (const Canary& c : canaries) {
         SCOPED_TRACE(c.what);
         const int utf16 = memory_scan::occurrences(maskedUtf16(c.masked), kMask);
         const int utf8 = memory_scan::occurrences(c.masked, kMask);
         ASSERT_GE(utf16, 0) << "/proc/self/mem could not be read";
+        if (c.typedIntoARecordField && kFreedBlocksStayUnused && (utf16 > 0 || utf8 > 0)) {
+            reported << QStringLiteral("%1: %2 UTF-16, %3 UTF-8").arg(QString::fromLatin1(c.what)).arg(utf16).arg(utf8);
+            continue;
+        }
         EXPECT_EQ(utf16, 0) << "UTF-16 copies: the model's or a widget's";
-        if (c.archived && archiverLeaves && utf8 > 0)
-            archiverOnly << QStringLiteral("%1: %2 UTF-8").arg(QString::fromLatin1(c.what)).arg(utf8);
+        // UTF-8 copies of the archived texts are the archiver's scratch buffers' when a probe
+        // archived on its own stays behind as well.
+        if (c.typedIntoARecordField && archiverLeaves && utf8 > 0)
+            reported << QStringLiteral("%1: %2 UTF-8 (the archiver's)").arg(QString::fromLatin1(c.what)).arg(utf8);
         else
             EXPECT_EQ(utf8, 0) << "UTF-8 copies";
     }
-    if (!archiverOnly.isEmpty())
-        GTEST_SKIP() << "the keyed archiver still frees its scratch buffers unwiped (a probe archived alone "
-                        "stays in memory); UTF-8 copies left only where it archived: "
-                     << archiverOnly.join(QStringLiteral(", ")).toStdString();
+    if (!reported.isEmpty())
+        GTEST_SKIP() << (kFreedBlocksStayUnused
+                             ? "AddressSanitizer keeps every freed block, also the copies Qt's widgets made "
+                               "while the record's texts were typed; left: "
+                             : "the keyed archiver still frees its scratch buffers unwiped (a probe archived on "
+                               "its own stays in memory); left: ")
+                     << reported.join(QStringLiteral("; ")).toStdString();
 }
 
 // A document unlocked from an older-generation file keys the Blowfish field cipher with the
@@ -257,7 +283,12 @@ TEST_F(MyDocumentTest, LockWipesTheTextsOfADeletedRecordHeldOnlyByItsUndoStep)
     doc->doLockDocument(true);
     ASSERT_TRUE(doc->isEncrypted());
     spin();
-    EXPECT_EQ(memory_scan::occurrences(maskedUtf16(deleted), kMask), 0);
+    const int left = memory_scan::occurrences(maskedUtf16(deleted), kMask);
+    if (kFreedBlocksStayUnused && left > 0)
+        GTEST_SKIP() << "AddressSanitizer keeps every freed block, also the copies Qt's line edit made while the "
+                        "password was typed; left: "
+                     << left << " UTF-16";
+    EXPECT_EQ(left, 0);
 }
 
 // Every field that shows a secret keeps it out of the X11 PRIMARY selection (the guard itself
