@@ -4,6 +4,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/documents/document_controller.h"
 #include "platform/documents/single_instance.h"
+#include "platform/services/pasteboard.h"
 #include "platform/ui/commands.h"
 #include "shell/main_menu.h"
 #include "shell/myappdelegate.h"
@@ -58,6 +59,9 @@ int main(int argc, char* argv[])
 
     const int status = app.exec();
     controller.closeAllDocumentsSavingWherePossible();
+    // A secret copied from the application does not outlive it (nor go to a clipboard
+    // manager that takes over at exit).
+    Pasteboard::shared()->clearIfStillOurs();
     UserDefaults::standard()->synchronize();
     DocumentController::setShared(nullptr);
     return status;

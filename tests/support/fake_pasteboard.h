@@ -24,6 +24,7 @@ public:
     void writeString(const QString& text, Content content) override
     {
         writes.append(Write{text, content});
+        noteWritten(text, content);
     }
 
     QString string() const override { return writes.isEmpty() ? QString() : writes.last().text; }

@@ -193,6 +193,31 @@ std::optional<QByteArray> QXCommonCrypto::AESKeyForPassword(const QString& passw
                                   kKeyDerivationRounds, kKeyLength);
 }
 
+QXCommonCrypto::CountedPassword QXCommonCrypto::countedPassword(const QString& password)
+{
+    // The bytes used are as many as the UTF-16 units; walk the characters adding up their
+    // UTF-8 lengths (a lone surrogate becomes the 3-byte replacement character in UTF-8).
+    const qsizetype usedBytes = password.size();
+    CountedPassword result;
+    qsizetype bytes = 0;
+    const QChar* p = password.constData();
+    const QChar* end = p + password.size();
+    while (p < end) {
+        char32_t code = p->unicode();
+        if (p->isHighSurrogate() && p + 1 < end && p[1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(p[0], p[1]);
+            p += 2;
+        } else {
+            ++p;
+        }
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        ++result.typed;
+        if (bytes <= usedBytes)
+            ++result.counted;
+    }
+    return result;
+}
+
 std::optional<QByteArray> QXCommonCrypto::randomDataOfLength(quint64 length)
 {
     return crypto::randomBytes(length);

@@ -108,6 +108,20 @@ public:
     // this rule. No value only if the library fails.
     static std::optional<QByteArray> AESKeyForPassword(const QString& password,
                                                        const QByteArray& salt);
+    // How much of a password the derivation above takes in: `typed` characters (Unicode code
+    // points) were typed, of which `counted` lie wholly within the bytes that are used. They
+    // differ when some characters take more UTF-8 bytes than UTF-16 units (every character
+    // beyond U+007F): "\u5bc6\u7801\u5bc6\u7801\u5bc6\u7801" has 6 units, and its first
+    // 6 bytes hold 2 characters. Reads the password in place; makes no copy of it.
+    struct CountedPassword {
+        qsizetype typed = 0;
+        qsizetype counted = 0;
+        bool isCountedWhole() const { return counted == typed; }
+    };
+    static CountedPassword countedPassword(const QString& password);
+    // The fewest characters a new password must have in its counted part.
+    static constexpr qsizetype kMinimumCountedCharacters = 6;
+
     // Secure random bytes; no value when the generator fails.
     static std::optional<QByteArray> randomDataOfLength(quint64 length);
     // SHA-1 digest, 20 bytes.

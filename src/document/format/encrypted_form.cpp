@@ -46,6 +46,16 @@ bool EncryptedForm::isComplete() const
         && sha1Rc.size() == kSha1Length;
 }
 
+bool EncryptedForm::anyKeyIn(const Dictionary& root)
+{
+    for (const QString* key : {&kSalt, &kIV, &kRC, &kSha1RC, &kDataArrayData, &kCatArrayData, &kEmailArrayData,
+                               &kDocumentCreationDateData}) {
+        if (root.find(*key))
+            return true;
+    }
+    return false;
+}
+
 EncryptedForm EncryptedForm::read(const Dictionary& root)
 {
     EncryptedForm form;

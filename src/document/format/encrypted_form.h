@@ -35,6 +35,9 @@ struct EncryptedForm {
 
     // The form held by a file's root dictionary (a missing or non-data key reads as empty).
     static EncryptedForm read(const Dictionary& root);
+    // Whether a root dictionary holds any key of the encrypted form (salt, IV, check pair or
+    // a part), whatever its value: such a file belongs to the current generation.
+    static bool anyKeyIn(const Dictionary& root);
     // Puts the form under the file's root keys.
     void write(Dictionary& root) const;
 

@@ -355,6 +355,11 @@ qint32 decryptField(QXCrypto& engine, const Dictionary& stored, const Field& fie
 
 } // namespace
 
+bool anyStoredArrayKeyIn(const Dictionary& root)
+{
+    return root.find(kOlderDataArray) || root.find(kOlderCatArray);
+}
+
 StoredArrays readRootKeys(const Dictionary& root, quint64 version)
 {
     // A key that is there but holds no array is a damaged file; the unlock reports it.

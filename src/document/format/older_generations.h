@@ -59,6 +59,9 @@ struct StoredArrays {
     ArrayPtr categories;
     bool damaged = false;
 };
+// Whether a root dictionary holds a key of the older generations' stored arrays (`dataArray`,
+// `catArray`), whatever its value.
+bool anyStoredArrayKeyIn(const Dictionary& root);
 // The stored arrays of a root dictionary. The generation's layout keys are not read.
 StoredArrays readRootKeys(const Dictionary& root, quint64 version);
 

@@ -258,6 +258,14 @@ bool QXCryptoDoc::readFromData(const QByteArray& data, const QString& typeName)
 
     const Value* appVersion = dictionary.find(kAppVersion);
     const quint64 version = appVersion ? appVersion->toUInt64() : 0;
+    // The version decides how the file is unlocked and what its first save replaces, so it
+    // must agree with what the file holds: the encrypted form of the current generation under
+    // another version (it would unlock with any password as an empty document, and the next
+    // save would write that over the records), or an older generation's arrays under a
+    // current version, is a damaged file. (A newer file is refused below, with its alert.)
+    if (version <= kCurrentFormatVersion && !generationMatchesVersion(dictionary, version))
+        return false;
+
     m_docVersionRapresentation = version;
     m_docReleaseString = QXAppSupportUtility::calcReleaseString(
         static_cast<qint64>(qMin<quint64>(version, std::numeric_limits<qint64>::max())));
@@ -282,6 +290,13 @@ bool QXCryptoDoc::readFromData(const QByteArray& data, const QString& typeName)
         m_moreDocDescription = notCompatibleText();
     }
     return true;
+}
+
+bool QXCryptoDoc::generationMatchesVersion(const Dictionary& root, quint64 version)
+{
+    if (isCurrentGenerationVersion(version))
+        return !older_generation::anyStoredArrayKeyIn(root);
+    return !EncryptedForm::anyKeyIn(root);
 }
 
 void QXCryptoDoc::readCurrentGenerationRootKeys(const Dictionary& root)

@@ -104,7 +104,9 @@ public:
     // ------------------------------------------------------------ reading
 
     // Reads a file into the locked document. False for bytes that hold no keyed archive of a
-    // dictionary, and for a file newer than this program (after the newer-document alert);
+    // dictionary, for a file whose version does not match what it holds (a damaged file, see
+    // generationMatchesVersion), and for a file newer than this program (after the
+    // newer-document alert);
     // writing is then not allowed. A file of the current generation leaves the encrypted parts,
     // salt, IV, check pair, layout values and the iOS edition's dictionary held and allows
     // writing after the unlock; an older one leaves its stored arrays. The type name is not
@@ -135,6 +137,10 @@ public:
     // The generations a file version belongs to.
     static bool isCurrentGenerationVersion(quint64 version);
     static bool isOlderGenerationVersion(quint64 version);
+    // Whether what a root dictionary holds belongs to the generation of `version`: the
+    // encrypted form only under a current-generation version, the older generations' stored
+    // arrays only under another one.
+    static bool generationMatchesVersion(const Dictionary& root, quint64 version);
 
     // ------------------------------------------------------------ state
 

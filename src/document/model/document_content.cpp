@@ -2,14 +2,63 @@
 
 #include "platform/crypto/secure_bytes.h"
 
+#include <initializer_list>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 DocumentContent::DocumentContent(QObject* parent)
     : QObject(parent), m_records(Array::create()), m_categories(Array::create()), m_emails(Array::create())
 {
 }
 
+// Overwrites, in place, every text and data buffer of the given arrays that no one else shares
+// (secureWipe leaves a shared buffer to its other holder): the record and category fields,
+// their colour dictionaries, the e-mail entries. Each container is visited once; links (a
+// record's category) are not followed, so the walk ends. The arrays are being let go, so
+// their texts are wiped even where a container is still referenced elsewhere (an arranged
+// list about to be rebuilt): what is left there reads as empty.
+void DocumentContent::wipeTexts(std::initializer_list<ArrayPtr> roots)
+{
+    std::vector<Value*> pending;
+    std::unordered_set<const void*> visited;
+    std::vector<Value> held; // keeps the visited containers alive until the walk ends
+    for (const ArrayPtr& root : roots) {
+        if (root && visited.insert(root.get()).second) {
+            for (Value& item : root->items())
+                pending.push_back(&item);
+        }
+    }
+    while (!pending.empty()) {
+        Value* v = pending.back();
+        pending.pop_back();
+        if (QString* s = v->mutableStringPtr()) {
+            crypto::secureWipe(*s);
+        } else if (QByteArray* d = v->mutableDataPtr()) {
+            crypto::secureWipe(*d);
+        } else if (v->isLink()) {
+            continue;
+        } else if (const ArrayPtr a = v->toArray()) {
+            if (visited.insert(a.get()).second) {
+                held.emplace_back(a);
+                for (Value& item : a->items())
+                    pending.push_back(&item);
+            }
+        } else if (const DictionaryPtr d = v->toDictionary()) {
+            if (visited.insert(d.get()).second) {
+                held.emplace_back(d);
+                for (const auto& entry : d->entries())
+                    pending.push_back(d->find(entry.first));
+            }
+        }
+    }
+}
+
 DocumentContent::~DocumentContent()
 {
     crypto::secureWipe(m_password);
+    // A document that closes unlocked takes its texts with it.
+    wipeTexts({m_records, m_categories, m_emails});
 }
 
 void DocumentContent::replace(ArrayPtr records, ArrayPtr categories)
@@ -40,9 +89,15 @@ void DocumentContent::setLocked(bool locked)
 
 void DocumentContent::drop()
 {
-    m_emails = Array::create();
+    ArrayPtr records = std::exchange(m_records, nullptr);
+    ArrayPtr categories = std::exchange(m_categories, nullptr);
+    ArrayPtr emails = std::exchange(m_emails, Array::create());
     m_creationDate.reset();
     crypto::secureWipe(m_password);
     m_password.clear();
+    // Whoever shows the arrays lets go of them first; then their texts (record passwords,
+    // PINs, security values, notes...) are overwritten in place wherever the content is their
+    // last holder.
     replace(nullptr, nullptr);
+    wipeTexts({records, categories, emails});
 }

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 
 class DocumentContent : public QObject {
@@ -43,8 +44,16 @@ public:
     void setLocked(bool locked);
 
     // Lets go of everything only an unlocked document holds: the arrays (new empty ones),
-    // the creation date and the password (wiped). The lock state is not changed.
+    // the creation date and the password (wiped). Every text of the old arrays is then wiped
+    // in place, after contentReplaced has let the views go; a text buffer something else
+    // still shares is that holder's to wipe. Destroying the content wipes its texts too. The
+    // lock state is not changed.
     void drop();
+
+    // Overwrites, in place, every text and data buffer reachable from the arrays (through
+    // arrays and dictionaries, not links) that no other string shares. For content that is
+    // being let go: whatever still holds a container afterwards reads empty texts there.
+    static void wipeTexts(std::initializer_list<ArrayPtr> roots);
 
 signals:
     void contentReplaced();

@@ -1,6 +1,7 @@
 #include "document/model/record_management.h"
 
 #include "document/document_commands.h"
+#include "document/model/document_content.h"
 #include "platform/ui/commands.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,12 @@ public:
         : QUndoCommand(actionName), m_management(management), m_kind(kind),
           m_record(std::move(record))
     {
+    }
+    ~RecordStepCommand() override
+    {
+        // A deleted record that only this step still held goes with its texts wiped.
+        if (m_record && m_record.use_count() == 1)
+            DocumentContent::wipeTexts({Array::create({Value(m_record)})});
     }
 
     void redo() override

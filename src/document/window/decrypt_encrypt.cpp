@@ -1,5 +1,6 @@
 #include "document/window/decrypt_encrypt.h"
 
+#include "document/crypto/qxcommoncrypto.h"
 #include "document/document_commands.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/ui/commands.h"
@@ -16,6 +17,8 @@ const QString kPasswordAcceptedText = QStringLiteral(
     "This password will be used when saving this document.\nData will be stored on disk encrypted using a secure "
     "algorithm.\n\nNext time, to open this document, this password will be required.\nStore your password in a safe "
     "place.\nThere is no way, even for %1, to open the document and decrypt the data without the right password.");
+
+const QString kCountedPartTooShort = QStringLiteral("Too little of this password would protect the document");
 
 } // namespace
 
@@ -57,13 +60,14 @@ void DecryptEncrypt::setTyped(Field field, const QString& text)
 
 void DecryptEncrypt::dropTypedPasswords()
 {
-    for (QString& typed : m_typed) {
-        crypto::secureWipe(typed);
-        typed.clear();
-    }
+    // The fields share the typed texts: they let go first, so that the wipe reaches them.
     for (PasswordSheet* sheet : m_sheets) {
         if (sheet)
             sheet->clearFields();
+    }
+    for (QString& typed : m_typed) {
+        crypto::secureWipe(typed);
+        typed.clear();
     }
 }
 
@@ -197,9 +201,22 @@ void DecryptEncrypt::passwordSheetDidEnd(Kind kind, int returnCode)
                         QStringLiteral("No changes were applied"), {QStringLiteral("Retry"), QStringLiteral("Cancel")});
         return;
     }
+    // Only the password's leading bytes make the key (as many as it has UTF-16 units): its
+    // counted part must be six characters long too.
+    const QXCommonCrypto::CountedPassword counted = QXCommonCrypto::countedPassword(inserted);
+    if (counted.counted < QXCommonCrypto::kMinimumCountedCharacters) {
+        const QString informative = PasswordSheet::countedPartNote(counted)
+                                    + QStringLiteral(" At least six characters must count: make the password longer, "
+                                                     "or use more basic Latin letters, digits and symbols.");
+        if (kind == Kind::Mandatory)
+            checkFailed(Kind::Mandatory, kCountedPartTooShort, informative, {QStringLiteral("Retry")});
+        else
+            checkFailed(Kind::Change, kCountedPartTooShort, informative + QStringLiteral("\nNo changes were applied"),
+                        {QStringLiteral("Retry"), QStringLiteral("Cancel")});
+        return;
+    }
     switch (kind) {
     case Kind::Change:
-        setPlainPasswordPrevious(QString());
         acceptInsertedPassword(
             QStringLiteral("Password changed successfuly"),
             QStringLiteral("This new password will be used when saving this document.\nData will be stored on disk "
@@ -239,8 +256,14 @@ void DecryptEncrypt::checkFailed(Kind retry, const QString& message, const QStri
 void DecryptEncrypt::acceptInsertedPassword(const QString& message, const QString& informativeText)
 {
     m_context->content()->setPassword(QString(plainPasswordInserted()));
+    // The sheets' fields let go of the typed texts first, so that the wipes reach them.
+    for (PasswordSheet* sheet : m_sheets) {
+        if (sheet)
+            sheet->clearFields();
+    }
     setPlainPasswordInserted(QString());
     setPlainPasswordInsertedRetype(QString());
+    setPlainPasswordPrevious(QString());
     m_context->updateChangeCount(DocumentChangeType::Done);
     alert(message, informativeText, {QStringLiteral("OK")});
 }

@@ -6,8 +6,10 @@
 //
 // One flow serves the three sheets: the sheet ends; a cancel ends the flow (the mandatory
 // sheet's cancel asks for the document to close); a confirm checks, in order, the previous
-// password (change sheet only), that the two new fields match and that the new password is at
-// least six characters long; a failed check shows its alert, whose Retry shows the same sheet
+// password (change sheet only), that the two new fields match, that the new password is at
+// least six characters long and that its counted part (the leading bytes the key is made
+// from, QXCommonCrypto::countedPassword) holds six characters too; a failed check shows its
+// alert, whose Retry shows the same sheet
 // again on a later pass; a passed check makes the typed password the document's, clears the
 // typed fields, marks the document edited and says so.
 //

@@ -19,10 +19,12 @@
 #include "document/window/table_management.h"
 #include "document/window/text_view_delegate.h"
 #include "platform/documents/document_window.h"
+#include "platform/services/pasteboard.h"
 #include "platform/ui/sheets.h"
 #include "toolkit/notice/copy_notice_window.h"
 #include "platform/ui/window_shortcut_guard.h"
 #include "toolkit/views/qxdragdropviewurl.h"
+#include "toolkit/fields/secret_field_guard.h"
 
 #include "ui_MyDocument.h"
 #include "ui_ToolbarSearchField.h"
@@ -184,6 +186,7 @@ void MyDocument::close()
     if (m_searchField)
         m_searchField->clear();
     m_decryptEncrypt->dropTypedPasswords();
+    Pasteboard::shared()->clearIfStillOurs();
     // Nothing more is shown on a window that is going.
     m_context->setWindow(nullptr);
     Document::close();
@@ -364,6 +367,7 @@ QWidget* MyDocument::makeWindow()
 
     // The locked window's password field.
     m_ui->passwordToDecryptField->setEchoMode(QLineEdit::Password);
+    SecretFieldGuard::protect(m_ui->passwordToDecryptField);
     connect(m_ui->passwordToDecryptField, &QLineEdit::returnPressed, this,
             [this] { submitPasswordToDecrypt(m_ui->passwordToDecryptField->text()); });
     m_ui->decryptProgressIndicator->hide();
@@ -700,9 +704,13 @@ void MyDocument::doLockDocument(bool manual)
 
     // Let go of every plaintext object; the unlock rebuilds them from the encrypted form.
     undoManager()->clear();
+    // The fields let go of the texts they show before the content wipes them.
+    if (m_detailPane)
+        m_detailPane->clear();
     m_content->setLocked(true);
     m_file->dropUnlockedContent();
     m_decryptEncrypt->dropTypedPasswords();
+    Pasteboard::shared()->clearIfStillOurs();
     if (m_detailPane)
         m_detailPane->clear();
     if (m_searchField)

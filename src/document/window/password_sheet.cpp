@@ -1,12 +1,15 @@
 #include "document/window/password_sheet.h"
 
 #include "platform/ui/sheets.h"
+#include "toolkit/fields/secret_field_guard.h"
 
 #include "ui_ChangePasswordSheet.h"
 #include "ui_InsertPasswordSheet.h"
 #include "ui_MandatoryPasswordSheet.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -58,6 +61,7 @@ PasswordSheet::PasswordSheet(Kind kind, QWidget* window) : QDialog(window), m_ki
 
     for (Field which : {Field::Inserted, Field::InsertedRetype, Field::Previous}) {
         if (QLineEdit* f = field(which)) {
+            SecretFieldGuard::protect(f);
             connect(f, &QLineEdit::textChanged, this, [this, which](const QString& text) {
                 if (!m_loading)
                     emit fieldEdited(which, text);
@@ -65,6 +69,33 @@ PasswordSheet::PasswordSheet(Kind kind, QWidget* window) : QDialog(window), m_ki
         }
     }
     connect(m_showClear, &QCheckBox::clicked, this, &PasswordSheet::showClearToggled);
+
+    // Under the fields, above the buttons: how much of the new password counts, when not all.
+    m_countedPart = new QLabel(this);
+    m_countedPart->setObjectName(QStringLiteral("countedPartLabel"));
+    m_countedPart->setWordWrap(true);
+    m_countedPart->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(box->count() - 1, m_countedPart);
+    connect(field(Field::Inserted), &QLineEdit::textChanged, this, &PasswordSheet::updateCountedPartNote);
+}
+
+QString PasswordSheet::countedPartNote(const QXCommonCrypto::CountedPassword& counted)
+{
+    if (counted.isCountedWhole())
+        return QString();
+    return QStringLiteral("Only the first %1 of the %2 characters of this password would protect the document: it "
+                          "is encrypted with as many bytes of the password as it has characters, and characters "
+                          "beyond basic Latin take more than one byte.")
+        .arg(counted.counted)
+        .arg(counted.typed);
+}
+
+void PasswordSheet::updateCountedPartNote()
+{
+    const QString note = countedPartNote(QXCommonCrypto::countedPassword(field(Field::Inserted)->text()));
+    m_countedPart->setText(note);
+    m_countedPart->setVisible(!note.isEmpty());
 }
 
 QLineEdit* PasswordSheet::field(Field which) const

@@ -7,12 +7,17 @@
 // The sheet shows the typed passwords held by its owner (DecryptEncrypt) and reports every
 // edit back (fieldEdited), so that what is typed lives in one place and is wiped there. Its
 // confirm button ends it with 1000 and its cancel button with 1001 (Sheets codes); it is kept
-// after it ends and shown again. It never stores a password itself.
+// after it ends and shown again. It never stores a password itself. Under its fields it says
+// when only part of the new password typed would make the key. Its fields are secret fields
+// (SecretFieldGuard).
+
+#include "document/crypto/qxcommoncrypto.h"
 
 #include <QDialog>
 #include <QString>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -24,6 +29,12 @@ public:
     enum class Field { Inserted, InsertedRetype, Previous };
 
     PasswordSheet(Kind kind, QWidget* window);
+
+    // What the sheet says under its fields when only part of the new password would make the
+    // key (QXCommonCrypto::countedPassword); empty when all of it counts.
+    static QString countedPartNote(const QXCommonCrypto::CountedPassword& counted);
+    // The note shown for the new password now typed (hidden when empty).
+    QLabel* countedPartLabel() const { return m_countedPart; }
 
     Kind kind() const { return m_kind; }
     // The field of the layout, or null when the layout has none (only the change sheet asks
@@ -48,7 +59,10 @@ signals:
 private:
     Kind m_kind;
     QLineEdit* m_fields[3] = {nullptr, nullptr, nullptr};
+    void updateCountedPartNote();
+
     QCheckBox* m_showClear = nullptr;
+    QLabel* m_countedPart = nullptr;
     QPushButton* m_confirm = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_loading = false;

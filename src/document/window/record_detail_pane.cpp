@@ -3,6 +3,7 @@
 #include "document/model/category_management.h"
 #include "document/model/email_management.h"
 #include "document/model/record_management.h"
+#include "toolkit/fields/secret_field_guard.h"
 
 #include "ui_MyDocument.h"
 
@@ -38,8 +39,10 @@ RecordDetailPane::RecordDetailPane(DocumentModelContext* context, RecordManageme
             fieldEdited(RecordKey::note, m_ui->noteField->toPlainText(), m_ui->noteField);
     });
     records->setEmailField(ui->emailField);
-    for (QLineEdit* secret : {ui->passwordField, ui->pinField, ui->securityField})
+    for (QLineEdit* secret : {ui->passwordField, ui->pinField, ui->securityField}) {
         secret->setEchoMode(QLineEdit::Password);
+        SecretFieldGuard::protect(secret);
+    }
     connect(ui->showClearPasswordCheck, &QCheckBox::clicked, this, [this] { switchShowClearPassword(); });
 
     ArrayController* recordController = context->recordController();

@@ -48,6 +48,18 @@ std::optional<QByteArray> sha1(QByteArrayView data)
     return QByteArray(reinterpret_cast<const char*>(digest), kSha1Length);
 }
 
+std::optional<QByteArray> hmacSha256(QByteArrayView key, QByteArrayView data)
+{
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    size_t macLength = 0;
+    if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.data(), static_cast<size_t>(key.size()),
+                   reinterpret_cast<const unsigned char*>(data.data()), static_cast<size_t>(data.size()), mac,
+                   sizeof mac, &macLength)
+        || macLength != 32)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(mac), 32);
+}
+
 std::optional<QByteArray> pbkdf2HmacSha1(QByteArrayView passwordBytes, QByteArrayView salt,
                                          int rounds, int keyLength)
 {

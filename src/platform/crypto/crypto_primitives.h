@@ -43,6 +43,10 @@ enum class Padding { None, Pkcs7 };
 // SHA-1 digest (20 bytes) of `data`; no value if the library fails.
 std::optional<QByteArray> sha1(QByteArrayView data);
 
+// HMAC-SHA256 (32 bytes) of `data` under `key`; no value if the library fails. The library's
+// working state is cleansed when it is freed.
+std::optional<QByteArray> hmacSha256(QByteArrayView key, QByteArrayView data);
+
 // PBKDF2 with HMAC-SHA1 over exactly the given password bytes and salt.
 // No value when rounds < 1, keyLength < 1, a length exceeds INT_MAX or the library fails.
 std::optional<QByteArray> pbkdf2HmacSha1(QByteArrayView passwordBytes, QByteArrayView salt,

@@ -7,6 +7,7 @@
 #include "shell/generator/qxqualityview.h"
 #include "shell/preferences/mypreftoolbardelegate.h"
 #include "shell/registered_defaults.h"
+#include "toolkit/fields/secret_field_guard.h"
 #include "toolkit/url/qxtextfieldext.h"
 
 #include "ui_PasswordMakerWindow.h"
@@ -135,6 +136,8 @@ QWidget* createPasswordMakerWindow(MyAppDelegate* delegate)
     QXTextFieldExt* secure = ui.secureTextField4PasswordMaker;
     QXTextFieldExt* clear = ui.unsecureTextField4PasswordMaker;
     clear->setCopiesSecret(true);
+    SecretFieldGuard::protect(secure);
+    SecretFieldGuard::protect(clear);
     auto showVisibility = [stack = ui.passwordFieldStack, secure, clear](bool visible) {
         stack->setCurrentWidget(visible ? static_cast<QWidget*>(clear) : static_cast<QWidget*>(secure));
     };

@@ -107,6 +107,44 @@ TEST(QXCommonCryptoTest, KeyDerivationUsesUtf16LengthOfUtf8Bytes)
               QXCommonCrypto::AESKeyForPassword(QString::fromUtf16(u"abcde\u00E8"), kSalt));
 }
 
+// The counted part is what the derivation takes in: a password whose characters differ only
+// past it derives the same key, so the count must agree with the derivation itself.
+TEST(QXCommonCryptoTest, CountedPasswordIsThePartTheKeyIsMadeFrom)
+{
+    struct Case {
+        const char16_t* password;
+        qsizetype typed;
+        qsizetype counted;
+        bool lastCharWhollyOutside; // then changing it keeps the key
+    };
+    const Case cases[] = {
+        {u"", 0, 0, false},
+        {u"secret1", 7, 7, false},
+        {u"\u5bc6\u7801\u5bc6\u7801\u5bc6\u7801", 6, 2, true}, // 6 units -> 6 bytes -> 2 of 3-byte chars
+        {u"\u5bc6\u7801abcdefgh", 10, 6, true},                  // 6 bytes + abcd
+        {u"p\u00e4ssw\u00f6rd", 8, 6, true},                      // two 2-byte chars push out "rd"
+        {u"\U0001F511\U0001F512\U0001F513", 3, 1, true},         // 6 units -> 6 bytes -> one 4-byte char
+        {u"abcde\u00e9", 6, 5, false},                            // the last character cut in half
+    };
+    const QByteArray salt = QByteArray::fromHex("0102030405060708");
+    for (const Case& c : cases) {
+        const QString password = QString::fromUtf16(c.password);
+        SCOPED_TRACE(password.toStdString());
+        const QXCommonCrypto::CountedPassword counted = QXCommonCrypto::countedPassword(password);
+        EXPECT_EQ(counted.typed, c.typed);
+        EXPECT_EQ(counted.counted, c.counted);
+        EXPECT_EQ(counted.isCountedWhole(), c.typed == c.counted);
+        if (!c.lastCharWhollyOutside)
+            continue;
+        // Changing a character past the counted part keeps the key.
+        QList<uint> codes = password.toUcs4();
+        codes.last() = codes.last() == 'x' ? 'y' : 'x';
+        const QString changed = QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), codes.size());
+        if (changed.size() == password.size())
+            EXPECT_EQ(QXCommonCrypto::AESKeyForPassword(password, salt), QXCommonCrypto::AESKeyForPassword(changed, salt));
+    }
+}
+
 TEST(QXCommonCryptoTest, CiphertextLengthIsOneBlockMoreThanWholeBlocks)
 {
     QXCommonCrypto engine = engineFor(QStringLiteral("password"));

@@ -366,23 +366,14 @@ TEST(QXCryptoDocTest, VersionsReadWithTheirTextsAndUnlockByGeneration)
 
     struct Case {
         quint64 version;
-        bool canSave;
         QString convertText;
-        QString description;
-        bool unlocks;
         bool keepsPin;
     };
     const Case cases[] = {
-        {40300, true, QXCryptoDoc::currentFormatText(), QXCryptoDoc::compatibleText(), true, true},
-        {40100, true, QXCryptoDoc::oldFormatText(), QXCryptoDoc::compatibleText(), true, true},
-        {40000, true, QXCryptoDoc::oldFormatText(), QXCryptoDoc::compatibleText(), true, true},
-        {30000, true, QXCryptoDoc::oldFormatText(), QXCryptoDoc::compatibleText(), true, false},
-        {40200, false, QXCryptoDoc::oldFormatText(), QXCryptoDoc::notCompatibleText(), false, false},
-        {2401, false, QXCryptoDoc::oldFormatText(), QXCryptoDoc::notCompatibleText(), false, false},
-        // An older generation holds no password check: a file without stored fields (this
-        // one has no dataArray) unlocks with any password, to no records.
-        {21000, false, QXCryptoDoc::oldFormatText(), QXCryptoDoc::notCompatibleText(), true, false},
-        {0, false, QXCryptoDoc::oldFormatText(), QXCryptoDoc::notCompatibleText(), false, false},
+        {40300, QXCryptoDoc::currentFormatText(), true},
+        {40100, QXCryptoDoc::oldFormatText(), true},
+        {40000, QXCryptoDoc::oldFormatText(), true},
+        {30000, QXCryptoDoc::oldFormatText(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -392,22 +383,66 @@ TEST(QXCryptoDocTest, VersionsReadWithTheirTextsAndUnlockByGeneration)
         ASSERT_TRUE(opened.readFromData(versioned));
         EXPECT_TRUE(opened.isEncrypted());
         EXPECT_EQ(opened.docVersionRapresentation(), c.version);
-        EXPECT_EQ(opened.YouCanSave(), c.canSave);
+        EXPECT_TRUE(opened.YouCanSave());
         EXPECT_EQ(opened.convertFormatString(), c.convertText);
-        EXPECT_EQ(opened.moreDocDescription(), c.description);
+        EXPECT_EQ(opened.moreDocDescription(), QXCryptoDoc::compatibleText());
 
         opened.setPlainPassword("secret-1");
-        const qint32 status = opened.Decript();
-        EXPECT_EQ(status == 0, c.unlocks) << status;
-        if (!c.unlocks) {
-            EXPECT_TRUE(opened.content()->records()->isEmpty());
-            continue;
-        }
+        ASSERT_EQ(opened.Decript(), 0);
         for (const Value& r : *opened.content()->records()) {
             const DictionaryPtr record = r.toDictionary();
             EXPECT_EQ(record->value("pin").toString().isEmpty(), !c.keepsPin);
             EXPECT_EQ(record->value("security").toString().isEmpty(), !c.keepsPin);
         }
+    }
+}
+
+// The version decides how a file is unlocked and what its first save replaces. A file of the
+// current generation relabelled with any other version used to open with any password as an
+// empty document, whose next save replaced every record by none.
+TEST(QXCryptoDocTest, VersionThatDoesNotMatchWhatTheFileHoldsIsRefusedAsDamaged)
+{
+    QXCryptoDoc doc;
+    fill(doc);
+    const QByteArray file = savedFile(doc);
+
+    std::vector<quint64> versions = older_generation::allVersions(); // 1000 ... 21207
+    for (quint64 other : {0, 2401, 21111, 29999, 40200})
+        versions.push_back(other);
+    for (const quint64 version : versions) {
+        SCOPED_TRACE(version);
+        const QByteArray relabelled =
+            rewriteRoot(file, [&](Dictionary& root) { root.insert("appversion", version); });
+        QXCryptoDoc opened;
+        EXPECT_FALSE(opened.readFromData(relabelled));
+        EXPECT_FALSE(opened.YouCanSave());
+        EXPECT_FALSE(opened.dataOfType());
+        opened.setPlainPassword("anything");
+        EXPECT_NE(opened.Decript(), 0);
+        EXPECT_TRUE(opened.content()->records()->isEmpty());
+    }
+
+    // An older generation's arrays beside a current version, and each single key of the
+    // encrypted form in an otherwise older file.
+    for (const quint64 version : {30000, 40000, 40100, 40300}) {
+        SCOPED_TRACE(version);
+        const QByteArray mixed = rewriteRoot(file, [&](Dictionary& root) {
+            root.insert("appversion", version);
+            root.insert("dataArray", Array::create());
+        });
+        QXCryptoDoc opened;
+        EXPECT_FALSE(opened.readFromData(mixed));
+        EXPECT_FALSE(opened.dataOfType());
+    }
+    for (const char* key : {"salt", "IV", "rc", "sha1-rc", "dataArrayData", "catArrayData", "emailArrayData",
+                            "documentCreationDateData"}) {
+        SCOPED_TRACE(key);
+        auto older = Dictionary::create({{"appversion", qint64{2100}},
+                                         {"dataArray", Array::create()},
+                                         {"catArray", Array::create()},
+                                         {QString::fromLatin1(key), QByteArray("x")}});
+        QXCryptoDoc opened;
+        EXPECT_FALSE(opened.readFromData(KeyedArchiver::archivedData(Value(older))));
     }
 }
 
@@ -533,10 +568,10 @@ TEST(QXCryptoDocTest, DamagedFilesFailCleanlyAndLeaveTheDocumentIntact)
          replace("dataArrayData",
                  encryptLikeTheFile(KeyedArchiver::archivedData(Value(Dictionary::create())))),
          "secret-1", true, damaged},
-        {"version 0", replace("appversion", qint64{0}), "secret-1", true, checkFailed},
-        {"version missing", without("appversion"), "secret-1", true, checkFailed},
-        {"version of the wrong type", replace("appversion", "40300"), "secret-1", true,
-         checkFailed},
+        // A version that is no current one, beside the current generation's parts.
+        {"version 0", replace("appversion", qint64{0}), "secret-1", false, {}},
+        {"version missing", without("appversion"), "secret-1", false, {}},
+        {"version of the wrong type", replace("appversion", "40300"), "secret-1", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

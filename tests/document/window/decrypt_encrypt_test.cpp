@@ -1,6 +1,8 @@
 #include "document/window/mydocument_fixture.h"
 #include "document/window/decrypt_encrypt.h"
 
+#include <QLabel>
+
 namespace {
 
 using namespace mydocument_testing;
@@ -46,13 +48,33 @@ TEST_F(MyDocumentTest, ChangePasswordChecksInOrderAndTakesEffectAtTheNextSave)
         answerAlert(doc, QString::fromLatin1(c.message), 1001); // Cancel
         EXPECT_EQ(doc->content()->password(), kPassword);
     }
-    // Three characters outside the basic plane count as six.
-    const QString astral = QString::fromUcs4(U"\U0001F511\U0001F512\U0001F513");
+    // Six characters whose counted part (the first 6 bytes) holds two are refused, and so are
+    // three outside the basic plane (6 units, whose first 6 bytes hold one and a half).
+    for (const QString& weak : {QStringLiteral("\u5bc6\u7801\u5bc6\u7801\u5bc6\u7801"),
+                                QString::fromUcs4(U"\U0001F511\U0001F512\U0001F513")}) {
+        doc->performAction(QStringLiteral("documentPassword"), nullptr);
+        spin();
+        field(sheet, "plainPasswordPreviousField")->setText(kPassword);
+        field(sheet, "plainPasswordInsertedField")->setText(weak);
+        field(sheet, "plainPasswordInsertedRetypeField")->setText(weak);
+        EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("countedPartLabel"))->isVisibleTo(sheet));
+        doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, kSheetFirstButtonReturn);
+        answerAlert(doc, QStringLiteral("Too little of this password would protect the document"), 1001);
+        EXPECT_EQ(doc->content()->password(), kPassword);
+    }
+    // Ten characters whose first ten bytes hold six: accepted, and the sheet says how much counts.
+    const QString astral = QStringLiteral("\u5bc6\u7801abcdefgh");
     doc->performAction(QStringLiteral("documentPassword"), nullptr);
     spin();
     field(sheet, "plainPasswordPreviousField")->setText(kPassword);
     field(sheet, "plainPasswordInsertedField")->setText(astral);
     field(sheet, "plainPasswordInsertedRetypeField")->setText(astral);
+    const QLabel* note = sheet->findChild<QLabel*>(QStringLiteral("countedPartLabel"));
+    EXPECT_TRUE(note->isVisibleTo(sheet));
+    EXPECT_TRUE(note->text().startsWith("Only the first 6 of the 10 characters")) << note->text().toStdString();
+    field(sheet, "plainPasswordInsertedField")->setText(QStringLiteral("plain ascii"));
+    EXPECT_FALSE(note->isVisibleTo(sheet));
+    field(sheet, "plainPasswordInsertedField")->setText(astral);
     doc->decryptEncrypt()->endPasswordSheet(PasswordSheet::Kind::Change, kSheetFirstButtonReturn);
     answerAlert(doc, QStringLiteral("Password changed successfuly"), 1000);
     EXPECT_EQ(doc->content()->password(), astral);
