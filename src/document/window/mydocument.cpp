@@ -7,30 +7,18 @@
 #include "document/model/import_export.h"
 #include "document/model/record_management.h"
 #include "document/model/user_data_tools.h"
-#include "document/window/category_editor_sheet.h"
 #include "document/window/decrypt_encrypt.h"
-#include "document/window/email_list_sheet.h"
-#include "document/window/print.h"
-#include "document/window/push_and_pull_help_sheet.h"
-#include "document/window/record_category_and_dates.h"
+#include "document/window/document_window_parts.h"
 #include "document/window/record_detail_pane.h"
-#include "document/window/record_filter_controls.h"
 #include "document/window/table_layout.h"
 #include "document/window/table_management.h"
-#include "document/window/text_view_delegate.h"
 #include "platform/documents/document_window.h"
 #include "platform/services/pasteboard.h"
 #include "platform/ui/sheets.h"
-#include "toolkit/notice/copy_notice_window.h"
-#include "platform/ui/window_shortcut_guard.h"
-#include "toolkit/views/qxdragdropviewurl.h"
-#include "toolkit/fields/secret_field_guard.h"
 
 #include "ui_MyDocument.h"
-#include "ui_ToolbarSearchField.h"
 
 #include <QGuiApplication>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -95,7 +83,8 @@ MyDocument::~MyDocument()
     // records, and the context, before the content it shows (children would go in the order
     // they were made).
     if (QWidget* w = window()) {
-        w->removeEventFilter(this);
+        if (m_window)
+            w->removeEventFilter(m_window.get());
         delete w;
     }
     undoManager()->clear();
@@ -211,8 +200,7 @@ bool MyDocument::validateUserInterfaceItem(UserInterfaceItem& item)
         m_records->validateUserInterfaceItem(item),       m_categories->validateUserInterfaceItem(item),
         m_userDataTools->validateUserInterfaceItem(item), m_emails->validateUserInterfaceItem(item),
         m_importExport->validateUserInterfaceItem(item),  m_decryptEncrypt->validateUserInterfaceItem(item),
-        m_table ? m_table->validateUserInterfaceItem(item) : std::nullopt,
-        m_print ? m_print->validateUserInterfaceItem(item) : std::nullopt,
+        m_window ? m_window->validateUserInterfaceItem(item) : std::nullopt,
     };
     for (const std::optional<bool>& enabled : byPart) {
         if (enabled)
@@ -243,28 +231,12 @@ void MyDocument::registerActions()
     addActionHandler(Cmd::deleteRow, unlockedOnly([this] { m_records->deleteRow(); }));
     addActionHandler(Cmd::editCategoriesSheet, unlockedOnly([this] { m_categories->editCategoriesSheet(); }));
     addActionHandler(Cmd::editContentToggle, [this](QObject*) { this->editContentToggle(); });
-    addActionHandler(Cmd::switchShowClearPassword, unlockedOnly([this] {
-                         if (m_detailPane)
-                             m_detailPane->switchShowClearPassword();
-                     }));
-    addActionHandler(Cmd::toggleCollapseExpandMainView, unlockedOnly([this] {
-                         if (m_layout)
-                             m_layout->toggleCollapseExpandMainView();
-                     }));
     addActionHandler(Cmd::makeToolbarSearchFieldFirstResponder,
                      [this](QObject*) { this->makeToolbarSearchFieldFirstResponder(); });
     addActionHandler(Cmd::importFromTextFile, unlockedOnly([this] { m_importExport->importFromTextFile(); }));
     addActionHandler(Cmd::exportToTextFile, unlockedOnly([this] { m_importExport->exportToTextFile(displayName()); }));
     addActionHandler(Cmd::exportAllToTextFile,
                      unlockedOnly([this] { m_importExport->exportAllToTextFile(displayName()); }));
-    addActionHandler(StandardCommand::runPageLayout, unlockedOnly([this] {
-                         if (m_print)
-                             m_print->runPageLayout();
-                     }));
-    addActionHandler(StandardCommand::printDocument, unlockedOnly([this] {
-                         if (m_print)
-                             m_print->printDocument();
-                     }));
     // Record and category edits keep their undo steps on the document's undo stack; each step
     // marks the document edited itself.
     addActionHandler(StandardCommand::undo, unlockedOnly([this] {
@@ -283,18 +255,11 @@ void MyDocument::registerActions()
     addActionHandler(Cmd::pushAndPull, unlockedOnly([this] { m_userDataTools->pushAndPull(); }));
     addActionHandler(Cmd::showPushAndPullHelp, [this](QObject*) { m_userDataTools->showPushAndPullHelp(); });
     addActionHandler(Cmd::emailListSheet, unlockedOnly([this] { m_emails->emailListSheet(); }));
-    for (const auto& [command, operation] : TableManagement::commands()) {
-        const TableManagement::Operation run = operation;
-        addActionHandler(command, [this, run](QObject*) {
-            if (m_table && !isEncrypted())
-                (m_table->*run)();
-        });
-    }
-    for (const auto& [command, identifier] : TableManagement::columnSwitches()) {
-        const QString id = identifier;
-        addActionHandler(command, [this, id](QObject*) {
-            if (m_table)
-                m_table->switchVisibilityColumnWithIdentifier(id);
+    // The window's commands answer once the window is made.
+    for (const DocumentWindowParts::Command& command : DocumentWindowParts::commands()) {
+        addActionHandler(command.name, [this, command](QObject*) {
+            if (m_window && (!command.unlockedOnly || !isEncrypted()))
+                command.run(*m_window);
         });
     }
 }
@@ -304,98 +269,27 @@ void MyDocument::registerActions()
 QWidget* MyDocument::makeWindow()
 {
     auto* w = new DocumentWindow(this);
-    m_ui = std::make_unique<Ui::MyDocument>();
-    m_ui->setupUi(w);
-    m_searchField = new QLineEdit(w);
-    Ui::ToolbarSearchField searchUi;
-    searchUi.setupUi(m_searchField);
-    m_ui->modernToolbar->addWidget(m_searchField);
-    w->installEventFilter(this);
-    m_context->setWindow(w);
-
-    m_table = new TableManagement(m_context, m_ui->myTableView, w);
-    m_layout = new TableLayout(w, m_table, m_ui->mainSplitView, m_ui->modernToolbar, w);
-    connect(m_layout, &TableLayout::placedLocked, this, [this] {
-        if (m_ui)
-            m_ui->passwordToDecryptField->setFocus();
-    });
-    m_detailPane = new RecordDetailPane(m_context, m_records, m_categories, m_ui.get(), w);
-    connect(m_detailPane, &RecordDetailPane::refreshed, this, &MyDocument::invalidateCommands);
-    m_print = new Print(m_context, m_table, w);
-    m_filter = new RecordFilterControls(m_context, m_categories,
-                                        {m_ui->myActionPopup, m_searchField, m_ui->filterInfoPane,
-                                         m_ui->usedFilterDisplayLabel, m_ui->showAllAndResetFilterButton},
-                                        w);
-    m_recordInfo = new RecordCategoryAndDates(
-        m_context, m_categories,
-        {m_ui->detailPaneLayout, m_ui->recordCategoryPopup, m_ui->recordDatesLabel, m_ui->documentCreationDateLabel}, w);
-    connect(m_detailPane, &RecordDetailPane::refreshed, m_recordInfo, &RecordCategoryAndDates::refresh);
-    connect(m_categories, &CategoryManagement::categoryColumnNeedsDisplay, m_ui->myTableView->viewport(),
-            [this] { m_ui->myTableView->viewport()->update(); });
-    new WindowShortcutGuard(w);
-
-    // The e-mail list's sheet and the detail pane's pop-up of its addresses.
-    m_detailPane->setEmailManagement(m_emails);
-    m_emailListSheet = new EmailListSheet(m_emails, w);
-    m_emails->setEmailListSheetHooks(m_emailListSheet->sheetHooks());
-    // Copy, open and push: the notice, the help sheet, the copy buttons of the detail fields,
-    // and what the detail pane's secret fields hold.
-    m_copyNotice = new CopyNoticeWindow(w);
-    m_pushAndPullHelpSheet = new PushAndPullHelpSheet(w);
-    m_userDataTools->setHelpSheetHooks(m_pushAndPullHelpSheet->sheetHooks());
-    m_textViewDelegate = new TextViewDelegate(m_userDataTools, w);
-    using Tag = SelectedRecordActions::Tag;
-    m_textViewDelegate->attach(m_ui->nameField, Tag::NameTag);
-    m_textViewDelegate->attach(m_ui->urlField, Tag::UrlTag);
-    m_textViewDelegate->attach(m_ui->accountField, Tag::AccountTag);
-    m_textViewDelegate->attach(m_ui->userIDField, Tag::UserIDTag);
-    m_textViewDelegate->attach(m_ui->emailField, Tag::EmailTag);
-    const QHash<QString, QPointer<QLineEdit>> secretFields = {{RecordKey::password, m_ui->passwordField},
-                                                              {RecordKey::pin, m_ui->pinField},
-                                                              {RecordKey::security, m_ui->securityField}};
-    m_userDataTools->setWindowHooks({
-        [this] { return m_detailPane && m_detailPane->showClearPassword(); },
-        [secretFields](const QString& key) {
-            const QPointer<QLineEdit> secret = secretFields.value(key);
-            return secret ? secret->text() : QString();
-        },
-        [this](const QString& word) {
-            if (m_copyNotice)
-                m_copyNotice->openHud(word);
-        },
-    });
-
-    // The locked window's password field.
-    m_ui->passwordToDecryptField->setEchoMode(QLineEdit::Password);
-    SecretFieldGuard::protect(m_ui->passwordToDecryptField);
-    connect(m_ui->passwordToDecryptField, &QLineEdit::returnPressed, this,
-            [this] { submitPasswordToDecrypt(m_ui->passwordToDecryptField->text()); });
-    m_ui->decryptProgressIndicator->hide();
-
-    // The drop area takes a web address for the selected record.
-    connect(m_ui->myDropFileArea, &QXDragDropViewUrl::myUrlPathDroppedChanged, this, [this](const QString& address) {
-        if (!isEncrypted())
-            m_userDataTools->dropUrl(address);
-    });
-
-    m_categoryEditor = new CategoryEditorSheet(m_context, m_categories, w);
-    m_categories->setCategorySheetHooks(m_categoryEditor->sheetHooks());
-    m_decryptEncrypt->buildSheets(w);
+    m_window = std::make_unique<DocumentWindowParts>(
+        w, m_context,
+        DocumentWindowParts::ModelParts{m_records, m_categories, m_userDataTools, m_emails, m_decryptEncrypt});
+    // The parts the reading, locking and unlocking drive.
+    m_ui = m_window->ui();
+    m_searchField = m_window->toolbarSearchField();
+    m_table = m_window->tableManagement();
+    m_layout = m_window->tableLayout();
+    m_detailPane = m_window->detailPane();
+    connect(m_window.get(), &DocumentWindowParts::detailPaneRefreshed, this, &MyDocument::invalidateCommands);
+    connect(m_window.get(), &DocumentWindowParts::becameKey, this, &MyDocument::windowDidBecomeKey);
+    connect(m_window.get(), &DocumentWindowParts::resizedByUser, this, &MyDocument::windowDidResize);
+    connect(m_window.get(), &DocumentWindowParts::passwordSubmitted, this, &MyDocument::submitPasswordToDecrypt);
     return w;
 }
 
 void MyDocument::windowDidLoad(QWidget* w)
 {
-    m_ui->modernToolbar->hide();
-    if (applicationHooks().releaseString)
-        m_ui->appReleaseLabel->setText(applicationHooks().releaseString());
-    m_ui->filterInfoPane->hide();
-    m_ui->docReleaseLabel->setText(m_file->docReleaseString());
-    m_ui->convertFormatLabel->setText(m_file->convertFormatString());
-    m_ui->moreDocDescriptionLabel->setText(m_file->moreDocDescription());
-    m_ui->mainSplitView->setChildrenCollapsible(false);
-    m_ui->mainSplitView->setCollapsible(1, true);
-    w->setMinimumSize(kLockedWidth, kLockedHeight);
+    const ApplicationHooks& hooks = applicationHooks();
+    m_window->windowDidLoad(hooks.releaseString ? std::optional<QString>(hooks.releaseString()) : std::nullopt);
+    m_window->describeFile(*m_file);
 
     if (isEncrypted()) {
         enterLockedWindow(true);
@@ -419,9 +313,7 @@ void MyDocument::enterLockedWindow(bool deferred)
     if (!window())
         return;
     // The labels describe the file now read (a revert may read another release).
-    m_ui->docReleaseLabel->setText(m_file->docReleaseString());
-    m_ui->convertFormatLabel->setText(m_file->convertFormatString());
-    m_ui->moreDocDescriptionLabel->setText(m_file->moreDocDescription());
+    m_window->describeFile(*m_file);
     m_ui->modernToolbar->hide();
     showContent();
     m_layout->placeLocked(deferred);
@@ -444,79 +336,11 @@ bool MyDocument::isEncrypted() const
     return m_content->isLocked();
 }
 
-TableManagement* MyDocument::tableManagement() const
-{
-    return m_table;
-}
-
-TableLayout* MyDocument::tableLayout() const
-{
-    return m_layout;
-}
-
-RecordDetailPane* MyDocument::detailPane() const
-{
-    return m_detailPane;
-}
-
-Print* MyDocument::print() const
-{
-    return m_print;
-}
-
-CopyNoticeWindow* MyDocument::copyNotice() const
-{
-    return m_copyNotice;
-}
-
-EmailListSheet* MyDocument::emailListSheet() const
-{
-    return m_emailListSheet;
-}
-
-PushAndPullHelpSheet* MyDocument::pushAndPullHelpSheet() const
-{
-    return m_pushAndPullHelpSheet;
-}
-
-QLineEdit* MyDocument::passwordToDecryptField() const
-{
-    return m_ui ? m_ui->passwordToDecryptField : nullptr;
-}
-
-QTableView* MyDocument::myTableView() const
-{
-    return m_ui ? m_ui->myTableView : nullptr;
-}
-
-QToolBar* MyDocument::modernToolbar() const
-{
-    return m_ui ? m_ui->modernToolbar : nullptr;
-}
-
 DocumentLayout MyDocument::currentLayout() const
 {
     if (!m_layout || !window())
         return m_file->storedLayout();
     return m_layout->currentLayout(m_file->storedLayout(), isEncrypted());
-}
-
-bool MyDocument::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_ui && watched == window()) {
-        if (event->type() == QEvent::WindowActivate) {
-            windowDidBecomeKey();
-        } else if (event->type() == QEvent::Resize) {
-            // Only a resize by the user (a mouse drag) edits the document.
-            const auto* resize = static_cast<QResizeEvent*>(event);
-            // Only a resize by the user (a drag, maximising, tiling) edits the document; the
-            // program's own geometry changes are known to the layout.
-            if (m_layout && event->spontaneous() && resize->oldSize().isValid() && resize->oldSize() != resize->size()
-                && !m_layout->isOwnResize(resize->size()))
-                windowDidResize();
-        }
-    }
-    return Document::eventFilter(watched, event);
 }
 
 void MyDocument::windowDidBecomeKey()
@@ -711,8 +535,6 @@ void MyDocument::doLockDocument(bool manual)
     m_file->dropUnlockedContent();
     m_decryptEncrypt->dropTypedPasswords();
     Pasteboard::shared()->clearIfStillOurs();
-    if (m_detailPane)
-        m_detailPane->clear();
     if (m_searchField)
         m_searchField->clear();
 

@@ -6,14 +6,15 @@
 // "kymo" files. It holds its content (DocumentContent: records, categories, e-mail list,
 // password, lock state) and its file codec (QXCryptoDoc), which it hands the content. Itself it
 // reads and saves (a locked document is never written), unlocks from the locked window's
-// password field, locks (confirmed or automatic), builds the window, wires the commands to
-// the parts and validates them.
+// password field, locks (confirmed or automatic), wires the commands to the parts and
+// validates them.
 //
 // Everything else is a part of its own that reaches the document only through the one
 // context (DocumentModelContext):
 //   RecordManagement, CategoryManagement, UserDataTools, EmailManagement, ImportExport
-//     (document/model/), and TableManagement, Print, DecryptEncrypt (the password sheets),
-//   RecordDetailPane and TableLayout (document/window/).
+//     (document/model/), DecryptEncrypt (the password sheets), and DocumentWindowParts, the
+//   window built from its interface description with its parts (TableManagement, TableLayout,
+//   RecordDetailPane, Print, the sheets and controls of the window; document/window/).
 //
 // A lock first saves an edited document in place, then encrypts and checks the content and
 // lets go of every plaintext object (records, categories, e-mail list, password, engine, undo
@@ -38,26 +39,17 @@
 #include <functional>
 #include <memory>
 
-class CategoryEditorSheet;
 class CategoryManagement;
-class CopyNoticeWindow;
 class DecryptEncrypt;
 class DocumentModelContext;
-class EmailListSheet;
+class DocumentWindowParts;
 class EmailManagement;
 class ImportExport;
-class Print;
-class PushAndPullHelpSheet;
 class QLineEdit;
-class QTableView;
-class QToolBar;
-class RecordCategoryAndDates;
 class RecordDetailPane;
-class RecordFilterControls;
 class RecordManagement;
 class TableLayout;
 class TableManagement;
-class TextViewDelegate;
 class UserDataTools;
 
 namespace Ui {
@@ -138,24 +130,10 @@ public:
     EmailManagement* emailManagement() const { return m_emails; }
     ImportExport* importExport() const { return m_importExport; }
     DecryptEncrypt* decryptEncrypt() const { return m_decryptEncrypt; }
-    // Window parts: none before the window is made.
-    TableManagement* tableManagement() const;
-    TableLayout* tableLayout() const;
-    RecordDetailPane* detailPane() const;
-    Print* print() const;
-    CopyNoticeWindow* copyNotice() const;
-    EmailListSheet* emailListSheet() const;
-    PushAndPullHelpSheet* pushAndPullHelpSheet() const;
-
-    QLineEdit* passwordToDecryptField() const;
-    QTableView* myTableView() const;
-    QToolBar* modernToolbar() const;
-    QLineEdit* toolbarSearchField() const { return m_searchField; }
+    // The window and its parts: none before the window is made.
+    DocumentWindowParts* windowParts() const { return m_window.get(); }
     // The layout of the window now, as a file stores it.
     DocumentLayout currentLayout() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void registerActions();
@@ -176,18 +154,12 @@ private:
     EmailManagement* m_emails = nullptr;
     ImportExport* m_importExport = nullptr;
     DecryptEncrypt* m_decryptEncrypt = nullptr;
+    std::unique_ptr<DocumentWindowParts> m_window;
+    // The window parts that reading, locking and unlocking drive (all owned by m_window).
+    Ui::MyDocument* m_ui = nullptr;
     QPointer<TableManagement> m_table;
     QPointer<TableLayout> m_layout;
     QPointer<RecordDetailPane> m_detailPane;
-    QPointer<Print> m_print;
-    QPointer<CategoryEditorSheet> m_categoryEditor;
-    QPointer<CopyNoticeWindow> m_copyNotice;
-    QPointer<EmailListSheet> m_emailListSheet;
-    QPointer<PushAndPullHelpSheet> m_pushAndPullHelpSheet;
-    QPointer<TextViewDelegate> m_textViewDelegate;
-    QPointer<RecordFilterControls> m_filter;
-    QPointer<RecordCategoryAndDates> m_recordInfo;
-    std::unique_ptr<Ui::MyDocument> m_ui;
     QPointer<QLineEdit> m_searchField;
 
     bool m_requiresMandatoryPassword = true;

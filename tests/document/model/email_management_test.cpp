@@ -35,7 +35,7 @@ TEST_F(MyDocumentTest, EmailListSheetAddsEditsAndDeletesWithUndo)
     EXPECT_TRUE(doc->validateUserInterfaceItem(list));
     doc->performAction(QStringLiteral("emailListSheet"), nullptr);
     spin();
-    EmailListSheet* sheet = doc->emailListSheet();
+    EmailListSheet* sheet = doc->windowParts()->emailListSheet();
     ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
     EXPECT_FALSE(sheet->deleteButton()->isEnabled());
 
@@ -82,7 +82,7 @@ TEST_F(MyDocumentTest, AnUnchangedAddressLeavesTheDocumentUnedited)
     MyDocument* doc = savedDocument();
     doc->performAction(QStringLiteral("emailListSheet"), nullptr);
     spin();
-    EmailListSheet* sheet = doc->emailListSheet();
+    EmailListSheet* sheet = doc->windowParts()->emailListSheet();
     sheet->newButton()->click();
     ASSERT_TRUE(doc->saveDocument());
     ASSERT_FALSE(doc->isDocumentEdited());
@@ -101,7 +101,7 @@ TEST_F(MyDocumentTest, EmailPopupOffersTheListAndFillsTheRecord)
     MyDocument* doc = savedDocument();
     doc->performAction(QStringLiteral("emailListSheet"), nullptr);
     spin();
-    EmailListSheet* sheet = doc->emailListSheet();
+    EmailListSheet* sheet = doc->windowParts()->emailListSheet();
     sheet->newButton()->click();
     editAddress(sheet, 0, QStringLiteral("R&D <rd@example.org>"));
     sheet->newButton()->click();
@@ -148,7 +148,7 @@ TEST_F(MyDocumentTest, EmailListWaitsForTheUnlockAndGoesWithTheLock)
     MyDocument* doc = savedDocument();
     doc->performAction(QStringLiteral("emailListSheet"), nullptr);
     spin();
-    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->emailListSheet());
+    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->windowParts()->emailListSheet());
     doc->lockAutomatically();
     spin();
     ASSERT_TRUE(doc->isEncrypted());

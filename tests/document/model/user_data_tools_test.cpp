@@ -79,10 +79,10 @@ protected:
     qint64 usage() const { return Record::usageCount(record); }
     QString notice() const
     {
-        CopyNoticeWindow* hud = doc->copyNotice();
+        CopyNoticeWindow* hud = doc->windowParts()->copyNotice();
         return hud && hud->isVisible() ? hud->hudStr() : QString();
     }
-    void hideNotice() { doc->copyNotice()->hide(); }
+    void hideNotice() { doc->windowParts()->copyNotice()->hide(); }
 
     TemporaryUserDefaults defaults;
     FakePasteboard pasteboard;
@@ -112,7 +112,7 @@ TEST_F(RecordActionsTest, EveryCopyCommandPutsTheExactFieldOnTheClipboard)
         {"copyNote", QStringLiteral("line 1\nline 2"), Content::Plain, nullptr},
     };
     ASSERT_FALSE(cases[0].expected.isEmpty());
-    ASSERT_FALSE(doc->detailPane()->showClearPassword()); // secrets come from the masked fields
+    ASSERT_FALSE(doc->windowParts()->detailPane()->showClearPassword()); // secrets come from the masked fields
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         hideNotice();
@@ -181,15 +181,15 @@ TEST_F(RecordActionsTest, NoticeFollowsItsPreference)
         defaults->setObject(QStringLiteral("useHudNotifyForCopy"), c.useHud);
         defaults->setInteger(QStringLiteral("notifyHudTimer"), c.tenths);
         int scheduledMs = -1;
-        doc->copyNotice()->setScheduler([&](int ms, std::function<void()>) { scheduledMs = ms; });
+        doc->windowParts()->copyNotice()->setScheduler([&](int ms, std::function<void()>) { scheduledMs = ms; });
         doc->performAction(QStringLiteral("copyUserID"), nullptr);
         EXPECT_EQ(pasteboard.string(), QStringLiteral("user")); // copied all the same
         EXPECT_EQ(!notice().isEmpty(), c.shown);
         EXPECT_EQ(scheduledMs, c.shown ? CopyNoticeWindow::hudIntervalMs(c.tenths) : -1);
     }
     // The notice never takes the keyboard from the window.
-    EXPECT_TRUE(doc->copyNotice()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-    EXPECT_TRUE(doc->copyNotice()->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(doc->windowParts()->copyNotice()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(doc->windowParts()->copyNotice()->testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
 TEST_F(RecordActionsTest, FieldCopyButtonsCopyCountAndShowTheirNotice)
@@ -285,7 +285,7 @@ TEST_F(RecordActionsTest, HelpSheetShowsOnTheWindowAndCloses)
     EXPECT_TRUE(doc->validateUserInterfaceItem(help));
     doc->performAction(QStringLiteral("showPushAndPullHelp"), nullptr);
     spin();
-    PushAndPullHelpSheet* sheet = doc->pushAndPullHelpSheet();
+    PushAndPullHelpSheet* sheet = doc->windowParts()->pushAndPullHelpSheet();
     ASSERT_EQ(Sheets::attachedSheet(doc->window()), sheet);
     EXPECT_TRUE(sheet->helpText()->text().contains(QStringLiteral("Paste the User ID")));
     sheet->closeButton()->click();

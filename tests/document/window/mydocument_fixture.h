@@ -8,6 +8,7 @@
 
 #include "document/model/user_data_tools.h"
 #include "document/window/decrypt_encrypt.h"
+#include "document/window/document_window_parts.h"
 #include "document/window/record_detail_pane.h"
 #include "document/window/table_layout.h"
 
@@ -155,7 +156,7 @@ protected:
         for (const QString& name : names) {
             doc->performAction(QStringLiteral("addRow"), nullptr);
             spin();
-            typeInto(doc->detailPane()->nameField(), name);
+            typeInto(doc->windowParts()->detailPane()->nameField(), name);
         }
         doc->categoryManagement()->categoryWasSet(1);
         EXPECT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));

@@ -47,13 +47,13 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     for (const char* name : {"Bank", "Mail", "Shop"}) {
         doc->performAction(QStringLiteral("addRow"), nullptr);
         spin();
-        typeInto(doc->detailPane()->nameField(), QString::fromLatin1(name));
+        typeInto(doc->windowParts()->detailPane()->nameField(), QString::fromLatin1(name));
     }
     doc->categoryManagement()->categoryWasSet(2); // the selected record ("Shop") into the third category
     ASSERT_EQ(doc->content()->records()->size(), 3u);
 
     // A layout to find again: a wider name column and the url column shown.
-    QTableView* table = doc->myTableView();
+    QTableView* table = doc->windowParts()->myTableView();
     table->setColumnWidth(1, 251);
     doc->performAction(QStringLiteral("switchColumnVisibilityUrl"), nullptr);
     doc->window()->resize(900, 500);
@@ -78,8 +78,8 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     EXPECT_EQ(Sheets::attachedSheet(again->window()), nullptr); // no first-password request
 
     // A wrong password is refused; the document stays locked.
-    again->passwordToDecryptField()->setText(QStringLiteral("wrong-password"));
-    QTest::keyClick(again->passwordToDecryptField(), Qt::Key_Return);
+    again->windowParts()->passwordToDecryptField()->setText(QStringLiteral("wrong-password"));
+    QTest::keyClick(again->windowParts()->passwordToDecryptField(), Qt::Key_Return);
     answerAlert(again, QStringLiteral("Wrong Password"), 1000,
                 QStringLiteral("You inserted a wrong password.\nTo access this document you must insert exactly the "
                                "password used to protect it"));
@@ -87,12 +87,12 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     EXPECT_FALSE(again->isDocumentEdited());
 
     // The right one brings records, categories and layout back.
-    again->passwordToDecryptField()->setText(kPassword);
-    QTest::keyClick(again->passwordToDecryptField(), Qt::Key_Return);
+    again->windowParts()->passwordToDecryptField()->setText(kPassword);
+    QTest::keyClick(again->windowParts()->passwordToDecryptField(), Qt::Key_Return);
     spin();
     ASSERT_FALSE(again->isEncrypted());
     EXPECT_EQ(again->getEncryptedTabIndex(), 0);
-    EXPECT_TRUE(again->passwordToDecryptField()->text().isEmpty());
+    EXPECT_TRUE(again->windowParts()->passwordToDecryptField()->text().isEmpty());
     EXPECT_EQ(recordNames(again), (QStringList{"Bank", "Mail", "Shop"}));
     EXPECT_EQ(again->content()->categories()->size(), 3u);
     int linked = 0;
@@ -100,14 +100,14 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
         if (record.toDictionary()->contains(RecordKey::categoryPtr))
             ++linked;
     EXPECT_EQ(linked, 3);
-    EXPECT_EQ(again->myTableView()->columnWidth(1), 251);
-    EXPECT_FALSE(again->myTableView()->isColumnHidden(2)); // url
+    EXPECT_EQ(again->windowParts()->myTableView()->columnWidth(1), 251);
+    EXPECT_FALSE(again->windowParts()->myTableView()->isColumnHidden(2)); // url
     // The stored frame (clamped to the small offscreen screen, whose window frame may shift
     // it by a point or two), not the locked window's 460 points.
     const QRect expected = TableLayout::windowRectFromStored(savedFrame);
     EXPECT_EQ(again->window()->geometry().height(), expected.height());
     EXPECT_NEAR(again->window()->geometry().width(), expected.width(), 2);
-    EXPECT_FALSE(again->modernToolbar()->isHidden());
+    EXPECT_FALSE(again->windowParts()->modernToolbar()->isHidden());
     EXPECT_FALSE(again->isDocumentEdited());
     EXPECT_TRUE(again->dataOfType(MyDocument::kTypeName).has_value());
 
@@ -127,7 +127,7 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     EXPECT_EQ(again->window()->size(), QSize(820, 460));
     EXPECT_EQ(again->window()->maximumSize(), QSize(820, 460));
     EXPECT_EQ(again->window()->geometry().top(), topBefore);
-    EXPECT_TRUE(again->modernToolbar()->isHidden());
+    EXPECT_TRUE(again->windowParts()->modernToolbar()->isHidden());
 
     // Nothing is written while locked.
     EXPECT_FALSE(again->dataOfType(MyDocument::kTypeName).has_value());
@@ -152,7 +152,7 @@ TEST_F(MyDocumentTest, EmptyPasswordFieldDoesNothing)
 {
     savedDocument();
     MyDocument* doc = reopen();
-    QTest::keyClick(doc->passwordToDecryptField(), Qt::Key_Return);
+    QTest::keyClick(doc->windowParts()->passwordToDecryptField(), Qt::Key_Return);
     spin();
     EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
     EXPECT_TRUE(doc->isEncrypted());
@@ -235,7 +235,7 @@ TEST_F(MyDocumentTest, LockSavesAnEditedDocumentFirstAndDropsThePlaintext)
     // An edit not yet in the file.
     doc->performAction(QStringLiteral("addRow"), nullptr);
     spin();
-    typeInto(doc->detailPane()->nameField(), QStringLiteral("Unsaved"));
+    typeInto(doc->windowParts()->detailPane()->nameField(), QStringLiteral("Unsaved"));
     ASSERT_TRUE(doc->isDocumentEdited());
     ASSERT_TRUE(doc->context()->undoStack()->canUndo());
 
@@ -250,7 +250,7 @@ TEST_F(MyDocumentTest, LockSavesAnEditedDocumentFirstAndDropsThePlaintext)
     EXPECT_EQ(doc->file()->myCommonCrypto(), nullptr);
     EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 0);
     EXPECT_EQ(doc->context()->undoStack()->count(), 0);
-    EXPECT_TRUE(doc->detailPane()->nameField()->text().isEmpty());
+    EXPECT_TRUE(doc->windowParts()->detailPane()->nameField()->text().isEmpty());
     UserInterfaceItem undo(QStringLiteral("undo"), 0);
     EXPECT_FALSE(doc->validateUserInterfaceItem(undo));
 

@@ -103,7 +103,7 @@ TEST_F(PrintTest, PrintsTheShownTableToPdfInPagesOfWholeRowsWithSecretsMasked)
         GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed";
     const int count = 120;
     MyDocument* doc = documentWithRecords(count);
-    const std::optional<PrintableTable> table = doc->print()->printableTable();
+    const std::optional<PrintableTable> table = doc->windowParts()->print()->printableTable();
     ASSERT_TRUE(table);
     const TablePagination pagination(TablePrinter::paperGeometry(printer->pageLayout()), table->rowStep());
     const qint64 rowsPerPage = pagination.rowsPerPage();
@@ -139,14 +139,14 @@ TEST_F(PrintTest, PrintsTheShownTableToPdfInPagesOfWholeRowsWithSecretsMasked)
 TEST_F(PrintTest, PrintedTableFollowsTheShownColumnsAndMasksEverySecretColumn)
 {
     MyDocument* doc = documentWithRecords(2);
-    TableManagement* columns = doc->tableManagement();
+    TableManagement* columns = doc->windowParts()->tableManagement();
     doc->performAction(DocumentCommand::switchColumnVisibilityPin, nullptr);
     doc->performAction(DocumentCommand::switchColumnVisibilitySecurity, nullptr);
     const DictionaryPtr record = doc->content()->records()->at(0).toDictionary();
     record->insert(RecordKey::pin, Value(QStringLiteral("1234")));
     record->insert(RecordKey::security, Value(QStringLiteral("pet")));
 
-    const std::optional<PrintableTable> table = doc->print()->printableTable();
+    const std::optional<PrintableTable> table = doc->windowParts()->print()->printableTable();
     ASSERT_TRUE(table);
     ASSERT_TRUE(table->model);
     std::vector<int> printed;
@@ -169,7 +169,7 @@ TEST_F(PrintTest, PrintedTableFollowsTheShownColumnsAndMasksEverySecretColumn)
     EXPECT_EQ(shown("password"), QString(8, QChar(0x2022)));
     EXPECT_EQ(shown("pin"), QString(4, QChar(0x2022)));
     EXPECT_EQ(shown("security"), QString(3, QChar(0x2022)));
-    EXPECT_FALSE(doc->print()->secretsShownInClear());
+    EXPECT_FALSE(doc->windowParts()->print()->secretsShownInClear());
 }
 
 TEST_F(PrintTest, NothingWhileLocked)
@@ -183,7 +183,7 @@ TEST_F(PrintTest, NothingWhileLocked)
     spin();
     ASSERT_TRUE(doc->isEncrypted());
     EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
-    EXPECT_FALSE(doc->print()->printableTable());
+    EXPECT_FALSE(doc->windowParts()->print()->printableTable());
     for (const QString& action : {StandardCommand::runPageLayout, StandardCommand::printDocument}) {
         UserInterfaceItem item(action, 0);
         EXPECT_FALSE(doc->validateUserInterfaceItem(item)) << action.toStdString();

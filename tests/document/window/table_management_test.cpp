@@ -34,15 +34,15 @@ using namespace mydocument_testing;
 
 int column(MyDocument* doc, const char* identifier)
 {
-    return doc->tableManagement()->columnIndex(QString::fromLatin1(identifier));
+    return doc->windowParts()->tableManagement()->columnIndex(QString::fromLatin1(identifier));
 }
 
 // What the table shows in a column, row by row.
 QStringList shownColumn(MyDocument* doc, const char* identifier)
 {
     QStringList texts;
-    QTableView* table = doc->myTableView();
-    auto* delegate = doc->tableManagement()->tableDelegate();
+    QTableView* table = doc->windowParts()->myTableView();
+    auto* delegate = doc->windowParts()->tableManagement()->tableDelegate();
     for (int row = 0; row < table->model()->rowCount(); ++row)
         texts << delegate->displayedText(table->model()->index(row, column(doc, identifier)));
     return texts;
@@ -50,7 +50,7 @@ QStringList shownColumn(MyDocument* doc, const char* identifier)
 
 void clickHeader(MyDocument* doc, const char* identifier)
 {
-    QHeaderView* header = doc->myTableView()->horizontalHeader();
+    QHeaderView* header = doc->windowParts()->myTableView()->horizontalHeader();
     const int index = column(doc, identifier);
     const QPoint at(header->sectionViewportPosition(index) + header->sectionSize(index) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
@@ -125,7 +125,7 @@ TEST_F(TableWindowTest, SecretColumnsShowBulletsUntilTheSwitchIsOn)
 TEST_F(TableWindowTest, TheTableIsReadOnlyWithoutRowNumbersOrWrapping)
 {
     MyDocument* doc = savedDocument();
-    QTableView* table = doc->myTableView();
+    QTableView* table = doc->windowParts()->myTableView();
     EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(table->model()->flags(table->model()->index(0, column(doc, "name"))) & Qt::ItemIsEditable);
     EXPECT_TRUE(table->verticalHeader()->isHidden());
@@ -137,7 +137,7 @@ TEST_F(TableWindowTest, TheTableIsReadOnlyWithoutRowNumbersOrWrapping)
     // Rows are as high as the font size asks (12 points: 18) and never cut the text.
     EXPECT_GE(table->verticalHeader()->defaultSectionSize(), 18);
     EXPECT_GE(table->verticalHeader()->defaultSectionSize(),
-              QFontMetrics(doc->tableManagement()->tableDelegate()->tableFont()).height());
+              QFontMetrics(doc->windowParts()->tableManagement()->tableDelegate()->tableFont()).height());
 }
 
 // ---------------------------------------------------------------- sorting
@@ -145,10 +145,10 @@ TEST_F(TableWindowTest, TheTableIsReadOnlyWithoutRowNumbersOrWrapping)
 TEST_F(TableWindowTest, HeaderClicksSortTheRowsAndAreRememberedThroughSaveAndUnlock)
 {
     MyDocument* doc = savedDocument();
-    QHeaderView* header = doc->myTableView()->horizontalHeader();
+    QHeaderView* header = doc->windowParts()->myTableView()->horizontalHeader();
     // Nothing is sorted yet, so no arrow shows.
     EXPECT_FALSE(header->isSortIndicatorShown());
-    EXPECT_FALSE(doc->tableManagement()->latestOrderedColumn());
+    EXPECT_FALSE(doc->windowParts()->tableManagement()->latestOrderedColumn());
 
     ASSERT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
     clickHeader(doc, "name");
@@ -158,8 +158,8 @@ TEST_F(TableWindowTest, HeaderClicksSortTheRowsAndAreRememberedThroughSaveAndUnl
     clickHeader(doc, "name");
     EXPECT_EQ(shownColumn(doc, "name"), (QStringList{"Shop", "Mail", "Bank"}));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    EXPECT_EQ(doc->tableManagement()->latestOrderedColumn(), QStringLiteral("name"));
-    EXPECT_FALSE(doc->tableManagement()->latestOrderedColumnAscending());
+    EXPECT_EQ(doc->windowParts()->tableManagement()->latestOrderedColumn(), QStringLiteral("name"));
+    EXPECT_FALSE(doc->windowParts()->tableManagement()->latestOrderedColumnAscending());
     // A header click does not edit the document.
     EXPECT_FALSE(doc->isDocumentEdited());
 
@@ -167,7 +167,7 @@ TEST_F(TableWindowTest, HeaderClicksSortTheRowsAndAreRememberedThroughSaveAndUnl
     MyDocument* again = reopen();
     unlock(again);
     EXPECT_EQ(shownColumn(again, "name"), (QStringList{"Shop", "Mail", "Bank"}));
-    EXPECT_EQ(again->myTableView()->horizontalHeader()->sortIndicatorSection(), column(again, "name"));
+    EXPECT_EQ(again->windowParts()->myTableView()->horizontalHeader()->sortIndicatorSection(), column(again, "name"));
     EXPECT_FALSE(again->isDocumentEdited());
 
     // A lock and unlock keep it too.
@@ -181,7 +181,7 @@ TEST_F(TableWindowTest, OrderingByTheRememberedColumnEditsTheDocumentAndRefusesU
 {
     MyDocument* doc = savedDocument();
     ASSERT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
-    TableManagement* table = doc->tableManagement();
+    TableManagement* table = doc->windowParts()->tableManagement();
     table->orderByColumnWithidentifier(std::nullopt, true);
     table->orderByColumnWithidentifier(QString(), true);
     table->orderByColumnWithidentifier(QStringLiteral("categoryPtr.cat_category"), true);
@@ -206,10 +206,10 @@ TEST_F(TableWindowTest, OrderingByTheRememberedColumnEditsTheDocumentAndRefusesU
 TEST_F(TableWindowTest, PresetsWidthsAndTheCustomPresetThroughSaveAndReopen)
 {
     MyDocument* doc = savedDocument();
-    QTableView* table = doc->myTableView();
+    QTableView* table = doc->windowParts()->myTableView();
     const auto shown = [](MyDocument* d) {
         QStringList ids;
-        const ArrayPtr visibilities = d->tableManagement()->getColumnVisibility();
+        const ArrayPtr visibilities = d->windowParts()->tableManagement()->getColumnVisibility();
         for (const Value& entry : *visibilities)
             if (!entry.toDictionary()->value("hidden").toBool())
                 ids << entry.toDictionary()->value("name").toString();
@@ -239,7 +239,7 @@ TEST_F(TableWindowTest, PresetsWidthsAndTheCustomPresetThroughSaveAndReopen)
     table->setColumnWidth(column(doc, "email"), 177);
     // The e-mail column hidden keeps its width for the file and for when it shows again.
     doc->performAction(DocumentCommand::switchColumnVisibilityEmail, nullptr);
-    const ArrayPtr storedSizes = doc->tableManagement()->getColumnSize();
+    const ArrayPtr storedSizes = doc->windowParts()->tableManagement()->getColumnSize();
     for (const Value& entry : *storedSizes)
         if (entry.toDictionary()->value("name").toString() == "email") {
             EXPECT_EQ(entry.toDictionary()->value("size").toDouble(), 177.0);
@@ -253,17 +253,17 @@ TEST_F(TableWindowTest, PresetsWidthsAndTheCustomPresetThroughSaveAndReopen)
     EXPECT_FALSE(again->isDocumentEdited());
     again->performAction(DocumentCommand::setCurrentToCustomTableSettings, nullptr);
     EXPECT_EQ(shown(again).size(), 9);
-    EXPECT_EQ(again->myTableView()->columnWidth(column(again, "url")), 234);
+    EXPECT_EQ(again->windowParts()->myTableView()->columnWidth(column(again, "url")), 234);
     // The e-mail column, hidden when saved, shows again at its width.
-    EXPECT_EQ(again->myTableView()->columnWidth(column(again, "email")), 177);
+    EXPECT_EQ(again->windowParts()->myTableView()->columnWidth(column(again, "email")), 177);
 }
 
 TEST_F(TableWindowTest, StoredColumnArraysAreAppliedAsFarAsTheyCanBeTrusted)
 {
     MyDocument* doc = savedDocument();
     ASSERT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
-    TableManagement* table = doc->tableManagement();
-    QTableView* view = doc->myTableView();
+    TableManagement* table = doc->windowParts()->tableManagement();
+    QTableView* view = doc->windowParts()->myTableView();
     const auto entry = [](const char* name, const QString& key, Value value) {
         auto d = Dictionary::create({{QStringLiteral("name"), Value(QString::fromLatin1(name))}});
         if (!value.isNull())
@@ -306,10 +306,10 @@ TEST_F(TableWindowTest, AUserResizeOfAColumnEditsTheDocumentAndTheProgramsOwnDoe
 {
     MyDocument* doc = savedDocument();
     ASSERT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
-    doc->tableManagement()->applyColumnSize(doc->tableManagement()->getColumnSize());
+    doc->windowParts()->tableManagement()->applyColumnSize(doc->windowParts()->tableManagement()->getColumnSize());
     doc->performAction(DocumentCommand::setCurrentToCustomTableSettings, nullptr); // none defined: nothing
     EXPECT_FALSE(doc->isDocumentEdited());
-    doc->myTableView()->horizontalHeader()->resizeSection(column(doc, "name"), 260);
+    doc->windowParts()->myTableView()->horizontalHeader()->resizeSection(column(doc, "name"), 260);
     EXPECT_TRUE(doc->isDocumentEdited());
 }
 
@@ -337,7 +337,7 @@ TEST_F(TableWindowTest, TheActionPopupListsTheCategoriesAndFilters)
     EXPECT_FALSE(pane->isHidden());
     EXPECT_EQ(text->text(), QStringLiteral(" category = '") + title + QStringLiteral("'"));
     // A filter that hides every record leaves the record-count commands alone.
-    doc->toolbarSearchField()->setText(QStringLiteral("<b>nothing</b>"));
+    doc->windowParts()->toolbarSearchField()->setText(QStringLiteral("<b>nothing</b>"));
     spin();
     EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 0);
     EXPECT_EQ(text->textFormat(), Qt::PlainText);
@@ -348,7 +348,7 @@ TEST_F(TableWindowTest, TheActionPopupListsTheCategoriesAndFilters)
     EXPECT_TRUE(doc->validateUserInterfaceItem(show));
     // The filter does not edit the document; "All Categories" and the reset show everything.
     emit popup->activated(0);
-    doc->toolbarSearchField()->clear();
+    doc->windowParts()->toolbarSearchField()->clear();
     spin();
     EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 3);
     EXPECT_TRUE(pane->isHidden());
@@ -429,7 +429,7 @@ TEST_F(TableWindowTest, WindowShortcutsWinOverTheTextFields)
     QWidget* window = doc->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    auto* field = new GreedyLineEdit(doc->toolbarSearchField()->parentWidget());
+    auto* field = new GreedyLineEdit(doc->windowParts()->toolbarSearchField()->parentWidget());
     field->show();
     field->setFocus();
     field->setText(QStringLiteral("abc"));
@@ -455,7 +455,7 @@ TEST_F(TableWindowTest, AResizeByTheWindowManagerEditsTheDocumentAndTheProgramsO
     // The program's own layout: restoring a frame does not edit.
     DocumentLayout layout = doc->currentLayout();
     layout.windowFrame.width = 1040;
-    doc->tableLayout()->restore(layout, true);
+    doc->windowParts()->tableLayout()->restore(layout, true);
     spin();
     EXPECT_FALSE(doc->isDocumentEdited());
     // The platform window reports a new size with no mouse button down: maximising, tiling.
@@ -550,10 +550,10 @@ TEST_F(TableWindowTest, TheDetailPaneCollapsesAndComesBackToItsWidth)
     doc->performAction(DocumentCommand::toggleCollapseExpandMainView, nullptr);
     spin();
     EXPECT_EQ(split->sizes().at(1), 0);
-    EXPECT_TRUE(doc->tableLayout()->detailPaneMemory()->detailViewCollapsed());
+    EXPECT_TRUE(doc->windowParts()->tableLayout()->detailPaneMemory()->detailViewCollapsed());
     doc->performAction(DocumentCommand::toggleCollapseExpandMainView, nullptr);
     spin();
-    EXPECT_FALSE(doc->tableLayout()->detailPaneMemory()->detailViewCollapsed());
+    EXPECT_FALSE(doc->windowParts()->tableLayout()->detailPaneMemory()->detailViewCollapsed());
     EXPECT_NEAR(split->sizes().at(1), before, 2);
 }
 
@@ -568,7 +568,7 @@ TEST_F(TableWindowTest, TheSearchFieldFindsComposedAndDecomposedFormsButNeverSec
         int shown;
     } cases[] = {{"cafe\u0301", 1}, {"STRASSE", 1}, {"zebra", 0}, {"", 3}};
     for (const Case& c : cases) {
-        doc->toolbarSearchField()->setText(QString::fromUtf8(c.search));
+        doc->windowParts()->toolbarSearchField()->setText(QString::fromUtf8(c.search));
         spin();
         EXPECT_EQ(doc->context()->recordController()->arrangedCount(), c.shown) << c.search;
     }
@@ -603,11 +603,11 @@ TEST_F(TableWindowTest, ScreenshotOfTheTableWithColouredLabelsAndMaskedSecrets)
     spin();
     EXPECT_EQ(shownColumn(doc, "password").first(), QString(11, QChar(0x2022)));
 
-    const QImage image = doc->myTableView()->viewport()->grab().toImage();
+    const QImage image = doc->windowParts()->myTableView()->viewport()->grab().toImage();
     const QString out = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("record_table.png"));
     ASSERT_TRUE(image.save(out));
     // The category column holds the labels' colours.
-    QTableView* table = doc->myTableView();
+    QTableView* table = doc->windowParts()->myTableView();
     const int x = table->columnViewportPosition(column(doc, "category")) + table->columnWidth(column(doc, "category")) / 2;
     bool red = false;
     bool blue = false;
