@@ -94,7 +94,7 @@ void save(std::size_t count, const QString& dir)
         categories = doc.getCopyOfCategoryArrayForSaveOperation();
         recordsArchive = KeyedArchiver::archivedData(Value(records));
         KeyedArchiver::archivedData(Value(categories));
-        KeyedArchiver::archivedData(Value(doc.emailArray()));
+        KeyedArchiver::archivedData(Value(doc.content()->emails()));
     });
     const QByteArray key(32, '\x11'), iv(16, '\x22');
     const double aes = best([&] {
@@ -103,9 +103,9 @@ void save(std::size_t count, const QString& dir)
     });
     const double outer = best([&] {
         auto root = Dictionary::create({{"appversion", quint64{40300}},
-                                        {"dataArrayData", doc.myEncryptedArrayData()},
-                                        {"catArrayData", doc.myEncryptedCategoryArrayData()},
-                                        {"emailArrayData", doc.myEncryptedEmailArrayData()},
+                                        {"dataArrayData", doc.encryptedForm().records},
+                                        {"catArrayData", doc.encryptedForm().categories},
+                                        {"emailArrayData", doc.encryptedForm().emails},
                                         {"OSXPlatformDictionary", doc.OSXPlatformDictionary()}});
         KeyedArchiver::archivedData(Value(root));
     });
@@ -138,7 +138,7 @@ void open(std::size_t count, const QString& dir)
     });
     const double peak = bench::peakMemoryMiB();
     QXCryptoDoc& doc = *opened;
-    if (!read || status != 0 || doc.myArray()->size() != count) {
+    if (!read || status != 0 || doc.content()->records()->size() != count) {
         std::printf("%10zu  open FAILED (status %d)\n", count, status);
         return;
     }
@@ -148,7 +148,7 @@ void open(std::size_t count, const QString& dir)
     const QByteArray recordsArchive =
         KeyedArchiver::archivedData(Value(doc.getCopyOfContentArrayForSaveOperation()));
     const QByteArray categoriesArchive = KeyedArchiver::archivedData(Value(savedCategories));
-    const QByteArray emailsArchive = KeyedArchiver::archivedData(Value(doc.emailArray()));
+    const QByteArray emailsArchive = KeyedArchiver::archivedData(Value(doc.content()->emails()));
     std::optional<Value> records;
     const double unarchive = best([&] {
         records = KeyedUnarchiver::unarchive(recordsArchive);

@@ -61,10 +61,10 @@ inline void fillDocument(QXCryptoDoc& doc, std::size_t count, const QString& pas
             {{"email", QStringLiteral("person.%1@example.org").arg(i)},
              {"creationDate", Date{650000000.0 + i * 3600.5}}}));
 
-    doc.setMyCategoryArray(categories);
-    doc.setMyArray(records);
-    doc.setEmailArray(emails);
-    doc.setDocumentCreationDate(Date{600000000.5});
+    DocumentContent* content = doc.content();
+    content->replace(records, categories);
+    content->setEmails(emails);
+    content->setCreationDate(Date{600000000.5});
 }
 
 } // namespace bench

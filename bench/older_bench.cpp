@@ -84,7 +84,7 @@ void run(std::size_t count)
             std::printf("older %zu records: unlock failed with status %d\n", count, status);
             return;
         }
-        records = doc.myArray()->size();
+        records = doc.content()->records()->size();
         fastest = std::min(fastest, t);
     }
     const std::size_t fields = count * 11 + kCategories * 3;

@@ -250,8 +250,8 @@ TEST_F(MyDocumentTest, OlderGenerationUnlockLeavesNoCopyOfTheMasterPasswordAfter
     }
     MyDocument* doc = reopen();
     ASSERT_TRUE(doc->isEncrypted());
-    typeSecret(doc->passwordToDecryptField(), master);
-    QTest::keyClick(doc->passwordToDecryptField(), Qt::Key_Return);
+    typeSecret(doc->windowParts()->passwordToDecryptField(), master);
+    QTest::keyClick(doc->windowParts()->passwordToDecryptField(), Qt::Key_Return);
     spin();
     ASSERT_FALSE(doc->isEncrypted());
     ASSERT_EQ(doc->content()->records()->size(), 3u);
@@ -301,7 +301,7 @@ TEST_F(MyDocumentTest, EverySecretFieldOfTheWindowIsGuarded)
         SCOPED_TRACE(name);
         EXPECT_TRUE(SecretFieldGuard::isProtected(w->findChild<QLineEdit*>(QString::fromLatin1(name))));
     }
-    EXPECT_FALSE(SecretFieldGuard::isProtected(doc->detailPane()->nameField()));
+    EXPECT_FALSE(SecretFieldGuard::isProtected(doc->windowParts()->detailPane()->nameField()));
     for (PasswordSheet::Kind kind : {PasswordSheet::Kind::Mandatory, PasswordSheet::Kind::Change, PasswordSheet::Kind::Insert}) {
         PasswordSheet* sheet = doc->decryptEncrypt()->sheet(kind);
         for (PasswordSheet::Field f : {PasswordSheet::Field::Inserted, PasswordSheet::Field::InsertedRetype,
