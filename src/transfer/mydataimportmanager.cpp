@@ -1,5 +1,7 @@
 #include "transfer/mydataimportmanager.h"
 
+#include "document/model/record.h"
+
 #include "transfer/import_settings_panel.h"
 #include "transfer/qximporter.h"
 
@@ -25,23 +27,11 @@ QStringList MyDataImportManager::importFieldKeys()
 
 DictionaryPtr MyDataImportManager::createNewObjectToImport()
 {
-    const Date created = m_clock ? m_clock() : Date::now();
-    const Date modified = m_clock ? m_clock() : Date::now();
-    return Dictionary::create({
-        {RecordKey::name, Value(QStringLiteral("New"))},
-        {RecordKey::account, Value(QString())},
-        {RecordKey::url, Value(QString())},
-        {RecordKey::userID, Value(QString())},
-        {RecordKey::password, Value(QString())},
-        {RecordKey::pin, Value(QString())},
-        {RecordKey::security, Value(QString())},
-        {RecordKey::email, Value(QString())},
-        {RecordKey::note, Value(QString())},
-        {RecordKey::creationDate, Value(created)},
-        {RecordKey::modificationDate, Value(modified)},
-        {RecordKey::usageCount, Value(qint64(0))},
-        {RecordKey::categoryNAME, Value(QString())},
-    });
+    // A new record as the document makes one, named "New", its category still a title.
+    DictionaryPtr record = Record::create(nullptr, m_clock);
+    record->insert(RecordKey::name, Value(QStringLiteral("New")));
+    record->insert(RecordKey::categoryNAME, Value(QString()));
+    return record;
 }
 
 void MyDataImportManager::preImportSettings()
