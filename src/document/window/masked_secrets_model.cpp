@@ -1,5 +1,7 @@
 #include "document/window/masked_secrets_model.h"
 
+#include "document/search/secret_column_text.h"
+
 MaskedSecretsModel::MaskedSecretsModel(QObject* parent) : QIdentityProxyModel(parent) {}
 
 void MaskedSecretsModel::setSecretColumns(QSet<int> columns)
@@ -18,18 +20,13 @@ void MaskedSecretsModel::setMasked(bool masked)
     endResetModel();
 }
 
-QString MaskedSecretsModel::bullets(const QString& text)
-{
-    return QString(text.size(), QChar(0x2022));
-}
-
 QVariant MaskedSecretsModel::data(const QModelIndex& index, int role) const
 {
     if (!m_masked || !index.isValid() || !m_secretColumns.contains(index.column()))
         return QIdentityProxyModel::data(index, role);
     switch (role) {
     case Qt::DisplayRole:
-        return bullets(QIdentityProxyModel::data(index, Qt::DisplayRole).toString());
+        return SecretColumnText::displayText(Value(QIdentityProxyModel::data(index, Qt::DisplayRole).toString()), false);
     case Qt::FontRole:
     case Qt::TextAlignmentRole:
     case Qt::BackgroundRole:

@@ -26,9 +26,6 @@ public:
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // A bullet for each UTF-16 unit of `text`.
-    static QString bullets(const QString& text);
-
 private:
     QSet<int> m_secretColumns;
     bool m_masked = true;
