@@ -148,7 +148,7 @@ void MyDocument::canCloseDocument(std::function<void(bool)> completion)
         // Edits that an automatic lock could not save: a locked document cannot be written,
         // so a Save could never succeed. The user unlocks first, or lets the edits go.
         showWindows();
-        alert(QStringLiteral("The document was locked before its changes could be saved."),
+        presentAlert(QStringLiteral("The document was locked before its changes could be saved."),
               QStringLiteral("A locked document cannot be saved. To keep the changes, unlock the document with its "
                              "master password and save it. Otherwise close it without them."),
               {QStringLiteral("Unlock First"), QStringLiteral("Close Without Saving")},
@@ -378,17 +378,6 @@ void MyDocument::makeToolbarSearchFieldFirstResponder()
         m_searchField->setFocus();
 }
 
-void MyDocument::alert(const QString& message, const QString& informative, const QStringList& buttons,
-                       std::function<void(int)> completion)
-{
-    AlertRequest request;
-    request.messageText = message;
-    request.informativeText = informative;
-    request.style = AlertRequest::Style::Warning;
-    request.buttons = buttons;
-    m_context->beginAlertSheet(request, std::move(completion));
-}
-
 void MyDocument::alertWhenActive(const QString& message, const QString& informative)
 {
     m_alertsWhenActive.append({message, informative});
@@ -405,7 +394,7 @@ void MyDocument::applicationDidBecomeActive()
         return;
     const QList<std::pair<QString, QString>> alerts = std::exchange(m_alertsWhenActive, {});
     for (const auto& [message, informative] : alerts)
-        alert(message, informative, {QStringLiteral("OK")});
+        presentAlert(message, informative, {QStringLiteral("OK")});
 }
 
 // ------------------------------------------------------------------ unlock
@@ -441,7 +430,7 @@ void MyDocument::submitPasswordToDecrypt(const QString& text)
     if (status != QXCryptoDoc::kDecriptSuccess) {
         if (m_ui)
             m_ui->decryptProgressIndicator->hide();
-        alert(QStringLiteral("Wrong Password"),
+        presentAlert(QStringLiteral("Wrong Password"),
               QStringLiteral("You inserted a wrong password.\nTo access this document you must insert exactly the "
                              "password used to protect it"),
               {QStringLiteral("OK")});
@@ -463,7 +452,7 @@ void MyDocument::lockDocument()
 {
     if (isEncrypted() || filePath().isEmpty())
         return;
-    alert(QStringLiteral("Lock Document back to the crypted state?"),
+    presentAlert(QStringLiteral("Lock Document back to the crypted state?"),
           QStringLiteral("To browse the document data again you will need to re-insert the master password"),
           {QStringLiteral("OK"), QStringLiteral("Cancel")}, [this](int code) {
               if (code == kSheetFirstButtonReturn)
@@ -508,7 +497,7 @@ void MyDocument::doLockDocument(bool manual)
     // The plaintext goes only once the encrypted form is known to hold it.
     if (!m_file->encryptData() || !m_file->verifyEncryptedForm()) {
         if (manual)
-            alert(QStringLiteral("The document could not be locked."),
+            presentAlert(QStringLiteral("The document could not be locked."),
                   QStringLiteral("Its content could not be encrypted. Nothing was changed."), {QStringLiteral("OK")});
         else
             alertWhenActive(QStringLiteral("The document could not be locked."),

@@ -140,8 +140,6 @@ private:
     void lockStateChanged();
     void enterLockedWindow(bool deferred);
     void showContent();
-    void alert(const QString& message, const QString& informative, const QStringList& buttons,
-               std::function<void(int)> completion = {});
     // An alert on the window now when the application is active, else once it becomes so.
     void alertWhenActive(const QString& message, const QString& informative);
 
