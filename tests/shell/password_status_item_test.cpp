@@ -9,14 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
 
-#include <cstdio>
 
 #include <limits>
 
@@ -124,30 +120,19 @@ INSTANTIATE_TEST_SUITE_P(Intervals, DisposeIntervalTest,
 // gets it. The copy is made by a child: this test program again, in the writer role, on
 // the Xvfb display, serving the clipboard until its standard input closes.
 const char* const kWriterRole = "KEYMORA_X11_PULL_WRITER";
-const char* const kReady = "KEYMORA-WRITER-READY";
-const char* const kNoXcb = "KEYMORA-WRITER-NO-XCB";
 const QString kPulledPassword = QStringLiteral("p\u00e4ss w\u00f6rd#1");
 
 void runWriterRole()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        std::printf("\n%s\n", kNoXcb);
-        std::fflush(stdout);
+    if (!X11Session::hasXcb())
         return;
-    }
     TemporaryUserDefaults defaults;
     auto* item = new FakeStatusItem;
     PasswordStatusItem pull{std::unique_ptr<StatusItem>(item), QIcon()};
     pull.startPullPasswordPhase(kPulledPassword);
     item->click();
 
-    QEventLoop loop;
-    QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit); // never outlive a lost parent
-    std::printf("\n%s\n", kReady);
-    std::fflush(stdout);
-    loop.exec();
+    X11Session::serveUntilParentCloses();
 }
 
 TEST(PasswordStatusItemX11, ClickedPasswordIsReadByAnotherProcess)
@@ -164,25 +149,12 @@ TEST(PasswordStatusItemX11, ClickedPasswordIsReadByAnotherProcess)
         GTEST_SKIP() << session.failure().toStdString();
 
     QProcess writer;
-    QProcessEnvironment env = session.environment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kWriterRole), QStringLiteral("1"));
-    writer.setProcessEnvironment(env);
-    writer.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=PasswordStatusItemX11.*")});
-    ASSERT_TRUE(writer.waitForStarted(30000));
     QByteArray said;
-    while (!said.contains(kReady) && !said.contains(kNoXcb)) {
-        if (!writer.waitForReadyRead(30000))
-            break;
-        said += writer.readAllStandardOutput();
-    }
-    if (said.contains(kNoXcb)) {
-        writer.waitForFinished(30000);
+    const X11Session::RoleStart started =
+        session.startRole(writer, kWriterRole, QStringLiteral("PasswordStatusItemX11.*"), &said);
+    if (started == X11Session::RoleStart::NoXcb)
         GTEST_SKIP() << "the xcb platform plugin is not available";
-    }
-    ASSERT_TRUE(said.contains(kReady)) << said.toStdString()
-                                       << writer.readAllStandardError().toStdString();
+    ASSERT_EQ(started, X11Session::RoleStart::Ready) << said.toStdString();
 
     const X11Session::Run text = session.run(
         xclip, {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),

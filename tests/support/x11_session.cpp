@@ -1,11 +1,65 @@
 #include "support/x11_session.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 constexpr int kStartMs = 20000;
 constexpr int kRunMs = 30000;
+const char* const kRoleReady = "KEYMORA-X11-ROLE-READY";
+const char* const kRoleNoXcb = "KEYMORA-X11-ROLE-NO-XCB";
 } // namespace
+
+X11Session::RoleStart X11Session::startRole(QProcess& child, const char* role, const QString& gtestFilter,
+                                            QByteArray* said) const
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(role), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + gtestFilter});
+    if (!child.waitForStarted(kRunMs))
+        return RoleStart::Failed;
+    QByteArray out;
+    while (!out.contains(kRoleReady) && !out.contains(kRoleNoXcb)) {
+        if (!child.waitForReadyRead(kRunMs))
+            break;
+        out += child.readAllStandardOutput();
+    }
+    if (said)
+        *said = out + child.readAllStandardError();
+    if (out.contains(kRoleNoXcb)) {
+        child.waitForFinished(kRunMs);
+        return RoleStart::NoXcb;
+    }
+    return out.contains(kRoleReady) ? RoleStart::Ready : RoleStart::Failed;
+}
+
+bool X11Session::hasXcb()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return true;
+    std::printf("\n%s\n", kRoleNoXcb);
+    std::fflush(stdout);
+    return false;
+}
+
+void X11Session::serveUntilParentCloses()
+{
+    QEventLoop loop;
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit); // never outlive a lost parent
+    std::printf("\n%s\n", kRoleReady);
+    std::fflush(stdout);
+    loop.exec();
+}
 
 X11Session::X11Session()
 {

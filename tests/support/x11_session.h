@@ -39,6 +39,20 @@ public:
     // Runs `program` with `arguments` on the display; killed after 30 seconds.
     Run run(const QString& program, const QStringList& arguments) const;
 
+    // A helper role: this test program started again on the display (xcb platform) with the
+    // environment variable `role` set, running only the tests of `gtestFilter`. The child
+    // checks hasXcb() first, does its part, then serveUntilParentCloses(); startRole waits
+    // until it says it is ready (or has no xcb platform) and collects what it printed.
+    enum class RoleStart { Ready, NoXcb, Failed };
+    RoleStart startRole(QProcess& child, const char* role, const QString& gtestFilter,
+                        QByteArray* said) const;
+
+    // In the child: whether it runs on xcb; when not it tells the parent, which then skips.
+    static bool hasXcb();
+    // In the child: says it is ready and serves events (the clipboard, the selection) until
+    // the parent closes its standard input, two minutes at most.
+    static void serveUntilParentCloses();
+
 private:
     std::unique_ptr<QProcess> m_server;
     QString m_display;

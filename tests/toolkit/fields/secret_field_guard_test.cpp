@@ -7,16 +7,12 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 
-#include <cstdio>
 
 namespace {
 
@@ -149,18 +145,13 @@ TEST(SecretFieldGuardTest, ContextMenuCopyGoesToThePasteboardAsASecret)
 // selects the text of a plain field, then of a shown secret field, with the mouse. Another
 // process (xclip) then finds the plain text in PRIMARY: the secret never replaced it.
 const char* const kSelectorRole = "KEYMORA_X11_PRIMARY_SELECTOR";
-const char* const kReady = "KEYMORA-SELECTOR-READY";
-const char* const kNoXcb = "KEYMORA-SELECTOR-NO-XCB";
 const QString kPlainText = QStringLiteral("plain field text");
 const QString kSecretText = QStringLiteral("shown secret 4711");
 
 void runSelectorRole()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        std::printf("\n%s\n", kNoXcb);
-        std::fflush(stdout);
+    if (!X11Session::hasXcb())
         return;
-    }
     QLineEdit plain(kPlainText);
     QLineEdit secret(kSecretText);
     SecretFieldGuard::protect(&secret);
@@ -180,13 +171,7 @@ void runSelectorRole()
     QTest::keyClick(&secret, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(&secret, Qt::Key_Home, Qt::ShiftModifier);
     QCoreApplication::processEvents();
-    QEventLoop loop;
-    QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit); // never outlive a lost parent
-    std::printf("\n%s\n", kReady);
-    std::fflush(stdout);
-    loop.exec();
+    X11Session::serveUntilParentCloses();
 }
 
 TEST(SecretFieldGuardX11, SelectingAShownSecretLeavesThePrimarySelectionAlone)
@@ -203,23 +188,12 @@ TEST(SecretFieldGuardX11, SelectingAShownSecretLeavesThePrimarySelectionAlone)
         GTEST_SKIP() << session.failure().toStdString();
 
     QProcess selector;
-    QProcessEnvironment env = session.environment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kSelectorRole), QStringLiteral("1"));
-    selector.setProcessEnvironment(env);
-    selector.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecretFieldGuardX11.*")});
-    ASSERT_TRUE(selector.waitForStarted(30000));
     QByteArray said;
-    while (!said.contains(kReady) && !said.contains(kNoXcb)) {
-        if (!selector.waitForReadyRead(30000))
-            break;
-        said += selector.readAllStandardOutput();
-    }
-    if (said.contains(kNoXcb)) {
-        selector.waitForFinished(30000);
+    const X11Session::RoleStart started =
+        session.startRole(selector, kSelectorRole, QStringLiteral("SecretFieldGuardX11.*"), &said);
+    if (started == X11Session::RoleStart::NoXcb)
         GTEST_SKIP() << "the xcb platform plugin is not available";
-    }
-    ASSERT_TRUE(said.contains(kReady)) << said.toStdString() << selector.readAllStandardError().toStdString();
+    ASSERT_EQ(started, X11Session::RoleStart::Ready) << said.toStdString();
 
     const X11Session::Run primary =
         session.run(xclip, {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")});
