@@ -2,11 +2,15 @@
 // that neither the user's settings nor a running instance are touched), sees it come up
 // and take a later launch's file, and sees it end cleanly when asked to stop.
 
+#include "platform/defaults/user_defaults.h"
 #include "platform/documents/single_instance.h"
+#include "shell/registered_defaults.h"
+#include "toolkit/appsupport/qxappsupportutility.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +59,13 @@ TEST(KeymoraApplicationTest, StartsTakesALaterLaunchsFileAndQuitsCleanly)
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
     environment.insert("HOME", home.path());
+
+    // Today's update check counts as done, so that the program asks no host on the network.
+    {
+        UserDefaults settings(home.filePath(QStringLiteral("config/%1/Keymora.defaults").arg(QLatin1String(kMakerName))));
+        settings.setDate(DefaultsKey::lastCheckDateForUpdate, QDateTime::currentDateTime());
+        ASSERT_TRUE(settings.synchronize());
+    }
 
     // The instance's socket name as the program will compute it in that environment.
     QString serverName;
