@@ -41,11 +41,16 @@ bench-build: deps
 	cmake --build $(BUILD_DIR)-bench -j $(JOBS)
 
 # Runs each benchmark program (only the executables: the build folder also holds Qt's
-# *_autogen folders under the same prefix).
+# *_autogen folders under the same prefix), then the whole-process figures side by side
+# with KeePassXC and the start-up time (keymora_bench_open runs there, on generated files).
 bench: bench-build
+	@bash scripts/install-deps.sh --bench
 	@set -e; for b in $(BUILD_DIR)-bench/bench/keymora_bench_*; do \
+		case "$$b" in */keymora_bench_open) continue ;; esac; \
 		if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; \
 	done
+	@echo "== bench/side_by_side.py"
+	@python3 bench/side_by_side.py --build-dir $(BUILD_DIR)-bench
 
 fuzz:
 	@bash scripts/install-deps.sh --fuzz

@@ -12,9 +12,12 @@ packages=(
   desktop-file-utils shared-mime-info
   xvfb xclip  # a test reads a copied password back from a real X11 clipboard
 )
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  # The side-by-side bench: the peer's command-line tool, and Xlib for watching the
+  # start-up's first window on Xvfb.
+  --bench) packages+=(keepassxc libx11-6) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
