@@ -11,8 +11,9 @@ N runs after one run that warms the file cache; time is from exec to exit, memor
 process's peak resident size (getrusage of the child).
 
 Start-up: the real program (DIR/src/app/keymora) on a private Xvfb screen with a private
-home, from exec to the moment its first window is mapped. The home counts today's update
-check as done, so that the program asks no host on the network.
+home, from exec to the moment its first window is mapped: without a file (an untitled
+document) and with the largest generated document (its locked window). The home counts
+today's update check as done, so that the program asks no host on the network.
 
 Generated files live in a temporary folder that is removed at the end. A missing peer or
 Xvfb leaves its columns empty and says why; the script fails only when Keymora itself does.
@@ -70,8 +71,8 @@ def build_peer_database(xml, database):
 
 
 def open_figures(bench_open, counts, runs, folder, peer_missing):
-    """Rows of (count, ours, theirs or None), and why the peer's figures are missing."""
-    subprocess.run([bench_open, "--write", folder] + [str(c) for c in counts], check=True)
+    """Rows of (count, ours, theirs or None), and why the peer's figures are missing. Each
+    count's files are removed once measured."""
     rows = []
     for count in counts:
         document = os.path.join(folder, "records-%d.kymo" % count)
@@ -195,12 +196,14 @@ def start_xvfb():
     return process, ":" + number.decode().strip()
 
 
-def startup_once(app, env, watcher):
+def startup_once(command, env, watcher):
     watcher.drain()
     start = time.monotonic()
-    process = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
     mapped = watcher.wait_for_map(start + 20)
-    # Asked to stop as a desktop session would; an untitled document closes without a question.
+    # Asked to stop as a desktop session would; an untitled or a locked document closes
+    # without a question.
     process.send_signal(signal.SIGTERM)
     try:
         _, status, usage = os.wait4(process.pid, 0)
@@ -212,7 +215,9 @@ def startup_once(app, env, watcher):
     return mapped - start, usage.ru_maxrss / 1024.0
 
 
-def startup_figures(app, runs, folder):
+def startup_figures(app, runs, folder, document):
+    """The start-up without a file (an untitled document) and with `document` given (its
+    window, locked): a list of (what, (seconds, MiB)), or None and why it is missing."""
     if not shutil.which("Xvfb"):
         return None, "Xvfb is not installed"
     try:
@@ -224,7 +229,9 @@ def startup_figures(app, runs, folder):
         env["DISPLAY"] = display
         watcher = MapWatcher(display)
         try:
-            return median_of(runs, lambda: startup_once(app, env, watcher)), None
+            return [(what, median_of(runs, lambda: startup_once(command, env, watcher)))
+                    for what, command in (("no file", [app]),
+                                          (os.path.basename(document), [app, document]))], None
         finally:
             watcher.close()
     except OSError as error:  # no Xlib
@@ -258,8 +265,10 @@ def print_report(rows, startup, startup_missing, peer_missing, runs):
           % (GOAL_OPEN_SECONDS, GOAL_OPEN_MIB))
     print()
     if startup:
-        print("Start-up to the first window (exec to its map, Xvfb): %.3f s, %.1f MiB "
-              "(goal: at most %.1f s)" % (startup[0], startup[1], GOAL_STARTUP_SECONDS))
+        print("Start-up to the first window, exec to its map on Xvfb (goal: at most %.1f s)"
+              % GOAL_STARTUP_SECONDS)
+        for what, (seconds, mib) in startup:
+            print("%24s | %6.3f s %8.1f MiB" % (what, seconds, mib))
     else:
         print("Start-up to the first window: not measured (%s)" % startup_missing)
 
@@ -282,9 +291,12 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="keymora-side-by-side-")
     try:
+        subprocess.run([bench_open, "--write", folder] + [str(c) for c in args.counts],
+                       check=True)
+        startup, startup_missing = startup_figures(
+            app, args.runs, folder, os.path.join(folder, "records-%d.kymo" % max(args.counts)))
         rows, peer_missing = open_figures(bench_open, args.counts, args.runs, folder,
                                           peer_missing)
-        startup, startup_missing = startup_figures(app, args.runs, folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     print_report(rows, startup, startup_missing, peer_missing, args.runs)
