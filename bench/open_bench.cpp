@@ -2,14 +2,17 @@
 // which times this program from exec to exit and reads its peak memory.
 //
 //   keymora_bench_open FILE                   reads FILE and unlocks it ("bench-password"), as
-//                                             the application does until the content is ready;
-//                                             exit status 0 when every record was read
+//                                             the application does until the content is ready,
+//                                             says so on its standard output ("N records",
+//                                             flushed at once), then ends as any program does
+//                                             (releasing the content); exit status 0 on success
 //   keymora_bench_open --write DIR COUNT...   writes DIR/records-COUNT.kymo and, with the same
 //                                             entries, DIR/records-COUNT.xml in KeePass 2 XML
 //                                             (the peer's import format)
 //
 // With no argument it prints this usage: `make bench` runs it through the side-by-side script.
-// Nothing is timed in here, so the process's own start and end count as they do for the peer.
+// Nothing is timed in here, so the process's own start and end count as they do for the peer;
+// the script notes when the line comes, to tell the unlock from the release at the end.
 
 #include "document_generator.h"
 
@@ -144,6 +147,7 @@ int open(const QString& path)
         return 1;
     }
     std::printf("%lld records\n", static_cast<long long>(doc.content()->records()->size()));
+    std::fflush(stdout);
     return 0;
 }
 

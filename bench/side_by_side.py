@@ -4,7 +4,7 @@
     bench/side_by_side.py [--build-dir DIR] [--runs N] [COUNT...]     (default: 10000 100000)
 
 Open and unlock: `keymora_bench_open FILE` reads and unlocks a generated document as its own
-process; the peer runs `keepassxc-cli export` of a database holding the same entries (built
+process (it says when the content is ready, so the release at its end shows apart); the peer runs `keepassxc-cli export` of a database holding the same entries (built
 with `keepassxc-cli import -t 100` from KeePass 2 XML that keymora_bench_open writes), with
 the password on its standard input and the export thrown away. Each figure is the median of
 N runs after one run that warms the file cache; time is from exec to exit, memory is the
@@ -39,13 +39,21 @@ GOAL_OPEN_MIB = 200
 GOAL_STARTUP_SECONDS = 0.3
 
 
-def run_measured(command, stdin=b"", env=None):
-    """Runs command to its end; returns (seconds, peak MiB). Raises when it fails."""
+def run_measured(command, stdin=b"", ready_line=False):
+    """Runs command to its end; returns (seconds to exit, peak MiB, seconds to the first line
+    of its output or None). Raises when it fails."""
     start = time.monotonic()
-    process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, env=env)
+    process = subprocess.Popen(command, stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE if ready_line else subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
     process.stdin.write(stdin)
     process.stdin.close()
+    ready = None
+    if ready_line:
+        if process.stdout.readline():
+            ready = time.monotonic() - start
+        process.stdout.read()
+        process.stdout.close()
     errors = process.stderr.read()
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.monotonic() - start
@@ -54,14 +62,15 @@ def run_measured(command, stdin=b"", env=None):
     if process.returncode != 0:
         raise RuntimeError("%s failed (%d): %s" % (" ".join(command), process.returncode,
                                                     errors.decode(errors="replace").strip()))
-    return seconds, usage.ru_maxrss / 1024.0
+    return seconds, usage.ru_maxrss / 1024.0, ready
 
 
 def median_of(runs, measure):
-    """One warming run, then the medians of time and memory over `runs` runs."""
+    """One warming run, then the median of each figure over `runs` runs."""
     measure()
     figures = [measure() for _ in range(runs)]
-    return (statistics.median(f[0] for f in figures), statistics.median(f[1] for f in figures))
+    return tuple(None if column[0] is None else statistics.median(column)
+                 for column in zip(*figures))
 
 
 def build_peer_database(xml, database):
@@ -76,7 +85,7 @@ def open_figures(bench_open, counts, runs, folder, peer_missing):
     rows = []
     for count in counts:
         document = os.path.join(folder, "records-%d.kymo" % count)
-        ours = median_of(runs, lambda: run_measured([bench_open, document]))
+        ours = median_of(runs, lambda: run_measured([bench_open, document], ready_line=True))
         theirs = None
         if not peer_missing:
             database = os.path.join(folder, "records-%d.kdbx" % count)
@@ -244,21 +253,21 @@ def startup_figures(app, runs, folder, document):
 # --- the report ---
 
 def print_report(rows, startup, startup_missing, peer_missing, runs):
-    print("Whole process, median of %d runs; ratio = KeePassXC / Keymora (above 1: Keymora ahead)"
-          % runs)
-    print("Open and unlock: keymora_bench_open FILE against keepassxc-cli export "
-          "(100 ms key derivation)")
-    print("%10s | %9s %8s | %11s %8s | %10s %10s" % ("entries", "Keymora s", "MiB",
-                                                    "KeePassXC s", "MiB", "time ratio",
-                                                    "mem. ratio"))
+    print("Open and unlock as a whole process, median of %d runs: keymora_bench_open FILE "
+          "against keepassxc-cli export" % runs)
+    print("(100 ms key derivation). unlocked: exec to the content being ready; exit: exec to "
+          "the end of the process,")
+    print("the time compared; ratio = KeePassXC / Keymora (above 1: Keymora ahead).")
+    print("%10s | %10s %9s %8s | %11s %8s | %10s %10s" % (
+        "entries", "unlocked s", "exit s", "MiB", "KeePassXC s", "MiB", "time ratio",
+        "mem. ratio"))
     for count, ours, theirs in rows:
+        left = "%10s | %10.3f %9.3f %8.1f | " % (format(count, ","), ours[2], ours[0], ours[1])
         if theirs:
-            print("%10s | %9.3f %8.1f | %11.3f %8.1f | %9.1fx %9.1fx" % (
-                format(count, ","), ours[0], ours[1], theirs[0], theirs[1],
-                theirs[0] / ours[0], theirs[1] / ours[1]))
+            print(left + "%11.3f %8.1f | %9.1fx %9.1fx" % (
+                theirs[0], theirs[1], theirs[0] / ours[0], theirs[1] / ours[1]))
         else:
-            print("%10s | %9.3f %8.1f | %11s %8s | %10s %10s" % (
-                format(count, ","), ours[0], ours[1], "-", "-", "-", "-"))
+            print(left + "%11s %8s | %10s %10s" % ("-", "-", "-", "-"))
     if peer_missing:
         print("(no KeePassXC figures: %s)" % peer_missing)
     print("Goal at 100,000 entries: open and unlock at most %.1f s and %d MiB."
