@@ -31,7 +31,8 @@ QXCommonCrypto::QXCommonCrypto(QXCommonCrypto&& other) noexcept
     : m_password(std::move(other.m_password)),
       m_salt(std::move(other.m_salt)),
       m_AESKey(std::move(other.m_AESKey)),
-      m_IV(std::move(other.m_IV))
+      m_IV(std::move(other.m_IV)),
+      m_keyIsDerived(std::exchange(other.m_keyIsDerived, false))
 {
 }
 
@@ -43,6 +44,7 @@ QXCommonCrypto& QXCommonCrypto::operator=(QXCommonCrypto&& other) noexcept
         m_salt = std::exchange(other.m_salt, QByteArray());
         m_AESKey = std::exchange(other.m_AESKey, QByteArray());
         m_IV = std::exchange(other.m_IV, QByteArray());
+        m_keyIsDerived = std::exchange(other.m_keyIsDerived, false);
     }
     return *this;
 }
@@ -63,21 +65,37 @@ void QXCommonCrypto::wipeAll()
     crypto::secureWipe(m_salt);
     crypto::secureWipe(m_AESKey);
     crypto::secureWipe(m_IV);
+    m_keyIsDerived = false;
 }
 
 void QXCommonCrypto::setPassword(const QString& password)
 {
     replaceSecret(m_password, password);
+    m_keyIsDerived = false;
 }
 
 void QXCommonCrypto::setSalt(const QByteArray& salt)
 {
     replaceSecret(m_salt, salt);
+    m_keyIsDerived = false;
 }
 
 void QXCommonCrypto::setAESKey(const QByteArray& key)
 {
     replaceSecret(m_AESKey, key);
+    m_keyIsDerived = false;
+}
+
+bool QXCommonCrypto::deriveAESKeyIfStale()
+{
+    // PBKDF2 is the costly step of every cipher call; its result depends on nothing but the
+    // password and the salt, so it is made again only when one of them was replaced.
+    if (m_keyIsDerived && !m_AESKey.isEmpty())
+        return true;
+    auto key = AESKeyForPassword(m_password, m_salt);
+    setAESKey(key ? std::move(*key) : QByteArray());
+    m_keyIsDerived = !m_AESKey.isEmpty();
+    return m_keyIsDerived;
 }
 
 void QXCommonCrypto::setIV(const QByteArray& iv)
@@ -99,9 +117,7 @@ bool QXCommonCrypto::recalcIV_Salt_AESKey()
         setAESKey(QByteArray());
         return false;
     }
-    auto key = AESKeyForPassword(m_password, m_salt);
-    setAESKey(key ? std::move(*key) : QByteArray());
-    return !m_AESKey.isEmpty();
+    return deriveAESKeyIfStale();
 }
 
 bool QXCommonCrypto::setPasswordToEncrypt(const QString& password)
@@ -164,12 +180,8 @@ std::optional<QByteArray> QXCommonCrypto::doCipher(const QByteArray& data, const
         *options = kCCOptionPKCS7Padding;
     const quint32 effective = *options;
 
-    auto derived = AESKeyForPassword(m_password, m_salt);
-    if (!derived) {
-        setAESKey(QByteArray());
+    if (!deriveAESKeyIfStale())
         return fail(crypto::kCCUnspecifiedError);
-    }
-    setAESKey(std::move(*derived));
 
     const auto mode = (effective & kCCOptionECBMode) ? crypto::CipherMode::Ecb
                                                      : crypto::CipherMode::Cbc;

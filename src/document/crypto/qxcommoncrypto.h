@@ -8,8 +8,10 @@
 // file's password check pair is built. The document owns one engine and decides what gets
 // encrypted; the engine only transforms bytes.
 //
-// Every cipher call derives the key afresh from the current password and salt and keeps it
-// as AESKey, so a caller may change password, salt or IV between calls without further steps.
+// Every cipher call uses the key of the current password and salt, kept as AESKey: it is
+// derived again only when the password or the salt has been set (or AESKey set by hand)
+// since it was last derived, so a caller may change password, salt or IV between calls
+// without further steps, and a run of calls with the same ones pays one derivation.
 //
 // Failures are reported by return value: no data (std::nullopt), with a negative cipher
 // status (crypto::CipherStatus) where the call has a status out-parameter. Nothing throws
@@ -98,7 +100,7 @@ public:
     // decryption they are used as given. Unknown option bits, an unknown operation, a null
     // options pointer, a missing or short IV or a salt that is not 8 bytes give
     // kCCParamError. The key argument is ignored: the key always comes from password and
-    // salt, and is stored as AESKey.
+    // salt (derived again only when they changed), and is stored as AESKey.
     std::optional<QByteArray> doCipher(const QByteArray& data, const QByteArray& key,
                                        quint32 operation, quint32* options, qint32* status);
 
@@ -132,10 +134,15 @@ public:
     static std::optional<QString> generateRandom256AsciiString();
 
 private:
+    // Derives AESKey from the current password and salt unless it already is their
+    // derivation; false (and no key) when the library fails.
+    bool deriveAESKeyIfStale();
     void wipeAll();
 
     QString m_password;
     QByteArray m_salt;
     QByteArray m_AESKey;
     QByteArray m_IV;
+    // AESKey is the derivation of the current password and salt (nothing was set since).
+    bool m_keyIsDerived = false;
 };

@@ -221,7 +221,7 @@ TEST(QXCommonCryptoTest, SetPasswordToEncryptStoresPasswordAndDrawsNewParameters
     EXPECT_EQ(engine.AESKey(), QXCommonCrypto::AESKeyForPassword(QStringLiteral("new password"), engine.salt()));
 }
 
-// Every cipher call derives the key from the current password and salt.
+// Every cipher call uses the key of the current password and salt.
 TEST(QXCommonCryptoTest, EachCallDerivesTheKeyFromCurrentPasswordAndSalt)
 {
     const QByteArray plain = pattern(20);
@@ -243,6 +243,21 @@ TEST(QXCommonCryptoTest, EachCallDerivesTheKeyFromCurrentPasswordAndSalt)
     // Nor does the ignored key argument.
     quint32 options = QXCommonCrypto::kCCOptionPKCS7Padding;
     EXPECT_EQ(engine.encrypt(plain, QByteArray(32, 'z'), &options), withFirst);
+
+    // The key is kept between calls, but a key set by hand after a call, a new salt or the
+    // same password set again each count as a change.
+    engine.setAESKey(QByteArray(32, 'k'));
+    EXPECT_EQ(engine.encrypt(plain), withFirst);
+    const QByteArray otherSalt(8, '\x42');
+    engine.setSalt(otherSalt);
+    const auto withOtherSalt = engine.encrypt(plain);
+    ASSERT_TRUE(withOtherSalt);
+    EXPECT_NE(*withOtherSalt, *withFirst);
+    EXPECT_EQ(engine.AESKey(), QXCommonCrypto::AESKeyForPassword(QStringLiteral("first"), otherSalt));
+    engine.setSalt(kSalt);
+    engine.setPassword(QStringLiteral("first"));
+    EXPECT_EQ(engine.encrypt(plain), withFirst);
+    EXPECT_EQ(engine.decrypt(*withFirst), plain);
 }
 
 TEST(QXCommonCryptoTest, WrongSaltOrPasswordNeverGivesTheStoredPlaintext)
