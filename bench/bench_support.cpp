@@ -1,5 +1,7 @@
 #include "bench_support.h"
 
+#include "document/model/record.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,19 +34,19 @@ DictionaryPtr makeRecord(std::uint32_t index, std::uint32_t seed)
     std::mt19937 rng(seed * 2654435761u + index);
     auto r = Dictionary::create();
     r->reserve(13);
-    r->insert("name", text(rng, 6, 30));
-    r->insert("account", text(rng, 5, 20));
-    r->insert("url", QStringLiteral("https://www.") + text(rng, 5, 15) + QStringLiteral(".com/login"));
-    r->insert("userID", text(rng, 5, 20));
-    r->insert("password", text(rng, 8, 24));
-    r->insert("pin", QString::number(rng() % 100000));
-    r->insert("security", text(rng, 0, 16));
-    r->insert("email", text(rng, 5, 12) + QStringLiteral("@example.org"));
-    r->insert("note", text(rng, 0, 120));
-    r->insert("creationDate", Date{600000000.0 + index * 37.25});
-    r->insert("modificationDate", Date{700000000.0 + index * 11.5});
-    r->insert("usageCount", static_cast<std::int64_t>(rng() % 500));
-    r->insert("categoryID", static_cast<std::int64_t>(1 + index % 20));
+    r->insert(RecordKey::name, text(rng, 6, 30));
+    r->insert(RecordKey::account, text(rng, 5, 20));
+    r->insert(RecordKey::url, QStringLiteral("https://www.") + text(rng, 5, 15) + QStringLiteral(".com/login"));
+    r->insert(RecordKey::userID, text(rng, 5, 20));
+    r->insert(RecordKey::password, text(rng, 8, 24));
+    r->insert(RecordKey::pin, QString::number(rng() % 100000));
+    r->insert(RecordKey::security, text(rng, 0, 16));
+    r->insert(RecordKey::email, text(rng, 5, 12) + QStringLiteral("@example.org"));
+    r->insert(RecordKey::note, text(rng, 0, 120));
+    r->insert(RecordKey::creationDate, Date{600000000.0 + index * 37.25});
+    r->insert(RecordKey::modificationDate, Date{700000000.0 + index * 11.5});
+    r->insert(RecordKey::usageCount, static_cast<std::int64_t>(rng() % 500));
+    r->insert(RecordKey::categoryID, static_cast<std::int64_t>(1 + index % 20));
     return r;
 }
 

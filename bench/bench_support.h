@@ -11,7 +11,8 @@
 
 namespace bench {
 
-// A record as a document file holds it: 13 keys, realistic field lengths, deterministic.
+// A record as a document file holds it: 13 keys (one shared string each, as in a document
+// read from a file), realistic field lengths, deterministic.
 DictionaryPtr makeRecord(std::uint32_t index, std::uint32_t seed = 1);
 ArrayPtr makeRecords(std::size_t count, std::uint32_t seed = 1);
 

@@ -86,14 +86,11 @@ void save(std::size_t count, const QString& dir)
         return;
     }
 
-    // The steps of a save on their own: the saved copies and their archives, AES.
-    ArrayPtr records, categories;
+    // The steps of a save on their own: the archives of the parts, AES.
     QByteArray recordsArchive;
     const double archive = best([&] {
-        records = doc.getCopyOfContentArrayForSaveOperation();
-        categories = doc.getCopyOfCategoryArrayForSaveOperation();
-        recordsArchive = KeyedArchiver::archivedData(Value(records));
-        KeyedArchiver::archivedData(Value(categories));
+        recordsArchive = doc.archivedRecordsForSave();
+        doc.archivedCategoriesForSave();
         KeyedArchiver::archivedData(Value(doc.content()->emails()));
     });
     const QByteArray key(32, '\x11'), iv(16, '\x22');
@@ -145,9 +142,8 @@ void open(std::size_t count, const QString& dir)
 
     // The steps of an unlock on their own: unarchiving the parts, AES, relinking.
     const ArrayPtr savedCategories = doc.getCopyOfCategoryArrayForSaveOperation();
-    const QByteArray recordsArchive =
-        KeyedArchiver::archivedData(Value(doc.getCopyOfContentArrayForSaveOperation()));
-    const QByteArray categoriesArchive = KeyedArchiver::archivedData(Value(savedCategories));
+    const QByteArray recordsArchive = doc.archivedRecordsForSave();
+    const QByteArray categoriesArchive = doc.archivedCategoriesForSave();
     const QByteArray emailsArchive = KeyedArchiver::archivedData(Value(doc.content()->emails()));
     std::optional<Value> records;
     const double unarchive = best([&] {
@@ -199,10 +195,10 @@ int main(int argc, char** argv)
                 "unarch.", "derive", "AES", "relink", "outer", "rest", "peak MiB");
     bench::forEachSizeInChild(counts, [&](std::size_t count) { open(count, dir); });
 
-    std::printf("\narchive / unarch.: the keyed archives of the parts (a save with its saved "
-                "copies); derive: the %d key\nderivations (10000 rounds each) of a save or an "
-                "unlock; outer: the file's own archive of the\nencrypted parts; rest: what is "
-                "left (check pair, SHA-1, copies of buffers, freeing).\n",
+    std::printf("\narchive / unarch.: the keyed archives of the parts; derive: the %d key "
+                "derivations (10000 rounds\neach) of a save or an unlock; outer: the file's own "
+                "archive of the encrypted parts; rest: what\nis left (check pair, SHA-1, copies "
+                "of buffers, freeing).\n",
                 kSaveDerivations);
     return 0;
 }

@@ -91,6 +91,10 @@ public:
     ArrayPtr getCopyOfContentArrayForSaveOperation() const;
     // The categories of the content as they are saved: every key but `records`.
     ArrayPtr getCopyOfCategoryArrayForSaveOperation() const;
+    // The keyed archives of those two arrays, made from the content without copying it: the
+    // same bytes as the archives of the copies. Empty when archiving fails.
+    QByteArray archivedRecordsForSave() const;
+    QByteArray archivedCategoriesForSave() const;
 
     // Whether the held encrypted parts open with plainPassword: the check pair matches and
     // every part decrypts to an archive. Nothing changes. A lock asks this before it lets go

@@ -59,6 +59,35 @@ public:
             setError(error, m_error);
             return false;
         }
+        return finish(rootUid, out, error);
+    }
+
+    // The archive of an array of the dictionaries `elements`, each written with the entries
+    // `form` gives, as the archive of an array of such edited copies would be.
+    bool archiveArray(const std::vector<const Dictionary*>& elements,
+                      const KeyedArchiver::DictionaryForm& form, QByteArray* out, QString* error)
+    {
+        m_objects.push_back(m_w.addString(kNull));
+        const std::uint64_t slot = reserveUid();
+        std::vector<plist::Ref> items;
+        items.reserve(elements.size());
+        for (const Dictionary* element : elements) {
+            std::uint64_t child = 0;
+            if (!encodeFormed(*element, form, 1, &child)) {
+                setError(error, m_error);
+                return false;
+            }
+            items.push_back(uidRef(child));
+        }
+        const std::uint64_t cls = cachedClassUid(m_arrayClass, QStringLiteral("NSMutableArray"));
+        m_objects[slot] = m_w.addDictionary({key(kObjects), key(kClass)},
+                                            {m_w.addArray(std::move(items)), uidRef(cls)});
+        return finish(slot, out, error);
+    }
+
+private:
+    bool finish(std::uint64_t rootUid, QByteArray* out, QString* error)
+    {
         const plist::Ref objects = m_w.addArray(std::move(m_objects));
         const plist::Ref top = m_w.addDictionary({m_w.addString(QStringLiteral("root"))},
                                                  {m_w.addUid(rootUid)});
@@ -70,7 +99,6 @@ public:
         return !out->isEmpty();
     }
 
-private:
     plist::BinaryPlistWriter m_w;
     std::vector<plist::Ref> m_objects;                    // by UID
     // Container address -> its UID; kInProgress is set while its children are archived.
@@ -255,6 +283,90 @@ private:
         m_containers.insert(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)), slot);
     }
 
+    // The keys and values of a dictionary being archived, as plist references.
+    struct Entries {
+        explicit Entries(std::size_t n)
+        {
+            keys.reserve(n);
+            values.reserve(n);
+        }
+        std::vector<plist::Ref> keys, values;
+    };
+
+    // A large document is mostly strings that are looked up once each: start fetching their
+    // text, then their table slots, so that the lookups that follow overlap their waits.
+    void prefetchStrings(const Dictionary& d)
+    {
+        for (const auto& entry : d)
+            if (const QString* s = entry.second.stringPtr())
+                __builtin_prefetch(s->constData());
+        for (const auto& entry : d)
+            if (const QString* s = entry.second.stringPtr())
+                m_strings.prefetch(*s);
+    }
+
+    bool addEntry(const QString& key, const Value& item, int depth, Entries& entries)
+    {
+        std::uint64_t keyUid = 0, valueUid = 0;
+        if (!encodeString(key, &keyUid) || !encode(item, depth + 1, &valueUid))
+            return false;
+        entries.keys.push_back(uidRef(keyUid));
+        entries.values.push_back(uidRef(valueUid));
+        return true;
+    }
+
+    void writeDictionary(std::uint64_t slot, Entries entries)
+    {
+        const std::uint64_t cls = cachedClassUid(m_dictionaryClass, QStringLiteral("NSMutableDictionary"));
+        m_objects[slot] = m_w.addDictionary(
+            {key(kKeys), key(kObjects), key(kClass)},
+            {m_w.addArray(std::move(entries.keys)), m_w.addArray(std::move(entries.values)), uidRef(cls)});
+    }
+
+    // A dictionary written with the entries `form` gives: a new object each time, as an edited
+    // copy of it would be.
+    bool encodeFormed(const Dictionary& d, const KeyedArchiver::DictionaryForm& form, int depth,
+                      std::uint64_t* uid)
+    {
+        if (depth > plist::kMaxNestingDepth)
+            return fail(QStringLiteral("the object graph nests too deeply"));
+        const std::uint64_t slot = reserveUid();
+        struct Pending {
+            Archiver* self;
+            int depth;
+            Entries entries;
+            bool ok = true;
+        } pending{this, depth, Entries(d.size() + 1)};
+        prefetchStrings(d);
+        form(d, [p = &pending](const QString& key, const Value& item) {
+            if (p->ok)
+                p->ok = p->self->addEntry(key, item, p->depth, p->entries);
+        });
+        if (!pending.ok)
+            return false;
+        writeDictionary(slot, std::move(pending.entries));
+        *uid = slot;
+        return true;
+    }
+
+    bool encodeString(const QString& s, std::uint64_t* uid)
+    {
+        if (s == kNull) {
+            // A plain "$null" would read back as nil; the mutable-string form keeps it.
+            const plist::Ref dict = m_w.addDictionary(
+                {m_w.addString(kString), m_w.addString(kClass)},
+                {m_w.addString(s), m_w.addUid(knownClassUid(QStringLiteral("NSMutableString")))});
+            *uid = newUid(dict);
+            return true;
+        }
+        if (const std::uint64_t* known = m_strings.findOrInsert(QStringView(s), m_objects.size())) {
+            *uid = *known;
+            return true;
+        }
+        *uid = newUid(m_w.addDistinctString(s));
+        return true;
+    }
+
     bool encode(const Value& v, int depth, std::uint64_t* uid)
     {
         switch (v.type()) {
@@ -284,23 +396,7 @@ private:
             *uid = uniqued(m_reals, bitsOf(d), [&] { return m_w.addReal(d); });
             return true;
         }
-        case Value::Type::String: {
-            const QString& s = *v.stringPtr();
-            if (s == kNull) {
-                // A plain "$null" would read back as nil; the mutable-string form keeps it.
-                const plist::Ref dict = m_w.addDictionary(
-                    {m_w.addString(kString), m_w.addString(kClass)},
-                    {m_w.addString(s), m_w.addUid(knownClassUid(QStringLiteral("NSMutableString")))});
-                *uid = newUid(dict);
-                return true;
-            }
-            if (const std::uint64_t* known = m_strings.findOrInsert(QStringView(s), m_objects.size())) {
-                *uid = *known;
-                return true;
-            }
-            *uid = newUid(m_w.addDistinctString(s));
-            return true;
-        }
+        case Value::Type::String: return encodeString(*v.stringPtr(), uid);
         case Value::Type::Data: *uid = newUid(m_w.addData(*v.dataPtr())); return true;
         case Value::Type::Date: {
             const double t = v.toDate().secondsSince2001;
@@ -355,28 +451,12 @@ private:
             case Entry::Done: *uid = slot; return true;
             case Entry::New: break;
             }
-            std::vector<plist::Ref> keys, values;
-            keys.reserve(d->size());
-            values.reserve(d->size());
-            // A large document is mostly strings that are looked up once each: start fetching
-            // their text, then their table slots, so that the lookups below overlap their waits.
-            for (const auto& entry : *d)
-                if (const QString* s = entry.second.stringPtr())
-                    __builtin_prefetch(s->constData());
-            for (const auto& entry : *d)
-                if (const QString* s = entry.second.stringPtr())
-                    m_strings.prefetch(*s);
-            for (const auto& [key, item] : *d) {
-                std::uint64_t keyUid = 0, valueUid = 0;
-                if (!encode(Value(key), depth + 1, &keyUid) || !encode(item, depth + 1, &valueUid))
+            Entries entries(d->size());
+            prefetchStrings(*d);
+            for (const auto& [key, item] : *d)
+                if (!addEntry(key, item, depth, entries))
                     return false;
-                keys.push_back(uidRef(keyUid));
-                values.push_back(uidRef(valueUid));
-            }
-            const std::uint64_t cls = cachedClassUid(m_dictionaryClass, QStringLiteral("NSMutableDictionary"));
-            m_objects[slot] = m_w.addDictionary(
-                {key(kKeys), key(kObjects), key(kClass)},
-                {m_w.addArray(std::move(keys)), m_w.addArray(std::move(values)), uidRef(cls)});
+            writeDictionary(slot, std::move(entries));
             leave(d.get(), slot);
             *uid = slot;
             return true;
@@ -1087,6 +1167,16 @@ QByteArray KeyedArchiver::archivedData(const Value& root, QString* error)
     Archiver archiver;
     QByteArray out;
     if (!archiver.archive(root, &out, error))
+        return {};
+    return out;
+}
+
+QByteArray KeyedArchiver::archivedData(const std::vector<const Dictionary*>& elements,
+                                       const DictionaryForm& form, QString* error)
+{
+    Archiver archiver;
+    QByteArray out;
+    if (!archiver.archiveArray(elements, form, &out, error))
         return {};
     return out;
 }

@@ -244,11 +244,10 @@ Ref BinaryPlistWriter::addDate(double secondsSince2001)
 
 Ref BinaryPlistWriter::addData(const QByteArray& data)
 {
-    const std::size_t start = m_scalars.size();
-    appendMarker(m_scalars, kMarkerData, static_cast<std::uint64_t>(data.size()));
-    m_scalars.insert(m_scalars.end(), reinterpret_cast<const std::uint8_t*>(data.constData()),
-                     reinterpret_cast<const std::uint8_t*>(data.constData()) + data.size());
-    return finishScalar(start);
+    // Held as a shared reference and copied once, into the finished file: a document's
+    // encrypted parts are most of its size.
+    m_data.push_back(data);
+    return pushObject(kData, m_data.size() - 1, static_cast<std::uint64_t>(data.size()));
 }
 
 Ref BinaryPlistWriter::addString(const QString& s)
@@ -384,6 +383,7 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
         std::uint64_t size = 0;
         switch (o.kind) {
         case kScalar: size = o.length; break;
+        case kData: size = 1 + countExtraBytes(o.length) + o.length; break;
         case kArray: size = 1 + countExtraBytes(o.length) + o.length * refSize; break;
         case kDictionary: size = 1 + countExtraBytes(o.length) + 2 * o.length * refSize; break;
         default:
@@ -413,6 +413,13 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
         table = putBE(table, static_cast<std::uint64_t>(p - base), offsetSize);
         if (o.kind == kScalar) {
             std::memcpy(p, m_scalars.data() + o.offset, o.length);
+            p += o.length;
+            continue;
+        }
+        if (o.kind == kData) {
+            p = putMarker(p, kMarkerData, o.length);
+            if (o.length != 0)
+                std::memcpy(p, m_data[o.offset].constData(), o.length);
             p += o.length;
             continue;
         }

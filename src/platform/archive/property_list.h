@@ -74,9 +74,9 @@ public:
 
 private:
     // Implementation detail; free to change.
-    enum : std::uint8_t { kScalar, kArray, kDictionary, kReserved };
+    enum : std::uint8_t { kScalar, kArray, kDictionary, kReserved, kData };
     struct Object {                      // 16 bytes: there is one per object of the file
-        std::uint64_t offset : 56;       // into m_scalars or m_refs
+        std::uint64_t offset : 56;       // into m_scalars, m_refs or m_data
         std::uint64_t kind : 8;
         std::uint64_t length;            // bytes of a scalar, or items / pairs of a container
     };
@@ -85,6 +85,7 @@ private:
     // passwords among them), so the buffer is wiped whenever it is freed or grows.
     std::vector<std::uint8_t, crypto::WipingAllocator<std::uint8_t>> m_scalars;
     std::vector<Ref> m_refs;             // container references, back to back
+    std::vector<QByteArray> m_data;      // data objects, shared with the caller
     // Written scalars by value.
     StringTable m_strings;
     IntTable m_ints;

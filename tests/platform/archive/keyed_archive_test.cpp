@@ -146,6 +146,63 @@ TEST(KeyedArchive, RefusesWhatCannotBeArchived)
     EXPECT_TRUE(KeyedArchiver::archivedData(deep).isEmpty());
 }
 
+// Archiving elements through a form writes what archiving edited copies of them would, and
+// keeps the refusals of the ordinary path.
+TEST(KeyedArchive, ElementsWrittenThroughAFormMatchTheirEditedCopies)
+{
+    auto shared = Dictionary::create({{"cat_category", "Bank"}});
+    auto first = makeRecord(1);
+    first->insert("category", shared);
+    first->insert("secret", "left out");
+    auto second = makeRecord(2);
+    second->insert("category", shared);
+    // Drops "secret", replaces "usageCount", adds "extra" last.
+    const KeyedArchiver::DictionaryForm form = [](const Dictionary& d,
+                                                  const KeyedArchiver::EntryWriter& write) {
+        for (const auto& [key, value] : d) {
+            if (key == "secret")
+                continue;
+            write(key, key == "usageCount" ? Value(qint64{-1}) : value);
+        }
+        write("extra", true);
+    };
+    const auto editedCopies = [&](const std::vector<const Dictionary*>& elements) {
+        auto copies = Array::create();
+        for (const Dictionary* d : elements) {
+            auto copy = Dictionary::create();
+            form(*d, [&](const QString& key, const Value& value) { copy->insert(key, value); });
+            copies->append(copy);
+        }
+        return KeyedArchiver::archivedData(Value(copies));
+    };
+
+    const std::vector<std::vector<const Dictionary*>> lists = {
+        {}, {first.get()}, {first.get(), second.get()}, {first.get(), second.get(), first.get()}};
+    for (const auto& elements : lists) {
+        SCOPED_TRACE(elements.size());
+        const QByteArray bytes = KeyedArchiver::archivedData(elements, form);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(bytes, editedCopies(elements));
+    }
+
+    // An element that reaches itself, a link and a graph too deep are refused, not looped on.
+    auto cyclic = makeRecord(3);
+    cyclic->insert("self", cyclic);
+    auto linked = makeRecord(4);
+    linked->insert("categoryPtr", Value::linkTo(shared));
+    auto deep = makeRecord(5);
+    Value nested = Value(Array::create());
+    for (int i = 0; i < plist::kMaxNestingDepth + 10; ++i)
+        nested = Value(Array::create({nested}));
+    deep->insert("deep", nested);
+    for (const Dictionary* bad : {cyclic.get(), linked.get(), deep.get()}) {
+        QString error;
+        EXPECT_TRUE(KeyedArchiver::archivedData({first.get(), bad}, form, &error).isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+    }
+    cyclic->remove("self"); // break the cycle so the record is freed
+}
+
 TEST(KeyedArchive, ReadsArchiveWrittenByPlistlib)
 {
     QTemporaryDir dir;
