@@ -1,5 +1,6 @@
-// Times saving (dataOfType) and opening (readFromData + Decript) of generated documents and
-// prints peak memory, with the share of the keyed archive, the key derivations and AES.
+// Times saving (dataOfType) and opening (reading the file, readFromData, Decript) of generated
+// documents and prints peak memory, with the share of the keyed archive, the key derivations
+// and AES.
 //
 //   keymora_bench_document [--write DIR] [count...]     (default: 10000 100000)
 //
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -112,27 +114,36 @@ void save(std::size_t count, const QString& dir)
                 aes, outer, total - archive - derive - aes - outer, peak);
 }
 
-// Reads and unlocks the file save() stored (timed) and prints the open row.
+// Reads and unlocks the file save() stored (timed) and prints the open row. As the program
+// does, the file's bytes are let go of once read into the (locked) document.
 void open(std::size_t count, const QString& dir)
 {
-    QFile in(filePath(dir, count));
-    if (!in.open(QIODevice::ReadOnly)) {
+    const auto readFile = [&]() -> std::optional<QByteArray> {
+        QFile in(filePath(dir, count));
+        if (!in.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return in.readAll();
+    };
+    if (!readFile()) {
         std::printf("%10zu  no file\n", count);
         return;
     }
-    const QByteArray file = in.readAll();
-    in.close();
 
     std::unique_ptr<QXCryptoDoc> opened;
     bool read = false;
     qint32 status = -1;
-    const double total = best([&] {
+    // The document of the previous run is freed outside the clock.
+    double total = 0;
+    for (int i = 0; i < kRepeats; ++i) {
         opened.reset();
-        opened = std::make_unique<QXCryptoDoc>();
-        read = opened->readFromData(file);
-        opened->setPlainPassword(kPassword);
-        status = opened->Decript();
-    });
+        const double run = bench::seconds([&] {
+            opened = std::make_unique<QXCryptoDoc>();
+            read = opened->readFromData(readFile().value_or(QByteArray()));
+            opened->setPlainPassword(kPassword);
+            status = opened->Decript();
+        });
+        total = i == 0 ? run : std::min(total, run);
+    }
     const double peak = bench::peakMemoryMiB();
     QXCryptoDoc& doc = *opened;
     if (!read || status != 0 || doc.content()->records()->size() != count) {
@@ -161,11 +172,14 @@ void open(std::size_t count, const QString& dir)
     const double relink = best([&] {
         QXCryptoDoc::restoreFromSaveOperationContent(records->toArray(), savedCategories);
     });
+    const QByteArray file = readFile().value_or(QByteArray());
     const double outer = best([&] { KeyedUnarchiver::unarchive(file); });
     const double derive = kUnlockDerivations * derivationSeconds();
-    std::printf("%10zu %9s | %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f | %8.1f\n", count, "",
-                total, unarchive, derive, aes, relink, outer,
-                total - unarchive - derive - aes - relink - outer, peak);
+    records.reset();
+    const double freeing = bench::seconds([&] { opened.reset(); });
+    std::printf("%10zu %9s | %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f | %8.1f | %8.3f\n", count,
+                "", total, unarchive, derive, aes, relink, outer,
+                total - unarchive - derive - aes - relink - outer, peak, freeing);
 }
 
 } // namespace
@@ -190,15 +204,15 @@ int main(int argc, char** argv)
                 "archive", "derive", "AES", "outer", "rest", "peak MiB");
     bench::forEachSizeInChild(counts, [&](std::size_t count) { save(count, dir); });
 
-    std::printf("\nOpen (readFromData + Decript), seconds; each size in its own process\n");
-    std::printf("%10s %9s | %8s %8s %8s %8s %8s %8s %8s | %8s\n", "records", "", "total",
-                "unarch.", "derive", "AES", "relink", "outer", "rest", "peak MiB");
+    std::printf("\nOpen (read the file, readFromData, Decript), seconds; each size in its own process\n");
+    std::printf("%10s %9s | %8s %8s %8s %8s %8s %8s %8s | %8s | %8s\n", "records", "", "total",
+                "unarch.", "derive", "AES", "relink", "outer", "rest", "peak MiB", "free");
     bench::forEachSizeInChild(counts, [&](std::size_t count) { open(count, dir); });
 
     std::printf("\narchive / unarch.: the keyed archives of the parts; derive: the %d key "
                 "derivations (10000 rounds\neach) of a save or an unlock; outer: the file's own "
                 "archive of the encrypted parts; rest: what\nis left (check pair, SHA-1, copies "
-                "of buffers, freeing).\n",
+                "of buffers); free: freeing\nthe unlocked document (not in total).\n",
                 kSaveDerivations);
     return 0;
 }

@@ -47,8 +47,8 @@ void DocumentContent::wipeTexts(std::initializer_list<ArrayPtr> roots)
         } else if (const DictionaryPtr d = v->toDictionary()) {
             if (visited.insert(d.get()).second) {
                 held.emplace_back(d);
-                for (const auto& entry : d->entries())
-                    pending.push_back(d->find(entry.first));
+                for (std::size_t i = 0; i < d->size(); ++i)
+                    pending.push_back(&d->valueAt(i));
             }
         }
     }

@@ -586,7 +586,10 @@ private:
     // Scalars read outside decode() (string, data and inline values, keys of foreign objects),
     // by plist object: a long string that many objects refer to is read once and shared.
     QHash<plist::Ref, Value> m_scalars;
-    std::vector<Value> m_values;            // UID -> decoded value
+    // UID -> 1 + its index in m_cached once decoded and kept (Done), else 0. Most UIDs are met
+    // once and never kept, so a UID costs four bytes here rather than a whole Value.
+    std::vector<std::uint32_t> m_cachedIndex;
+    std::vector<Value> m_cached;
     std::vector<State> m_state;
     std::vector<std::int8_t> m_keyCodes;    // plist ref -> KeyCode
     QHash<std::uint64_t, std::pair<QString, QStringList>> m_classes;
@@ -738,7 +741,7 @@ private:
         if (objects.kind != Kind::Array)
             return fail(QStringLiteral("$objects is not an array"));
         m_objectRefs = std::move(objects.refs);
-        m_values.assign(m_objectRefs.size(), Value());
+        m_cachedIndex.assign(m_objectRefs.size(), 0);
         m_state.assign(m_objectRefs.size(), Unvisited);
         findSameObjects();
 
@@ -884,7 +887,7 @@ private:
         uid = sameObject(uid);
         const State state = m_state[uid];
         switch (state) {
-        case Done: *out = m_values[uid]; return true;
+        case Done: *out = m_cached[m_cachedIndex[uid] - 1]; return true;
         case InProgress: return fail(QStringLiteral("the archive has a cycle"));
         case Unvisited:
         case SeenOnce: break;
@@ -905,7 +908,8 @@ private:
             *out = std::move(v);
             return true;
         }
-        m_values[uid] = v;
+        m_cached.push_back(v);
+        m_cachedIndex[uid] = static_cast<std::uint32_t>(m_cached.size());
         m_state[uid] = Done;
         *out = std::move(v);
         return true;

@@ -353,9 +353,15 @@ std::ptrdiff_t Dictionary::indexOf(const QString& key) const
         auto it = m_index.constFind(key);
         return it == m_index.constEnd() ? -1 : static_cast<std::ptrdiff_t>(*it);
     }
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].first == key)
+    // Keys are mostly shared strings (a file's key read once, the model's key names), so the
+    // same buffer is tried first.
+    const QChar* const data = key.constData();
+    const qsizetype size = key.size();
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const QString& k = m_entries[i].first;
+        if (k.size() == size && (k.constData() == data || k == key))
             return static_cast<std::ptrdiff_t>(i);
+    }
     return -1;
 }
 

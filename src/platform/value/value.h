@@ -222,6 +222,8 @@ public:
 
     QStringList keys() const;
     const std::vector<Entry>& entries() const { return m_entries; }
+    // The value of the i-th entry, to change in place (its key stays).
+    Value& valueAt(std::size_t i) { return m_entries.at(i).second; }
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }
 
