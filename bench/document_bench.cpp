@@ -76,7 +76,10 @@ void save(std::size_t count, const QString& dir)
         return;
     }
     std::optional<QByteArray> file;
-    const double total = best([&] { file = doc.dataOfType(); });
+    const double total = best([&] {
+        file.reset(); // the previous run's file is not held through the next
+        file = doc.dataOfType();
+    });
     const double peak = bench::peakMemoryMiB();
     if (!file) {
         std::printf("%10zu  save FAILED\n", count);
@@ -100,6 +103,8 @@ void save(std::size_t count, const QString& dir)
         crypto::aes256Cbc(crypto::CipherDirection::Encrypt, key, iv, recordsArchive,
                           crypto::Padding::Pkcs7);
     });
+    // A save lets go of the parts it wrote; encrypting as a lock does holds them again.
+    doc.encryptData();
     const double outer = best([&] {
         auto root = Dictionary::create({{"appversion", quint64{40300}},
                                         {"dataArrayData", doc.encryptedForm().records},

@@ -286,8 +286,12 @@ std::optional<QByteArray> QXCryptoDoc::dataOfType(const QString& typeName)
         root->insert(kIOSPlatformDictionary, m_myiOSPlatformDictionary);
 
     QByteArray bytes = KeyedArchiver::archivedData(Value(root));
+    root.reset();
     if (bytes.isEmpty())
         return std::nullopt;
+    // While unlocked the content is what counts: the parts are in the file now, and a lock
+    // encrypts anew. Holding them would keep a second copy of the file until the next save.
+    m_encrypted.clearParts();
     return bytes;
 }
 

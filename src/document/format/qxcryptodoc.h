@@ -77,7 +77,8 @@ public:
     // without a password, or when any step fails (random draw, encryption, archive). A
     // document never yields a file that lacks a part or the check pair. Every call draws a
     // new salt and IV, so the bytes change even when the content did not. The type name is
-    // not used.
+    // not used. The encrypted parts made for the file are not kept (the salt, IV and check
+    // pair are).
     std::optional<QByteArray> dataOfType(const QString& typeName = QString());
 
     // Encrypts the unlocked content into the four held parts with the document's engine (a new

@@ -440,6 +440,30 @@ TEST(QXCryptoDocTest, EachSaveWritesTheContentOfItsMoment)
     EXPECT_EQ(again->value("categoryPtr").toDictionary()->value("cat_uniqueID"), Value(qint64{2}));
 }
 
+// A save keeps no copy of the parts it wrote; the salt, IV and check pair stay, so that a
+// lock afterwards encrypts under them and its parts open.
+TEST(QXCryptoDocTest, SaveLetsGoOfThePartsItWrote)
+{
+    QXCryptoDoc doc;
+    fill(doc);
+    const QByteArray file = savedFile(doc);
+    ASSERT_FALSE(file.isEmpty());
+    const EncryptedForm& held = doc.encryptedForm();
+    EXPECT_TRUE(held.records.isEmpty());
+    EXPECT_TRUE(held.categories.isEmpty());
+    EXPECT_TRUE(held.emails.isEmpty());
+    EXPECT_TRUE(held.creationDate.isEmpty());
+    const EncryptedForm written = EncryptedForm::read(rootOf(file));
+    EXPECT_EQ(held.salt, written.salt);
+    EXPECT_EQ(held.iv, written.iv);
+    EXPECT_EQ(held.rc, written.rc);
+
+    ASSERT_TRUE(doc.encryptData());
+    EXPECT_TRUE(doc.encryptedForm().isComplete());
+    EXPECT_EQ(doc.encryptedForm().salt, written.salt);
+    EXPECT_TRUE(doc.verifyEncryptedForm());
+}
+
 // ------------------------------------------------------------------ versions
 
 TEST(QXCryptoDocTest, VersionsReadWithTheirTextsAndUnlockByGeneration)
