@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -305,10 +306,36 @@ private:
                 m_strings.prefetch(*s);
     }
 
+    // The UIDs of dictionary keys by their buffer: the keys of a document's records are a
+    // dozen strings shared by every record, so a key is looked up by its text once and then
+    // recognised by address. The graph is not changed while it is archived, so an address
+    // keeps its text.
+    struct KeySlot {
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        std::uint64_t uid = 0;
+    };
+    std::array<KeySlot, 64> m_keySlots{};
+
+    bool encodeKey(const QString& key, std::uint64_t* uid)
+    {
+        KeySlot& slot = m_keySlots[(reinterpret_cast<std::uintptr_t>(key.constData()) >> 4) % 64];
+        if (slot.data == key.constData() && slot.size == key.size()) {
+            *uid = slot.uid;
+            return true;
+        }
+        if (!encodeString(key, uid))
+            return false;
+        // "$null" is written as a new object each time, so it is never recognised by address.
+        if (key != kNull)
+            slot = KeySlot{key.constData(), key.size(), *uid};
+        return true;
+    }
+
     bool addEntry(const QString& key, const Value& item, int depth, Entries& entries)
     {
         std::uint64_t keyUid = 0, valueUid = 0;
-        if (!encodeString(key, &keyUid) || !encode(item, depth + 1, &valueUid))
+        if (!encodeKey(key, &keyUid) || !encode(item, depth + 1, &valueUid))
             return false;
         entries.keys.push_back(uidRef(keyUid));
         entries.values.push_back(uidRef(valueUid));

@@ -27,7 +27,8 @@ public:
     // Receives the entries a dictionary is archived with, one at a time, in order.
     using EntryWriter = std::function<void(const QString& key, const Value& value)>;
     // Gives the entries `d` is archived with (its own, some left out, some replaced) through
-    // `write`; it must not change the graph being archived.
+    // `write`; it must not change the graph being archived. The strings it writes (keys and
+    // values) must outlive the archiving: entries of the graph, or constants.
     using DictionaryForm = std::function<void(const Dictionary& d, const EntryWriter& write)>;
 
     // The archive of an array of `elements`, each written with the entries `form` gives: the

@@ -156,7 +156,9 @@ TEST(KeyedArchive, ElementsWrittenThroughAFormMatchTheirEditedCopies)
     first->insert("secret", "left out");
     auto second = makeRecord(2);
     second->insert("category", shared);
-    // Drops "secret", replaces "usageCount", adds "extra" last.
+    // Drops "secret", replaces "usageCount", adds "extra" last (a constant: what a form writes
+    // outlives the archiving).
+    static const QString extra = QStringLiteral("extra");
     const KeyedArchiver::DictionaryForm form = [](const Dictionary& d,
                                                   const KeyedArchiver::EntryWriter& write) {
         for (const auto& [key, value] : d) {
@@ -164,7 +166,7 @@ TEST(KeyedArchive, ElementsWrittenThroughAFormMatchTheirEditedCopies)
                 continue;
             write(key, key == "usageCount" ? Value(qint64{-1}) : value);
         }
-        write("extra", true);
+        write(extra, true);
     };
     const auto editedCopies = [&](const std::vector<const Dictionary*>& elements) {
         auto copies = Array::create();
