@@ -619,7 +619,14 @@ private:
     std::vector<Value> m_cached;
     std::vector<State> m_state;
     std::vector<std::int8_t> m_keyCodes;    // plist ref -> KeyCode
-    QHash<std::uint64_t, std::pair<QString, QStringList>> m_classes;
+    // The classes met, by UID, with the kind of value each decodes to.
+    enum class ClassKind { Dictionary, Array, String, Data, Date, Value, Other };
+    struct ClassInfo {
+        QString name;
+        QStringList chain;
+        ClassKind kind = ClassKind::Other;
+    };
+    std::unordered_map<std::uint64_t, ClassInfo> m_classes; // node-based: entries stay put
     QString m_error;
 
     bool fail(const QString& message)
@@ -824,6 +831,7 @@ private:
         return true;
     }
 
+    // Appends the UIDs of a list of references to *out.
     bool uidList(plist::Ref ref, std::vector<std::uint64_t>* out)
     {
         Scratch objScratch(m_pool);
@@ -832,8 +840,7 @@ private:
             return false;
         if (obj.kind != Kind::Array && obj.kind != Kind::Set)
             return fail(QStringLiteral("a list of references is not an array"));
-        out->clear();
-        out->reserve(obj.refs.size());
+        out->reserve(out->size() + obj.refs.size());
         for (plist::Ref r : obj.refs) {
             std::uint64_t uid = 0;
             if (!uidAt(r, &uid))
@@ -843,13 +850,37 @@ private:
         return true;
     }
 
-    bool classOf(std::uint64_t uid, QString* name, QStringList* chain)
+    static ClassKind classKind(const QString& name)
     {
-        if (auto it = m_classes.constFind(uid); it != m_classes.constEnd()) {
-            *name = it->first;
-            *chain = it->second;
-            return true;
-        }
+        if (name == QLatin1String("NSMutableDictionary") || name == QLatin1String("NSDictionary"))
+            return ClassKind::Dictionary;
+        if (name == QLatin1String("NSMutableArray") || name == QLatin1String("NSArray"))
+            return ClassKind::Array;
+        if (name == QLatin1String("NSMutableString") || name == QLatin1String("NSString"))
+            return ClassKind::String;
+        if (name == QLatin1String("NSMutableData") || name == QLatin1String("NSData"))
+            return ClassKind::Data;
+        if (name == QLatin1String("NSDate"))
+            return ClassKind::Date;
+        if (name == QLatin1String("NSValue"))
+            return ClassKind::Value;
+        return ClassKind::Other;
+    }
+
+    // The class object of `uid`, read once; null (with the error set) when it is malformed.
+    const ClassInfo* classOf(std::uint64_t uid)
+    {
+        if (auto it = m_classes.find(uid); it != m_classes.end())
+            return &it->second;
+        ClassInfo info;
+        if (!readClass(uid, &info.name, &info.chain))
+            return nullptr;
+        info.kind = classKind(info.name);
+        return &m_classes.emplace(uid, std::move(info)).first->second;
+    }
+
+    bool readClass(std::uint64_t uid, QString* name, QStringList* chain)
+    {
         Scratch objScratch(m_pool);
         Reader::Object& obj = *objScratch;
         if (!readObject(m_objectRefs[uid], obj))
@@ -884,11 +915,11 @@ private:
         }
         if (!haveName)
             return fail(QStringLiteral("a class has no $classname"));
-        m_classes.insert(uid, {*name, *chain});
         return true;
     }
 
-    bool scalar(const Reader::Object& obj, Value* out)
+    // The value of a scalar object; its text or bytes are moved out of `obj`.
+    bool scalar(Reader::Object& obj, Value* out)
     {
         switch (obj.kind) {
         case Kind::Bool: *out = Value(obj.boolValue); return true;
@@ -897,8 +928,8 @@ private:
             return true;
         case Kind::Real: *out = Value(obj.realValue); return true;
         case Kind::Date: *out = Value(Date{obj.realValue}); return true;
-        case Kind::Data: *out = Value(obj.data); return true;
-        case Kind::String: *out = Value(obj.string); return true;
+        case Kind::Data: *out = Value(std::move(obj.data)); return true;
+        case Kind::String: *out = Value(std::move(obj.string)); return true;
         default: return false;
         }
     }
@@ -976,12 +1007,11 @@ private:
         classUid = sameObject(classUid);
         if (m_state[classUid] == InProgress)
             return fail(QStringLiteral("an object is its own class"));
-        QString name;
-        QStringList chain;
-        if (!classOf(classUid, &name, &chain))
+        const ClassInfo* cls = classOf(classUid);
+        if (!cls)
             return false;
 
-        if (name == QLatin1String("NSMutableDictionary") || name == QLatin1String("NSDictionary")) {
+        if (cls->kind == ClassKind::Dictionary) {
             if (keysRef && objectsRef) {
                 bool notStringKeys = false;
                 if (!decodeDictionary(*keysRef, *objectsRef, depth, out, &notStringKeys))
@@ -992,14 +1022,14 @@ private:
                 *out = Value(Dictionary::create());
                 return true;
             }
-        } else if (name == QLatin1String("NSMutableArray") || name == QLatin1String("NSArray")) {
+        } else if (cls->kind == ClassKind::Array) {
             if (objectsRef)
                 return decodeArray(*objectsRef, depth, out);
             if (obj.count == 1) {
                 *out = Value(Array::create());
                 return true;
             }
-        } else if (name == QLatin1String("NSMutableString") || name == QLatin1String("NSString")) {
+        } else if (cls->kind == ClassKind::String) {
             Value s;
             Kind kind = Kind::Null;
             if (stringRef) {
@@ -1022,7 +1052,7 @@ private:
                 }
             }
             return fail(QStringLiteral("a string object holds no string"));
-        } else if (name == QLatin1String("NSMutableData") || name == QLatin1String("NSData")) {
+        } else if (cls->kind == ClassKind::Data) {
             Value d;
             Kind kind = Kind::Null;
             if (dataRef) {
@@ -1034,7 +1064,7 @@ private:
                 }
             }
             return fail(QStringLiteral("a data object holds no data"));
-        } else if (name == QLatin1String("NSDate")) {
+        } else if (cls->kind == ClassKind::Date) {
             Scratch tScratch(m_pool);
             Reader::Object& t = *tScratch;
             if (timeRef) {
@@ -1050,7 +1080,7 @@ private:
                 }
             }
             return fail(QStringLiteral("a date object holds no time"));
-        } else if (name == QLatin1String("NSValue") && specialRef && rectRef && obj.count == 3) {
+        } else if (cls->kind == ClassKind::Value && specialRef && rectRef && obj.count == 3) {
             Scratch specialScratch(m_pool), textScratch(m_pool);
             Reader::Object& special = *specialScratch;
             Reader::Object& text = *textScratch;
@@ -1065,34 +1095,67 @@ private:
                 }
             }
         }
-        return decodeOpaque(obj, name, chain, depth, out);
+        return decodeOpaque(obj, cls->name, cls->chain, depth, out);
+    }
+
+    // The UIDs of the containers being decoded, one run per container on a stack, so that a
+    // container allocates no list of its own. Runs are read by index: decoding an item may
+    // grow the stack.
+    std::vector<std::uint64_t> m_uidStack;
+
+    // Drops a container's run from the stack, whichever way its decoding ends.
+    struct StackRun {
+        std::vector<std::uint64_t>& stack;
+        std::size_t base;
+        ~StackRun() { stack.resize(base); }
+    };
+
+    // The text of a key already decoded and kept, without copying it; null when it has not
+    // been kept (it is then decoded as any object).
+    const QString* keptString(std::uint64_t uid, int depth) const
+    {
+        if (uid == 0 || depth > plist::kMaxNestingDepth)
+            return nullptr;
+        uid = sameObject(uid);
+        if (m_state[uid] != Done)
+            return nullptr;
+        return m_cached[m_cachedIndex[uid] - 1].stringPtr();
     }
 
     bool decodeDictionary(plist::Ref keysRef, plist::Ref objectsRef, int depth, Value* out,
                           bool* notStringKeys)
     {
-        std::vector<std::uint64_t> keys, values;
-        if (!uidList(keysRef, &keys) || !uidList(objectsRef, &values))
+        const StackRun run{m_uidStack, m_uidStack.size()};
+        if (!uidList(keysRef, &m_uidStack))
             return false;
-        if (keys.size() != values.size())
+        const std::size_t count = m_uidStack.size() - run.base;
+        if (!uidList(objectsRef, &m_uidStack))
+            return false;
+        if (m_uidStack.size() - run.base != 2 * count)
             return fail(QStringLiteral("a dictionary has %1 keys and %2 objects")
-                            .arg(keys.size())
-                            .arg(values.size()));
+                            .arg(count)
+                            .arg(m_uidStack.size() - run.base - count));
         auto dict = Dictionary::create();
-        dict->reserve(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            Value key;
-            if (!decode(keys[i], depth + 1, &key))
-                return false;
-            if (!key.isString()) {
-                // Kept as it was read: our dictionaries are keyed by strings only.
-                *notStringKeys = true;
-                return true;
+        dict->reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t keyUid = m_uidStack[run.base + i];
+            Value decodedKey;
+            const bool kept = keptString(keyUid, depth + 1) != nullptr;
+            if (!kept) {
+                if (!decode(keyUid, depth + 1, &decodedKey))
+                    return false;
+                if (!decodedKey.isString()) {
+                    // Kept as it was read: our dictionaries are keyed by strings only.
+                    *notStringKeys = true;
+                    return true;
+                }
             }
             Value item;
-            if (!decode(values[i], depth + 1, &item))
+            if (!decode(m_uidStack[run.base + count + i], depth + 1, &item))
                 return false;
-            dict->insert(*key.stringPtr(), std::move(item));
+            // Looked up again: decoding the item may have moved the kept values.
+            dict->insert(kept ? *keptString(keyUid, depth + 1) : *decodedKey.stringPtr(),
+                         std::move(item));
         }
         *out = Value(dict);
         return true;
@@ -1100,14 +1163,15 @@ private:
 
     bool decodeArray(plist::Ref objectsRef, int depth, Value* out)
     {
-        std::vector<std::uint64_t> items;
-        if (!uidList(objectsRef, &items))
+        const StackRun run{m_uidStack, m_uidStack.size()};
+        if (!uidList(objectsRef, &m_uidStack))
             return false;
+        const std::size_t count = m_uidStack.size() - run.base;
         auto array = Array::create();
-        array->reserve(items.size());
-        for (std::uint64_t uid : items) {
+        array->reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             Value item;
-            if (!decode(uid, depth + 1, &item))
+            if (!decode(m_uidStack[run.base + i], depth + 1, &item))
                 return false;
             array->append(std::move(item));
         }

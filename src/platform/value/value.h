@@ -103,6 +103,7 @@ public:
     Value(QString&& s) : m_data(std::move(s)) {}
     Value(const char* s) : m_data(QString::fromUtf8(s)) {}
     Value(const QByteArray& d) : m_data(d) {}
+    Value(QByteArray&& d) : m_data(std::move(d)) {}
     Value(const Date& d) : m_data(d) {}
     Value(const Rect& r) : m_data(r) {}
     Value(ArrayPtr a);
