@@ -1122,6 +1122,36 @@ private:
         return m_cached[m_cachedIndex[uid] - 1].stringPtr();
     }
 
+    // Dictionaries decoded lately, by the UIDs of their keys: one with the same key UIDs in
+    // the same order takes their key list rather than building its own.
+    struct KeyTemplate {
+        std::vector<std::uint64_t> keyUids;
+        DictionaryPtr dictionary;
+    };
+    std::array<KeyTemplate, 4> m_keyTemplates;
+    std::size_t m_nextKeyTemplate = 0;
+
+    const Dictionary* keyTemplate(std::size_t base, std::size_t count) const
+    {
+        for (const KeyTemplate& t : m_keyTemplates)
+            if (t.keyUids.size() == count &&
+                std::equal(t.keyUids.begin(), t.keyUids.end(), m_uidStack.begin() + base))
+                return t.dictionary.get();
+        return nullptr;
+    }
+
+    // Values decoded for the keys of `like`, which are the same key objects in the same order.
+    bool decodeLike(const Dictionary& like, std::size_t base, std::size_t count, int depth,
+                    Value* out)
+    {
+        std::vector<Value> values(count);
+        for (std::size_t i = 0; i < count; ++i)
+            if (!decode(m_uidStack[base + count + i], depth + 1, &values[i]))
+                return false;
+        *out = Value(Dictionary::createWithKeysOf(like, std::move(values)));
+        return true;
+    }
+
     bool decodeDictionary(plist::Ref keysRef, plist::Ref objectsRef, int depth, Value* out,
                           bool* notStringKeys)
     {
@@ -1135,6 +1165,10 @@ private:
             return fail(QStringLiteral("a dictionary has %1 keys and %2 objects")
                             .arg(count)
                             .arg(m_uidStack.size() - run.base - count));
+        if (depth < plist::kMaxNestingDepth) {
+            if (const Dictionary* like = keyTemplate(run.base, count))
+                return decodeLike(*like, run.base, count, depth, out);
+        }
         auto dict = Dictionary::create();
         dict->reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -1156,6 +1190,12 @@ private:
             // Looked up again: decoding the item may have moved the kept values.
             dict->insert(kept ? *keptString(keyUid, depth + 1) : *decodedKey.stringPtr(),
                          std::move(item));
+        }
+        // Keys that were all distinct strings: later dictionaries of the same keys share them.
+        if (count > 0 && dict->size() == count) {
+            KeyTemplate& t = m_keyTemplates[m_nextKeyTemplate++ % m_keyTemplates.size()];
+            t.keyUids.assign(m_uidStack.begin() + run.base, m_uidStack.begin() + run.base + count);
+            t.dictionary = dict;
         }
         *out = Value(dict);
         return true;

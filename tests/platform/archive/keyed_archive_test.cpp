@@ -205,6 +205,35 @@ TEST(KeyedArchive, ElementsWrittenThroughAFormMatchTheirEditedCopies)
     cyclic->remove("self"); // break the cycle so the record is freed
 }
 
+// Dictionaries read with the same keys in the same order share one key list; others read as
+// they were written.
+TEST(KeyedArchive, DictionariesOfTheSameKeysShareTheirKeyList)
+{
+    const auto dict = [](std::initializer_list<Dictionary::Entry> entries) {
+        return Value(Dictionary::create(entries));
+    };
+    const ArrayPtr written = Array::create({
+        dict({{"a", 1}, {"b", "x"}}),
+        dict({{"a", 2}, {"b", "y"}}),
+        dict({{"b", 3}, {"a", "z"}}),
+        dict({{"a", 4}, {"b", "w"}, {"c", true}}),
+        dict({{"a", 5}}),
+        dict({{"a", 6}, {"b", Value(Array::create({dict({{"a", 7}, {"b", "nested"}})}))}}),
+        dict({}),
+        dict({{"a", 8}, {"b", "v"}}),
+    });
+    const std::optional<Value> read = KeyedUnarchiver::unarchive(KeyedArchiver::archivedData(Value(written)));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, Value(written));
+    const ArrayPtr items = read->toArray();
+    const auto at = [&](std::size_t i) { return items->at(i).toDictionary(); };
+    for (const std::size_t same : {1, 5, 7})
+        EXPECT_TRUE(at(0)->sharesKeysWith(*at(same))) << same;
+    EXPECT_TRUE(at(0)->sharesKeysWith(*at(5)->value("b").toArray()->at(0).toDictionary()));
+    for (const std::size_t other : {2, 3, 4, 6})
+        EXPECT_FALSE(at(0)->sharesKeysWith(*at(other))) << other;
+}
+
 TEST(KeyedArchive, ReadsArchiveWrittenByPlistlib)
 {
     QTemporaryDir dir;
