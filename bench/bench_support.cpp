@@ -2,6 +2,9 @@
 
 #include "document/model/record.h"
 
+#include <QFile>
+
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,9 +57,32 @@ ArrayPtr makeRecords(std::size_t count, std::uint32_t seed)
 {
     auto a = Array::create();
     a->reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        a->append(makeRecord(static_cast<std::uint32_t>(i), seed));
+    DictionaryPtr first;
+    for (std::size_t i = 0; i < count; ++i) {
+        DictionaryPtr r = makeRecord(static_cast<std::uint32_t>(i), seed);
+        // As in a document read from a file, records of the same keys share one key list.
+        if (first) {
+            std::vector<Value> values;
+            values.reserve(r->size());
+            for (const auto& entry : *r)
+                values.push_back(entry.second);
+            r = Dictionary::createWithKeysOf(*first, std::move(values));
+        } else {
+            first = r;
+        }
+        a->append(std::move(r));
+    }
     return a;
+}
+
+void resetPeakMemory()
+{
+    // What was freed before (while generating) is given back first, so that the peak starts
+    // from what is in use.
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 double seconds(const std::function<void()>& f)
@@ -68,6 +94,13 @@ double seconds(const std::function<void()>& f)
 
 double peakMemoryMiB()
 {
+    // The high-water mark of /proc, which resetPeakMemory() can lower; getrusage's cannot be.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux

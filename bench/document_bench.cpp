@@ -76,6 +76,8 @@ void save(std::size_t count, const QString& dir)
         return;
     }
     std::optional<QByteArray> file;
+    // The peak of the saves, with the document in memory (not that of generating it).
+    bench::resetPeakMemory();
     const double total = best([&] {
         file.reset(); // the previous run's file is not held through the next
         file = doc.dataOfType();
@@ -217,7 +219,9 @@ int main(int argc, char** argv)
     std::printf("\narchive / unarch.: the keyed archives of the parts; derive: the %d key "
                 "derivations (10000 rounds\neach) of a save or an unlock; outer: the file's own "
                 "archive of the encrypted parts; rest: what\nis left (check pair, SHA-1, copies "
-                "of buffers); free: freeing\nthe unlocked document (not in total).\n",
+                "of buffers); free: freeing\nthe unlocked document (not in total). Peak: the process's "
+                "resident memory at most, for a save\nfrom the first timed save on (the generated "
+                "document resident), for an open from the start.\n",
                 kSaveDerivations);
     return 0;
 }

@@ -126,8 +126,18 @@ std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QBy
         return std::nullopt;
     }
 
-    QByteArray buffer(input.size() + 2 * kAesBlockLength, '\0');
-    WipeOnExit<QByteArray> wipeBuffer(buffer);
+    // The result is made in place: no copy of a large part is ever made. Its few bytes of
+    // slack stay inside the allocation, which wiping the result covers whole.
+    QByteArray buffer(input.size() + 2 * kAesBlockLength, Qt::Uninitialized);
+    struct WipeUnlessKept {
+        QByteArray& buffer;
+        bool kept = false;
+        ~WipeUnlessKept()
+        {
+            if (!kept)
+                secureWipe(buffer);
+        }
+    } wipeBuffer{buffer};
     auto* out = reinterpret_cast<unsigned char*>(buffer.data());
     qsizetype produced = 0;
     for (qsizetype offset = 0; offset < input.size(); offset += kCipherChunk) {
@@ -149,8 +159,9 @@ std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QBy
     produced += finalMoved;
 
     setStatus(status, kCCSuccess);
-    // A copy of exactly the result; the working buffer (with any slack) is wiped on return.
-    return QByteArray(buffer.constData(), produced);
+    buffer.resize(produced); // shrinking keeps the allocation
+    wipeBuffer.kept = true;
+    return std::move(buffer);
 }
 
 std::optional<QByteArray> aes256Cbc(CipherDirection direction, QByteArrayView key,
