@@ -139,8 +139,11 @@ void open(std::size_t count, const QString& dir)
     std::unique_ptr<QXCryptoDoc> opened;
     bool read = false;
     qint32 status = -1;
-    // The document of the previous run is freed outside the clock.
+    // The document of the previous run is freed outside the clock. The peak is that of the
+    // first run, as a process that opens one document has it: later runs reuse what the
+    // allocator kept of the earlier ones, more or less well.
     double total = 0;
+    double peak = 0;
     for (int i = 0; i < kRepeats; ++i) {
         opened.reset();
         const double run = bench::seconds([&] {
@@ -150,8 +153,9 @@ void open(std::size_t count, const QString& dir)
             status = opened->Decript();
         });
         total = i == 0 ? run : std::min(total, run);
+        if (i == 0)
+            peak = bench::peakMemoryMiB();
     }
-    const double peak = bench::peakMemoryMiB();
     QXCryptoDoc& doc = *opened;
     if (!read || status != 0 || doc.content()->records()->size() != count) {
         std::printf("%10zu  open FAILED (status %d)\n", count, status);
@@ -221,7 +225,7 @@ int main(int argc, char** argv)
                 "archive of the encrypted parts; rest: what\nis left (check pair, SHA-1, copies "
                 "of buffers); free: freeing\nthe unlocked document (not in total). Peak: the process's "
                 "resident memory at most, for a save\nfrom the first timed save on (the generated "
-                "document resident), for an open from the start.\n",
+                "document resident), for an open that of a first open.\n",
                 kSaveDerivations);
     return 0;
 }

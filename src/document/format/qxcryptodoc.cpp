@@ -420,12 +420,7 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
         return kDecriptSuccess;
     };
 
-    Value recordsRoot, categoriesRoot, emailsRoot, dateRoot;
-    if (const qint32 s = readPart(m_encrypted.records, &recordsRoot))
-        return s;
-    const std::optional<ArrayPtr> records = dictionariesOf(recordsRoot);
-    if (!records)
-        return kDecriptDamagedPart;
+    Value categoriesRoot, emailsRoot, dateRoot;
     if (const qint32 s = readPart(m_encrypted.categories, &categoriesRoot))
         return s;
     const std::optional<ArrayPtr> categories = dictionariesOf(categoriesRoot);
@@ -438,6 +433,26 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
         return kDecriptDamagedPart;
     if (const qint32 s = readPart(m_encrypted.creationDate, &dateRoot))
         return s;
+
+    // The records come last: they are most of a large document, and their encrypted part is
+    // let go of while its plaintext is read, so that the part, the plaintext and the records
+    // read from it are never all held at once. Should the plaintext hold no records, the part
+    // is made again from it: the same key, IV and padding give back the same bytes.
+    std::optional<ArrayPtr> records;
+    {
+        std::optional<QByteArray> plain = engine->decrypt(m_encrypted.records, &status);
+        if (!plain)
+            return failedStatus(status);
+        crypto::WipeOnExit<QByteArray> wipePlain(*plain);
+        m_encrypted.records = QByteArray();
+        if (const std::optional<Value> recordsRoot = KeyedUnarchiver::unarchive(*plain))
+            records = dictionariesOf(*recordsRoot);
+        if (!records) {
+            std::optional<QByteArray> again = engine->encrypt(*plain);
+            m_encrypted.records = again ? std::move(*again) : QByteArray();
+            return kDecriptDamagedPart;
+        }
+    }
 
     restoreFromSaveOperationContent(*records, *categories);
     if (m_docVersionRapresentation == kFirstAESFormatVersion) {

@@ -670,6 +670,12 @@ TEST(QXCryptoDocTest, DamagedFilesFailCleanlyAndLeaveTheDocumentIntact)
         {"part holding no archive",
          replace("emailArrayData", encryptLikeTheFile("plain text, no archive")), "secret-1", true,
          damaged},
+        // The records part is let go of while it is read, and made again when it fails.
+        {"records part holding no archive",
+         replace("dataArrayData", encryptLikeTheFile("plain text, no archive")), "secret-1", true,
+         damaged},
+        {"records part with a UID out of range", replace("dataArrayData", encryptLikeTheFile(badUid)),
+         "secret-1", true, damaged},
         {"part with a UID out of range", replace("catArrayData", encryptLikeTheFile(badUid)),
          "secret-1", true, damaged},
         {"part holding a dictionary where a list belongs",
