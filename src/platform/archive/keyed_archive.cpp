@@ -284,15 +284,15 @@ private:
         m_containers.insert(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)), slot);
     }
 
-    // The keys and values of a dictionary being archived, as plist references.
+    // The keys and values of the dictionaries being archived, as plist references: one run
+    // per open dictionary on two stacks, so that a dictionary allocates no lists of its own.
+    // A nested dictionary's run is pushed and popped between two entries of its parent.
+    std::vector<plist::Ref> m_keyStack, m_valueStack;
+
     struct Entries {
-        explicit Entries(std::size_t n)
-        {
-            keys.reserve(n);
-            values.reserve(n);
-        }
-        std::vector<plist::Ref> keys, values;
+        std::size_t base; // where the dictionary's run starts on both stacks
     };
+    Entries openEntries() { return Entries{m_keyStack.size()}; }
 
     // A large document is mostly strings that are looked up once each: start fetching their
     // text, then their table slots, so that the lookups that follow overlap their waits.
@@ -332,22 +332,28 @@ private:
         return true;
     }
 
-    bool addEntry(const QString& key, const Value& item, int depth, Entries& entries)
+    bool addEntry(const QString& key, const Value& item, int depth)
     {
         std::uint64_t keyUid = 0, valueUid = 0;
         if (!encodeKey(key, &keyUid) || !encode(item, depth + 1, &valueUid))
             return false;
-        entries.keys.push_back(uidRef(keyUid));
-        entries.values.push_back(uidRef(valueUid));
+        m_keyStack.push_back(uidRef(keyUid));
+        m_valueStack.push_back(uidRef(valueUid));
         return true;
     }
 
     void writeDictionary(std::uint64_t slot, Entries entries)
     {
-        const std::uint64_t cls = cachedClassUid(m_dictionaryClass, QStringLiteral("NSMutableDictionary"));
-        m_objects[slot] = m_w.addDictionary(
-            {key(kKeys), key(kObjects), key(kClass)},
-            {m_w.addArray(std::move(entries.keys)), m_w.addArray(std::move(entries.values)), uidRef(cls)});
+        const std::uint64_t clsUid =
+            cachedClassUid(m_dictionaryClass, QStringLiteral("NSMutableDictionary"));
+        const std::size_t n = m_keyStack.size() - entries.base;
+        // Made in this order: the keys' list, the values' list, the class reference.
+        const plist::Ref keys = m_w.addArray(m_keyStack.data() + entries.base, n);
+        const plist::Ref values = m_w.addArray(m_valueStack.data() + entries.base, n);
+        const plist::Ref clsRef = uidRef(clsUid);
+        m_keyStack.resize(entries.base);
+        m_valueStack.resize(entries.base);
+        m_objects[slot] = m_w.addDictionary({key(kKeys), key(kObjects), key(kClass)}, {keys, values, clsRef});
     }
 
     // A dictionary written with the entries `form` gives: a new object each time, as an edited
@@ -361,17 +367,17 @@ private:
         struct Pending {
             Archiver* self;
             int depth;
-            Entries entries;
             bool ok = true;
-        } pending{this, depth, Entries(d.size() + 1)};
+        } pending{this, depth};
+        const Entries entries = openEntries();
         prefetchStrings(d);
         form(d, [p = &pending](const QString& key, const Value& item) {
             if (p->ok)
-                p->ok = p->self->addEntry(key, item, p->depth, p->entries);
+                p->ok = p->self->addEntry(key, item, p->depth);
         });
         if (!pending.ok)
             return false;
-        writeDictionary(slot, std::move(pending.entries));
+        writeDictionary(slot, entries);
         *uid = slot;
         return true;
     }
@@ -478,12 +484,12 @@ private:
             case Entry::Done: *uid = slot; return true;
             case Entry::New: break;
             }
-            Entries entries(d->size());
+            const Entries entries = openEntries();
             prefetchStrings(*d);
             for (const auto& [key, item] : *d)
-                if (!addEntry(key, item, depth, entries))
+                if (!addEntry(key, item, depth))
                     return false;
-            writeDictionary(slot, std::move(entries));
+            writeDictionary(slot, entries);
             leave(d.get(), slot);
             *uid = slot;
             return true;

@@ -279,20 +279,36 @@ Ref BinaryPlistWriter::addDistinctUid(std::uint64_t uid)
     return pushScalar(bytes, static_cast<std::size_t>(1 + width));
 }
 
-std::uint64_t BinaryPlistWriter::pushRefs(const std::vector<Ref>& first, const std::vector<Ref>& second)
+std::uint64_t BinaryPlistWriter::pushRefs(const Ref* first, std::size_t firstCount,
+                                         const Ref* second, std::size_t secondCount)
 {
     std::uint64_t position = 0;
-    Ref* run = m_refs.append(first.size() + second.size(), &position);
-    if (!first.empty())
-        std::memcpy(run, first.data(), first.size() * sizeof(Ref));
-    if (!second.empty())
-        std::memcpy(run + first.size(), second.data(), second.size() * sizeof(Ref));
+    Ref* run = m_refs.append(firstCount + secondCount, &position);
+    if (firstCount != 0)
+        std::memcpy(run, first, firstCount * sizeof(Ref));
+    if (secondCount != 0)
+        std::memcpy(run + firstCount, second, secondCount * sizeof(Ref));
     return position;
+}
+
+Ref BinaryPlistWriter::addArray(const Ref* items, std::size_t n)
+{
+    return pushObject(kArray, pushRefs(items, n), n);
+}
+
+Ref BinaryPlistWriter::addDictionary(const Ref* keys, const Ref* values, std::size_t n)
+{
+    return pushObject(kDictionary, pushRefs(keys, n, values, n), n);
 }
 
 Ref BinaryPlistWriter::addArray(std::vector<Ref> items)
 {
-    return pushObject(kArray, pushRefs(items), items.size());
+    return addArray(items.data(), items.size());
+}
+
+Ref BinaryPlistWriter::addArray(std::initializer_list<Ref> items)
+{
+    return addArray(items.begin(), items.size());
 }
 
 Ref BinaryPlistWriter::addDictionary(std::vector<Ref> keys, std::vector<Ref> values)
@@ -301,7 +317,16 @@ Ref BinaryPlistWriter::addDictionary(std::vector<Ref> keys, std::vector<Ref> val
         fail(QStringLiteral("a dictionary has %1 keys but %2 values").arg(keys.size()).arg(values.size()));
         return pushObject(kReserved, 0, 0);
     }
-    return pushObject(kDictionary, pushRefs(keys, values), keys.size());
+    return addDictionary(keys.data(), values.data(), keys.size());
+}
+
+Ref BinaryPlistWriter::addDictionary(std::initializer_list<Ref> keys, std::initializer_list<Ref> values)
+{
+    if (keys.size() != values.size()) {
+        fail(QStringLiteral("a dictionary has %1 keys but %2 values").arg(keys.size()).arg(values.size()));
+        return pushObject(kReserved, 0, 0);
+    }
+    return addDictionary(keys.begin(), values.begin(), keys.size());
 }
 
 Ref BinaryPlistWriter::reserve()
@@ -315,7 +340,7 @@ void BinaryPlistWriter::setArray(Ref slot, std::vector<Ref> items)
         fail(QStringLiteral("object %1 is not an unfilled reserved slot").arg(slot));
         return;
     }
-    m_objects[slot] = Object{pushRefs(items), kArray, items.size()};
+    m_objects[slot] = Object{pushRefs(items.data(), items.size()), kArray, items.size()};
 }
 
 void BinaryPlistWriter::setDictionary(Ref slot, std::vector<Ref> keys, std::vector<Ref> values)
@@ -328,7 +353,8 @@ void BinaryPlistWriter::setDictionary(Ref slot, std::vector<Ref> keys, std::vect
         fail(QStringLiteral("object %1 is not an unfilled reserved slot").arg(slot));
         return;
     }
-    m_objects[slot] = Object{pushRefs(keys, values), kDictionary, values.size()};
+    m_objects[slot] = Object{pushRefs(keys.data(), keys.size(), values.data(), values.size()),
+                             kDictionary, values.size()};
 }
 
 std::size_t BinaryPlistWriter::objectCount() const

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,11 @@ public:
     // Containers of objects added before or after (through reserve()).
     Ref addArray(std::vector<Ref> items);
     Ref addDictionary(std::vector<Ref> keys, std::vector<Ref> values);
+    Ref addArray(std::initializer_list<Ref> items);
+    Ref addDictionary(std::initializer_list<Ref> keys, std::initializer_list<Ref> values);
+    // The same from runs of references the caller keeps (n items; n keys and n values).
+    Ref addArray(const Ref* items, std::size_t n);
+    Ref addDictionary(const Ref* keys, const Ref* values, std::size_t n);
     Ref reserve();                       // a slot filled later by setArray / setDictionary
     void setArray(Ref slot, std::vector<Ref> items);
     void setDictionary(Ref slot, std::vector<Ref> keys, std::vector<Ref> values);
@@ -105,7 +111,8 @@ private:
     template <typename Encode>
     Ref uniqueScalar(IntTable& table, std::uint64_t key, Encode encode);
     // The run of a container's references: its keys, then its values.
-    std::uint64_t pushRefs(const std::vector<Ref>& first, const std::vector<Ref>& second = {});
+    std::uint64_t pushRefs(const Ref* first, std::size_t firstCount, const Ref* second = nullptr,
+                           std::size_t secondCount = 0);
     void fail(const QString& message);
 };
 
