@@ -70,19 +70,21 @@ void save(std::size_t count, const QString& dir)
 {
     QXCryptoDoc doc;
     bench::fillDocument(doc, count, kPassword);
-    // The first save makes the engine; the timed one is a save of an unchanged password.
+    // The peak is that of the first save, with the document in memory (not that of generating
+    // it), as a process that opens a document and saves it has it; later saves reuse what the
+    // allocator kept of the earlier ones, more or less well.
+    bench::resetPeakMemory();
+    // The first save makes the engine; the timed ones are saves of an unchanged password.
     if (!doc.dataOfType()) {
         std::printf("%10zu  save FAILED\n", count);
         return;
     }
+    const double peak = bench::peakMemoryMiB();
     std::optional<QByteArray> file;
-    // The peak of the saves, with the document in memory (not that of generating it).
-    bench::resetPeakMemory();
     const double total = best([&] {
         file.reset(); // the previous run's file is not held through the next
         file = doc.dataOfType();
     });
-    const double peak = bench::peakMemoryMiB();
     if (!file) {
         std::printf("%10zu  save FAILED\n", count);
         return;
@@ -224,8 +226,8 @@ int main(int argc, char** argv)
                 "derivations (10000 rounds\neach) of a save or an unlock; outer: the file's own "
                 "archive of the encrypted parts; rest: what\nis left (check pair, SHA-1, copies "
                 "of buffers); free: freeing\nthe unlocked document (not in total). Peak: the process's "
-                "resident memory at most, for a save\nfrom the first timed save on (the generated "
-                "document resident), for an open that of a first open.\n",
+                "resident memory at most during a first save\n(the generated document resident) or a "
+                "first open.\n",
                 kSaveDerivations);
     return 0;
 }

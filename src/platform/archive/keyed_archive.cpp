@@ -89,6 +89,9 @@ public:
 private:
     bool finish(std::uint64_t rootUid, QByteArray* out, QString* error)
     {
+        // Every object of the graph is in; what found repeated ones is let go of before the
+        // file is made, which is the largest thing an archive holds.
+        releaseLookups();
         const plist::Ref objects = m_w.addArray(std::move(m_objects));
         const plist::Ref top = m_w.addDictionary({m_w.addString(QStringLiteral("root"))},
                                                  {m_w.addUid(rootUid)});
@@ -96,8 +99,22 @@ private:
             {m_w.addString(QStringLiteral("$version")), m_w.addString(QStringLiteral("$archiver")),
              m_w.addString(QStringLiteral("$top")), m_w.addString(QStringLiteral("$objects"))},
             {m_w.addInt(100000), m_w.addString(QStringLiteral("NSKeyedArchiver")), top, objects});
+        m_w.releaseLookups();
         *out = m_w.finish(archive, error);
         return !out->isEmpty();
+    }
+
+    void releaseLookups()
+    {
+        m_containers = {};
+        m_strings = {};
+        m_ints = {};
+        m_uints = {};
+        m_reals = {};
+        m_dates = {};
+        m_uidRefs = {};
+        m_keyStack = {};
+        m_valueStack = {};
     }
 
     plist::BinaryPlistWriter m_w;
