@@ -99,7 +99,6 @@ private:
             {m_w.addString(QStringLiteral("$version")), m_w.addString(QStringLiteral("$archiver")),
              m_w.addString(QStringLiteral("$top")), m_w.addString(QStringLiteral("$objects"))},
             {m_w.addInt(100000), m_w.addString(QStringLiteral("NSKeyedArchiver")), top, objects});
-        m_w.releaseLookups();
         *out = m_w.finish(archive, error);
         return !out->isEmpty();
     }

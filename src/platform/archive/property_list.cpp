@@ -357,16 +357,6 @@ void BinaryPlistWriter::setDictionary(Ref slot, std::vector<Ref> keys, std::vect
                              kDictionary, values.size()};
 }
 
-void BinaryPlistWriter::releaseLookups()
-{
-    m_strings = {};
-    m_ints = {};
-    m_uints = {};
-    m_reals = {};
-    m_dates = {};
-    m_uids = {};
-}
-
 std::size_t BinaryPlistWriter::objectCount() const
 {
     return m_objects.size();

@@ -75,10 +75,6 @@ public:
 
     std::size_t objectCount() const;
 
-    // Lets go of the tables that find values written before, once no more objects will be
-    // added (objects added afterwards are written again rather than shared).
-    void releaseLookups();
-
     // The whole file with `top` as its top object. Empty when a reserved slot was never
     // filled, a reference is out of range or keys and values differ in number.
     QByteArray finish(Ref top, QString* error = nullptr) const;
