@@ -225,9 +225,10 @@ int main(int argc, char** argv)
     std::printf("\narchive / unarch.: the keyed archives of the parts; derive: the %d key "
                 "derivations (10000 rounds\neach) of a save or an unlock; outer: the file's own "
                 "archive of the encrypted parts; rest: what\nis left (check pair, SHA-1, copies "
-                "of buffers); free: freeing\nthe unlocked document (not in total). Peak: the process's "
-                "resident memory at most during a first save\n(the generated document resident) or a "
-                "first open.\n",
+                "of buffers; the steps are timed apart, after the whole, so\nit can come out "
+                "below zero); free: freeing the unlocked document (not in total). Peak: the\n"
+                "process's resident memory at most during a first save (the generated document "
+                "resident) or\na first open.\n",
                 kSaveDerivations);
     return 0;
 }
