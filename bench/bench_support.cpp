@@ -1,5 +1,10 @@
 #include "bench_support.h"
 
+#include "document/model/record.h"
+
+#include <QFile>
+
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,19 +37,19 @@ DictionaryPtr makeRecord(std::uint32_t index, std::uint32_t seed)
     std::mt19937 rng(seed * 2654435761u + index);
     auto r = Dictionary::create();
     r->reserve(13);
-    r->insert("name", text(rng, 6, 30));
-    r->insert("account", text(rng, 5, 20));
-    r->insert("url", QStringLiteral("https://www.") + text(rng, 5, 15) + QStringLiteral(".com/login"));
-    r->insert("userID", text(rng, 5, 20));
-    r->insert("password", text(rng, 8, 24));
-    r->insert("pin", QString::number(rng() % 100000));
-    r->insert("security", text(rng, 0, 16));
-    r->insert("email", text(rng, 5, 12) + QStringLiteral("@example.org"));
-    r->insert("note", text(rng, 0, 120));
-    r->insert("creationDate", Date{600000000.0 + index * 37.25});
-    r->insert("modificationDate", Date{700000000.0 + index * 11.5});
-    r->insert("usageCount", static_cast<std::int64_t>(rng() % 500));
-    r->insert("categoryID", static_cast<std::int64_t>(1 + index % 20));
+    r->insert(RecordKey::name, text(rng, 6, 30));
+    r->insert(RecordKey::account, text(rng, 5, 20));
+    r->insert(RecordKey::url, QStringLiteral("https://www.") + text(rng, 5, 15) + QStringLiteral(".com/login"));
+    r->insert(RecordKey::userID, text(rng, 5, 20));
+    r->insert(RecordKey::password, text(rng, 8, 24));
+    r->insert(RecordKey::pin, QString::number(rng() % 100000));
+    r->insert(RecordKey::security, text(rng, 0, 16));
+    r->insert(RecordKey::email, text(rng, 5, 12) + QStringLiteral("@example.org"));
+    r->insert(RecordKey::note, text(rng, 0, 120));
+    r->insert(RecordKey::creationDate, Date{600000000.0 + index * 37.25});
+    r->insert(RecordKey::modificationDate, Date{700000000.0 + index * 11.5});
+    r->insert(RecordKey::usageCount, static_cast<std::int64_t>(rng() % 500));
+    r->insert(RecordKey::categoryID, static_cast<std::int64_t>(1 + index % 20));
     return r;
 }
 
@@ -52,9 +57,32 @@ ArrayPtr makeRecords(std::size_t count, std::uint32_t seed)
 {
     auto a = Array::create();
     a->reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        a->append(makeRecord(static_cast<std::uint32_t>(i), seed));
+    DictionaryPtr first;
+    for (std::size_t i = 0; i < count; ++i) {
+        DictionaryPtr r = makeRecord(static_cast<std::uint32_t>(i), seed);
+        // As in a document read from a file, records of the same keys share one key list.
+        if (first) {
+            std::vector<Value> values;
+            values.reserve(r->size());
+            for (const auto& entry : *r)
+                values.push_back(entry.second);
+            r = Dictionary::createWithKeysOf(*first, std::move(values));
+        } else {
+            first = r;
+        }
+        a->append(std::move(r));
+    }
     return a;
+}
+
+void resetPeakMemory()
+{
+    // What was freed before (while generating) is given back first, so that the peak starts
+    // from what is in use.
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 double seconds(const std::function<void()>& f)
@@ -66,6 +94,13 @@ double seconds(const std::function<void()>& f)
 
 double peakMemoryMiB()
 {
+    // The high-water mark of /proc, which resetPeakMemory() can lower; getrusage's cannot be.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux

@@ -11,15 +11,19 @@
 
 namespace bench {
 
-// A record as a document file holds it: 13 keys, realistic field lengths, deterministic.
+// A record as a document file holds it: 13 keys (one shared string each, as in a document
+// read from a file), realistic field lengths, deterministic. The records of makeRecords share
+// one key list, as records read from a file do.
 DictionaryPtr makeRecord(std::uint32_t index, std::uint32_t seed = 1);
 ArrayPtr makeRecords(std::size_t count, std::uint32_t seed = 1);
 
 // Seconds taken by f.
 double seconds(const std::function<void()>& f);
 
-// Peak resident memory of this process so far, in MiB.
+// Peak resident memory of this process so far (or since resetPeakMemory()), in MiB.
 double peakMemoryMiB();
+// Starts the peak over from the memory in use now (Linux with glibc).
+void resetPeakMemory();
 
 // Runs f(count) in a child process for each count, so that each reports its own peak memory.
 void forEachSizeInChild(const std::vector<std::size_t>& counts,

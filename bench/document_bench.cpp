@@ -1,5 +1,6 @@
-// Times saving (dataOfType) and opening (readFromData + Decript) of generated documents and
-// prints peak memory, with the share of the keyed archive, the key derivations and AES.
+// Times saving (dataOfType) and opening (reading the file, readFromData, Decript) of generated
+// documents and prints peak memory, with the share of the keyed archive, the key derivations
+// and AES.
 //
 //   keymora_bench_document [--write DIR] [count...]     (default: 10000 100000)
 //
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -68,14 +70,21 @@ void save(std::size_t count, const QString& dir)
 {
     QXCryptoDoc doc;
     bench::fillDocument(doc, count, kPassword);
-    // The first save makes the engine; the timed one is a save of an unchanged password.
+    // The peak is that of the first save, with the document in memory (not that of generating
+    // it), as a process that opens a document and saves it has it; later saves reuse what the
+    // allocator kept of the earlier ones, more or less well.
+    bench::resetPeakMemory();
+    // The first save makes the engine; the timed ones are saves of an unchanged password.
     if (!doc.dataOfType()) {
         std::printf("%10zu  save FAILED\n", count);
         return;
     }
-    std::optional<QByteArray> file;
-    const double total = best([&] { file = doc.dataOfType(); });
     const double peak = bench::peakMemoryMiB();
+    std::optional<QByteArray> file;
+    const double total = best([&] {
+        file.reset(); // the previous run's file is not held through the next
+        file = doc.dataOfType();
+    });
     if (!file) {
         std::printf("%10zu  save FAILED\n", count);
         return;
@@ -86,14 +95,11 @@ void save(std::size_t count, const QString& dir)
         return;
     }
 
-    // The steps of a save on their own: the saved copies and their archives, AES.
-    ArrayPtr records, categories;
+    // The steps of a save on their own: the archives of the parts, AES.
     QByteArray recordsArchive;
     const double archive = best([&] {
-        records = doc.getCopyOfContentArrayForSaveOperation();
-        categories = doc.getCopyOfCategoryArrayForSaveOperation();
-        recordsArchive = KeyedArchiver::archivedData(Value(records));
-        KeyedArchiver::archivedData(Value(categories));
+        recordsArchive = doc.archivedRecordsForSave();
+        doc.archivedCategoriesForSave();
         KeyedArchiver::archivedData(Value(doc.content()->emails()));
     });
     const QByteArray key(32, '\x11'), iv(16, '\x22');
@@ -101,6 +107,8 @@ void save(std::size_t count, const QString& dir)
         crypto::aes256Cbc(crypto::CipherDirection::Encrypt, key, iv, recordsArchive,
                           crypto::Padding::Pkcs7);
     });
+    // A save lets go of the parts it wrote; encrypting as a lock does holds them again.
+    doc.encryptData();
     const double outer = best([&] {
         auto root = Dictionary::create({{"appversion", quint64{40300}},
                                         {"dataArrayData", doc.encryptedForm().records},
@@ -115,28 +123,41 @@ void save(std::size_t count, const QString& dir)
                 aes, outer, total - archive - derive - aes - outer, peak);
 }
 
-// Reads and unlocks the file save() stored (timed) and prints the open row.
+// Reads and unlocks the file save() stored (timed) and prints the open row. As the program
+// does, the file's bytes are let go of once read into the (locked) document.
 void open(std::size_t count, const QString& dir)
 {
-    QFile in(filePath(dir, count));
-    if (!in.open(QIODevice::ReadOnly)) {
+    const auto readFile = [&]() -> std::optional<QByteArray> {
+        QFile in(filePath(dir, count));
+        if (!in.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return in.readAll();
+    };
+    if (!readFile()) {
         std::printf("%10zu  no file\n", count);
         return;
     }
-    const QByteArray file = in.readAll();
-    in.close();
 
     std::unique_ptr<QXCryptoDoc> opened;
     bool read = false;
     qint32 status = -1;
-    const double total = best([&] {
+    // The document of the previous run is freed outside the clock. The peak is that of the
+    // first run, as a process that opens one document has it: later runs reuse what the
+    // allocator kept of the earlier ones, more or less well.
+    double total = 0;
+    double peak = 0;
+    for (int i = 0; i < kRepeats; ++i) {
         opened.reset();
-        opened = std::make_unique<QXCryptoDoc>();
-        read = opened->readFromData(file);
-        opened->setPlainPassword(kPassword);
-        status = opened->Decript();
-    });
-    const double peak = bench::peakMemoryMiB();
+        const double run = bench::seconds([&] {
+            opened = std::make_unique<QXCryptoDoc>();
+            read = opened->readFromData(readFile().value_or(QByteArray()));
+            opened->setPlainPassword(kPassword);
+            status = opened->Decript();
+        });
+        total = i == 0 ? run : std::min(total, run);
+        if (i == 0)
+            peak = bench::peakMemoryMiB();
+    }
     QXCryptoDoc& doc = *opened;
     if (!read || status != 0 || doc.content()->records()->size() != count) {
         std::printf("%10zu  open FAILED (status %d)\n", count, status);
@@ -145,9 +166,8 @@ void open(std::size_t count, const QString& dir)
 
     // The steps of an unlock on their own: unarchiving the parts, AES, relinking.
     const ArrayPtr savedCategories = doc.getCopyOfCategoryArrayForSaveOperation();
-    const QByteArray recordsArchive =
-        KeyedArchiver::archivedData(Value(doc.getCopyOfContentArrayForSaveOperation()));
-    const QByteArray categoriesArchive = KeyedArchiver::archivedData(Value(savedCategories));
+    const QByteArray recordsArchive = doc.archivedRecordsForSave();
+    const QByteArray categoriesArchive = doc.archivedCategoriesForSave();
     const QByteArray emailsArchive = KeyedArchiver::archivedData(Value(doc.content()->emails()));
     std::optional<Value> records;
     const double unarchive = best([&] {
@@ -165,11 +185,14 @@ void open(std::size_t count, const QString& dir)
     const double relink = best([&] {
         QXCryptoDoc::restoreFromSaveOperationContent(records->toArray(), savedCategories);
     });
+    const QByteArray file = readFile().value_or(QByteArray());
     const double outer = best([&] { KeyedUnarchiver::unarchive(file); });
     const double derive = kUnlockDerivations * derivationSeconds();
-    std::printf("%10zu %9s | %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f | %8.1f\n", count, "",
-                total, unarchive, derive, aes, relink, outer,
-                total - unarchive - derive - aes - relink - outer, peak);
+    records.reset();
+    const double freeing = bench::seconds([&] { opened.reset(); });
+    std::printf("%10zu %9s | %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f | %8.1f | %8.3f\n", count,
+                "", total, unarchive, derive, aes, relink, outer,
+                total - unarchive - derive - aes - relink - outer, peak, freeing);
 }
 
 } // namespace
@@ -194,15 +217,18 @@ int main(int argc, char** argv)
                 "archive", "derive", "AES", "outer", "rest", "peak MiB");
     bench::forEachSizeInChild(counts, [&](std::size_t count) { save(count, dir); });
 
-    std::printf("\nOpen (readFromData + Decript), seconds; each size in its own process\n");
-    std::printf("%10s %9s | %8s %8s %8s %8s %8s %8s %8s | %8s\n", "records", "", "total",
-                "unarch.", "derive", "AES", "relink", "outer", "rest", "peak MiB");
+    std::printf("\nOpen (read the file, readFromData, Decript), seconds; each size in its own process\n");
+    std::printf("%10s %9s | %8s %8s %8s %8s %8s %8s %8s | %8s | %8s\n", "records", "", "total",
+                "unarch.", "derive", "AES", "relink", "outer", "rest", "peak MiB", "free");
     bench::forEachSizeInChild(counts, [&](std::size_t count) { open(count, dir); });
 
-    std::printf("\narchive / unarch.: the keyed archives of the parts (a save with its saved "
-                "copies); derive: the %d key\nderivations (10000 rounds each) of a save or an "
-                "unlock; outer: the file's own archive of the\nencrypted parts; rest: what is "
-                "left (check pair, SHA-1, copies of buffers, freeing).\n",
+    std::printf("\narchive / unarch.: the keyed archives of the parts; derive: the %d key "
+                "derivations (10000 rounds\neach) of a save or an unlock; outer: the file's own "
+                "archive of the encrypted parts; rest: what\nis left (check pair, SHA-1, copies "
+                "of buffers; the steps are timed apart, after the whole, so\nit can come out "
+                "below zero); free: freeing the unlocked document (not in total). Peak: the\n"
+                "process's resident memory at most during a first save (the generated document "
+                "resident) or\na first open.\n",
                 kSaveDerivations);
     return 0;
 }

@@ -39,13 +39,14 @@ inline void fillDocument(QXCryptoDoc& doc, std::size_t count, const QString& pas
         categories->append(c);
     }
 
-    // The generated records carry a categoryID of 1..20; an unlocked record links instead.
+    // The generated records carry a categoryID of 1..20; an unlocked record also links to its
+    // category, as one read from a file does.
     ArrayPtr records = makeRecords(count);
     for (const Value& item : *records) {
         const DictionaryPtr r = item.toDictionary();
         const qint64 id = r->value("categoryID").toInt64();
-        r->remove("categoryID");
         const DictionaryPtr& c = byID[static_cast<std::size_t>(id)];
+        r->reserve(r->size() + 1); // as relinking a record read from a file does
         r->insert("categoryPtr", Value::linkTo(c));
         c->value("records").toArray()->append(item);
     }

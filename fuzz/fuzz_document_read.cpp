@@ -46,9 +46,8 @@ const Template& fixedDocument()
                                             {"cat_howManyUsingThis", qint64{1}}, {"records", Array::create()}});
         auto record = Dictionary::create({{"name", "alpha"}, {"password", "pw"}, {"categoryPtr", Value::linkTo(category)}});
         category->value("records").toArray()->append(record);
-        doc.setMyCategoryArray(Array::create({category}));
-        doc.setMyArray(Array::create({record}));
-        doc.setEmailArray(Array::create());
+        doc.content()->replace(Array::create({record}), Array::create({category}));
+        doc.content()->setEmails(Array::create());
         const std::optional<QByteArray> file = doc.dataOfType();
         const std::optional<Value> root = file ? KeyedUnarchiver::unarchive(*file) : std::nullopt;
         if (!root || !root->isDictionary())

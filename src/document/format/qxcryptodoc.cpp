@@ -99,39 +99,81 @@ bool QXCryptoDoc::isOlderGenerationVersion(quint64 version)
 
 // ---------------------------------------------------------------- writing
 
-ArrayPtr QXCryptoDoc::getCopyOfContentArrayForSaveOperation() const
+namespace {
+
+// A record as it is saved: every key but `categoryPtr`, with `categoryID` (in its place, or
+// last when the record has none) the `cat_uniqueID` of the record's category, 0 without one.
+void savedRecordForm(const Dictionary& record, const KeyedArchiver::EntryWriter& write)
+{
+    const DictionaryPtr category = record.value(RecordKey::categoryPtr).toDictionary();
+    const Value uniqueID(category ? category->value(CategoryKey::uniqueID).toInt64() : qint64{0});
+    bool wroteID = false;
+    for (const auto& [key, value] : record) {
+        if (key == RecordKey::categoryPtr)
+            continue;
+        if (key == RecordKey::categoryID) {
+            write(key, uniqueID);
+            wroteID = true;
+        } else {
+            write(key, value);
+        }
+    }
+    if (!wroteID)
+        write(RecordKey::categoryID, uniqueID);
+}
+
+// A category as it is saved: every key but `records`.
+void savedCategoryForm(const Dictionary& category, const KeyedArchiver::EntryWriter& write)
+{
+    for (const auto& [key, value] : category)
+        if (key != CategoryKey::records)
+            write(key, value);
+}
+
+// The dictionaries of an array (a link counts as its target); other elements are not saved.
+std::vector<const Dictionary*> dictionariesIn(const Array& array)
+{
+    std::vector<const Dictionary*> out;
+    out.reserve(array.size());
+    for (const Value& item : array)
+        if (const DictionaryPtr d = item.toDictionary())
+            out.push_back(d.get());
+    return out;
+}
+
+ArrayPtr savedCopies(const Array& array, const KeyedArchiver::DictionaryForm& form)
 {
     auto out = Array::create();
-    out->reserve(m_content->records()->size());
-    for (const Value& item : *m_content->records()) {
-        const DictionaryPtr record = item.toDictionary();
-        if (!record)
-            continue;
-        const DictionaryPtr category = record->value(RecordKey::categoryPtr).toDictionary();
-        const qint64 uniqueID = category ? category->value(CategoryKey::uniqueID).toInt64() : 0;
-        DictionaryPtr saved = record->shallowCopy();
-        // The link goes first, so that a record without `categoryID` takes it in the room the
-        // link leaves: no copy grows its storage (this runs once per record at every save).
-        saved->remove(RecordKey::categoryPtr);
-        saved->insert(RecordKey::categoryID, uniqueID);
+    out->reserve(array.size());
+    for (const Dictionary* d : dictionariesIn(array)) {
+        auto saved = Dictionary::create();
+        saved->reserve(d->size() + 1);
+        form(*d, [&saved](const QString& key, const Value& value) { saved->insert(key, value); });
         out->append(std::move(saved));
     }
     return out;
 }
 
+} // namespace
+
+ArrayPtr QXCryptoDoc::getCopyOfContentArrayForSaveOperation() const
+{
+    return savedCopies(*m_content->records(), savedRecordForm);
+}
+
 ArrayPtr QXCryptoDoc::getCopyOfCategoryArrayForSaveOperation() const
 {
-    auto out = Array::create();
-    out->reserve(m_content->categories()->size());
-    for (const Value& item : *m_content->categories()) {
-        const DictionaryPtr category = item.toDictionary();
-        if (!category)
-            continue;
-        DictionaryPtr saved = category->shallowCopy();
-        saved->remove(CategoryKey::records);
-        out->append(std::move(saved));
-    }
-    return out;
+    return savedCopies(*m_content->categories(), savedCategoryForm);
+}
+
+QByteArray QXCryptoDoc::archivedRecordsForSave() const
+{
+    return KeyedArchiver::archivedData(dictionariesIn(*m_content->records()), savedRecordForm);
+}
+
+QByteArray QXCryptoDoc::archivedCategoriesForSave() const
+{
+    return KeyedArchiver::archivedData(dictionariesIn(*m_content->categories()), savedCategoryForm);
 }
 
 std::optional<QXCryptoDoc::CheckPair> QXCryptoDoc::makeCheckPair(QXCommonCrypto& engine)
@@ -176,15 +218,20 @@ bool QXCryptoDoc::encryptData()
             return false;
     }
 
-    const Value roots[4] = {
-        Value(getCopyOfContentArrayForSaveOperation()),
-        Value(getCopyOfCategoryArrayForSaveOperation()),
-        Value(m_content->emails()),
-        m_content->creationDate() ? Value(*m_content->creationDate()) : Value(),
+    // The records and categories are archived from the content itself, as their saved copies
+    // would be; nothing else runs while a save does, so the parts are one consistent state.
+    const std::function<QByteArray()> archives[4] = {
+        [this] { return archivedRecordsForSave(); },
+        [this] { return archivedCategoriesForSave(); },
+        [this] { return KeyedArchiver::archivedData(Value(m_content->emails())); },
+        [this] {
+            const std::optional<Date> date = m_content->creationDate();
+            return KeyedArchiver::archivedData(date ? Value(*date) : Value());
+        },
     };
     QByteArray parts[4];
     for (int i = 0; i < 4; ++i) {
-        QByteArray plain = KeyedArchiver::archivedData(roots[i]);
+        QByteArray plain = archives[i]();
         crypto::WipeOnExit<QByteArray> wipePlain(plain);
         if (plain.isEmpty())
             return false;
@@ -239,8 +286,12 @@ std::optional<QByteArray> QXCryptoDoc::dataOfType(const QString& typeName)
         root->insert(kIOSPlatformDictionary, m_myiOSPlatformDictionary);
 
     QByteArray bytes = KeyedArchiver::archivedData(Value(root));
+    root.reset();
     if (bytes.isEmpty())
         return std::nullopt;
+    // While unlocked the content is what counts: the parts are in the file now, and a lock
+    // encrypts anew. Holding them would keep a second copy of the file until the next save.
+    m_encrypted.clearParts();
     return bytes;
 }
 
@@ -369,12 +420,7 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
         return kDecriptSuccess;
     };
 
-    Value recordsRoot, categoriesRoot, emailsRoot, dateRoot;
-    if (const qint32 s = readPart(m_encrypted.records, &recordsRoot))
-        return s;
-    const std::optional<ArrayPtr> records = dictionariesOf(recordsRoot);
-    if (!records)
-        return kDecriptDamagedPart;
+    Value categoriesRoot, emailsRoot, dateRoot;
     if (const qint32 s = readPart(m_encrypted.categories, &categoriesRoot))
         return s;
     const std::optional<ArrayPtr> categories = dictionariesOf(categoriesRoot);
@@ -387,6 +433,26 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
         return kDecriptDamagedPart;
     if (const qint32 s = readPart(m_encrypted.creationDate, &dateRoot))
         return s;
+
+    // The records come last: they are most of a large document, and their encrypted part is
+    // let go of while its plaintext is read, so that the part, the plaintext and the records
+    // read from it are never all held at once. Should the plaintext hold no records, the part
+    // is made again from it: the same key, IV and padding give back the same bytes.
+    std::optional<ArrayPtr> records;
+    {
+        std::optional<QByteArray> plain = engine->decrypt(m_encrypted.records, &status);
+        if (!plain)
+            return failedStatus(status);
+        crypto::WipeOnExit<QByteArray> wipePlain(*plain);
+        m_encrypted.records = QByteArray();
+        if (const std::optional<Value> recordsRoot = KeyedUnarchiver::unarchive(*plain))
+            records = dictionariesOf(*recordsRoot);
+        if (!records) {
+            std::optional<QByteArray> again = engine->encrypt(*plain);
+            m_encrypted.records = again ? std::move(*again) : QByteArray();
+            return kDecriptDamagedPart;
+        }
+    }
 
     restoreFromSaveOperationContent(*records, *categories);
     if (m_docVersionRapresentation == kFirstAESFormatVersion) {
@@ -466,6 +532,9 @@ void QXCryptoDoc::restoreFromSaveOperationContent(const ArrayPtr& records, const
                 continue;
             }
             const Slot& slot = linked[*found];
+            // A record read from a file has exactly the room of its keys: the link would
+            // otherwise double it (most of a large document's memory is its records' entries).
+            record->reserve(record->size() + 1);
             record->insert(RecordKey::categoryPtr, Value::linkTo(slot.category));
             slot.records->append(item);
         }

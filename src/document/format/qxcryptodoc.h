@@ -77,7 +77,8 @@ public:
     // without a password, or when any step fails (random draw, encryption, archive). A
     // document never yields a file that lacks a part or the check pair. Every call draws a
     // new salt and IV, so the bytes change even when the content did not. The type name is
-    // not used.
+    // not used. The encrypted parts made for the file are not kept (the salt, IV and check
+    // pair are).
     std::optional<QByteArray> dataOfType(const QString& typeName = QString());
 
     // Encrypts the unlocked content into the four held parts with the document's engine (a new
@@ -91,6 +92,10 @@ public:
     ArrayPtr getCopyOfContentArrayForSaveOperation() const;
     // The categories of the content as they are saved: every key but `records`.
     ArrayPtr getCopyOfCategoryArrayForSaveOperation() const;
+    // The keyed archives of those two arrays, made from the content without copying it: the
+    // same bytes as the archives of the copies. Empty when archiving fails.
+    QByteArray archivedRecordsForSave() const;
+    QByteArray archivedCategoriesForSave() const;
 
     // Whether the held encrypted parts open with plainPassword: the check pair matches and
     // every part decrypts to an archive. Nothing changes. A lock asks this before it lets go

@@ -20,9 +20,17 @@ DocumentContent::DocumentContent(QObject* parent)
 // list about to be rebuilt): what is left there reads as empty.
 void DocumentContent::wipeTexts(std::initializer_list<ArrayPtr> roots)
 {
+    // The walk changes no container (it only empties texts and buffers), so every container it
+    // reaches stays alive through the roots until it ends.
     std::vector<Value*> pending;
     std::unordered_set<const void*> visited;
-    std::vector<Value> held; // keeps the visited containers alive until the walk ends
+    std::size_t items = 0;
+    for (const ArrayPtr& root : roots)
+        items += root ? root->size() : 0;
+    // Reserved up front: a large block freed while the walk frees texts makes the allocator
+    // sort through every small block freed so far, once per growth.
+    visited.reserve(2 * items);
+    pending.reserve(items + 1024);
     for (const ArrayPtr& root : roots) {
         if (root && visited.insert(root.get()).second) {
             for (Value& item : root->items())
@@ -40,15 +48,13 @@ void DocumentContent::wipeTexts(std::initializer_list<ArrayPtr> roots)
             continue;
         } else if (const ArrayPtr a = v->toArray()) {
             if (visited.insert(a.get()).second) {
-                held.emplace_back(a);
                 for (Value& item : a->items())
                     pending.push_back(&item);
             }
         } else if (const DictionaryPtr d = v->toDictionary()) {
             if (visited.insert(d.get()).second) {
-                held.emplace_back(d);
-                for (const auto& entry : d->entries())
-                    pending.push_back(d->find(entry.first));
+                for (std::size_t i = 0; i < d->size(); ++i)
+                    pending.push_back(&d->valueAt(i));
             }
         }
     }

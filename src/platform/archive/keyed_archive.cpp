@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -59,6 +60,38 @@ public:
             setError(error, m_error);
             return false;
         }
+        return finish(rootUid, out, error);
+    }
+
+    // The archive of an array of the dictionaries `elements`, each written with the entries
+    // `form` gives, as the archive of an array of such edited copies would be.
+    bool archiveArray(const std::vector<const Dictionary*>& elements,
+                      const KeyedArchiver::DictionaryForm& form, QByteArray* out, QString* error)
+    {
+        m_objects.push_back(m_w.addString(kNull));
+        const std::uint64_t slot = reserveUid();
+        std::vector<plist::Ref> items;
+        items.reserve(elements.size());
+        for (const Dictionary* element : elements) {
+            std::uint64_t child = 0;
+            if (!encodeFormed(*element, form, 1, &child)) {
+                setError(error, m_error);
+                return false;
+            }
+            items.push_back(uidRef(child));
+        }
+        const std::uint64_t cls = cachedClassUid(m_arrayClass, QStringLiteral("NSMutableArray"));
+        m_objects[slot] = m_w.addDictionary({key(kObjects), key(kClass)},
+                                            {m_w.addArray(std::move(items)), uidRef(cls)});
+        return finish(slot, out, error);
+    }
+
+private:
+    bool finish(std::uint64_t rootUid, QByteArray* out, QString* error)
+    {
+        // Every object of the graph is in; what found repeated ones is let go of before the
+        // file is made, which is the largest thing an archive holds.
+        releaseLookups();
         const plist::Ref objects = m_w.addArray(std::move(m_objects));
         const plist::Ref top = m_w.addDictionary({m_w.addString(QStringLiteral("root"))},
                                                  {m_w.addUid(rootUid)});
@@ -70,7 +103,19 @@ public:
         return !out->isEmpty();
     }
 
-private:
+    void releaseLookups()
+    {
+        m_containers = {};
+        m_strings = {};
+        m_ints = {};
+        m_uints = {};
+        m_reals = {};
+        m_dates = {};
+        m_uidRefs = {};
+        m_keyStack = {};
+        m_valueStack = {};
+    }
+
     plist::BinaryPlistWriter m_w;
     std::vector<plist::Ref> m_objects;                    // by UID
     // Container address -> its UID; kInProgress is set while its children are archived.
@@ -255,6 +300,122 @@ private:
         m_containers.insert(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)), slot);
     }
 
+    // The keys and values of the dictionaries being archived, as plist references: one run
+    // per open dictionary on two stacks, so that a dictionary allocates no lists of its own.
+    // A nested dictionary's run is pushed and popped between two entries of its parent.
+    std::vector<plist::Ref> m_keyStack, m_valueStack;
+
+    struct Entries {
+        std::size_t base; // where the dictionary's run starts on both stacks
+    };
+    Entries openEntries() { return Entries{m_keyStack.size()}; }
+
+    // A large document is mostly strings that are looked up once each: start fetching their
+    // text, then their table slots, so that the lookups that follow overlap their waits.
+    void prefetchStrings(const Dictionary& d)
+    {
+        for (const auto& entry : d)
+            if (const QString* s = entry.second.stringPtr())
+                __builtin_prefetch(s->constData());
+        for (const auto& entry : d)
+            if (const QString* s = entry.second.stringPtr())
+                m_strings.prefetch(*s);
+    }
+
+    // The UIDs of dictionary keys by their buffer: the keys of a document's records are a
+    // dozen strings shared by every record, so a key is looked up by its text once and then
+    // recognised by address. The graph is not changed while it is archived, so an address
+    // keeps its text.
+    struct KeySlot {
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        std::uint64_t uid = 0;
+    };
+    std::array<KeySlot, 64> m_keySlots{};
+
+    bool encodeKey(const QString& key, std::uint64_t* uid)
+    {
+        KeySlot& slot = m_keySlots[(reinterpret_cast<std::uintptr_t>(key.constData()) >> 4) % 64];
+        if (slot.data == key.constData() && slot.size == key.size()) {
+            *uid = slot.uid;
+            return true;
+        }
+        if (!encodeString(key, uid))
+            return false;
+        // "$null" is written as a new object each time, so it is never recognised by address.
+        if (key != kNull)
+            slot = KeySlot{key.constData(), key.size(), *uid};
+        return true;
+    }
+
+    bool addEntry(const QString& key, const Value& item, int depth)
+    {
+        std::uint64_t keyUid = 0, valueUid = 0;
+        if (!encodeKey(key, &keyUid) || !encode(item, depth + 1, &valueUid))
+            return false;
+        m_keyStack.push_back(uidRef(keyUid));
+        m_valueStack.push_back(uidRef(valueUid));
+        return true;
+    }
+
+    void writeDictionary(std::uint64_t slot, Entries entries)
+    {
+        const std::uint64_t clsUid =
+            cachedClassUid(m_dictionaryClass, QStringLiteral("NSMutableDictionary"));
+        const std::size_t n = m_keyStack.size() - entries.base;
+        // Made in this order: the keys' list, the values' list, the class reference.
+        const plist::Ref keys = m_w.addArray(m_keyStack.data() + entries.base, n);
+        const plist::Ref values = m_w.addArray(m_valueStack.data() + entries.base, n);
+        const plist::Ref clsRef = uidRef(clsUid);
+        m_keyStack.resize(entries.base);
+        m_valueStack.resize(entries.base);
+        m_objects[slot] = m_w.addDictionary({key(kKeys), key(kObjects), key(kClass)}, {keys, values, clsRef});
+    }
+
+    // A dictionary written with the entries `form` gives: a new object each time, as an edited
+    // copy of it would be.
+    bool encodeFormed(const Dictionary& d, const KeyedArchiver::DictionaryForm& form, int depth,
+                      std::uint64_t* uid)
+    {
+        if (depth > plist::kMaxNestingDepth)
+            return fail(QStringLiteral("the object graph nests too deeply"));
+        const std::uint64_t slot = reserveUid();
+        struct Pending {
+            Archiver* self;
+            int depth;
+            bool ok = true;
+        } pending{this, depth};
+        const Entries entries = openEntries();
+        prefetchStrings(d);
+        form(d, [p = &pending](const QString& key, const Value& item) {
+            if (p->ok)
+                p->ok = p->self->addEntry(key, item, p->depth);
+        });
+        if (!pending.ok)
+            return false;
+        writeDictionary(slot, entries);
+        *uid = slot;
+        return true;
+    }
+
+    bool encodeString(const QString& s, std::uint64_t* uid)
+    {
+        if (s == kNull) {
+            // A plain "$null" would read back as nil; the mutable-string form keeps it.
+            const plist::Ref dict = m_w.addDictionary(
+                {m_w.addString(kString), m_w.addString(kClass)},
+                {m_w.addString(s), m_w.addUid(knownClassUid(QStringLiteral("NSMutableString")))});
+            *uid = newUid(dict);
+            return true;
+        }
+        if (const std::uint64_t* known = m_strings.findOrInsert(QStringView(s), m_objects.size())) {
+            *uid = *known;
+            return true;
+        }
+        *uid = newUid(m_w.addDistinctString(s));
+        return true;
+    }
+
     bool encode(const Value& v, int depth, std::uint64_t* uid)
     {
         switch (v.type()) {
@@ -284,23 +445,7 @@ private:
             *uid = uniqued(m_reals, bitsOf(d), [&] { return m_w.addReal(d); });
             return true;
         }
-        case Value::Type::String: {
-            const QString& s = *v.stringPtr();
-            if (s == kNull) {
-                // A plain "$null" would read back as nil; the mutable-string form keeps it.
-                const plist::Ref dict = m_w.addDictionary(
-                    {m_w.addString(kString), m_w.addString(kClass)},
-                    {m_w.addString(s), m_w.addUid(knownClassUid(QStringLiteral("NSMutableString")))});
-                *uid = newUid(dict);
-                return true;
-            }
-            if (const std::uint64_t* known = m_strings.findOrInsert(QStringView(s), m_objects.size())) {
-                *uid = *known;
-                return true;
-            }
-            *uid = newUid(m_w.addDistinctString(s));
-            return true;
-        }
+        case Value::Type::String: return encodeString(*v.stringPtr(), uid);
         case Value::Type::Data: *uid = newUid(m_w.addData(*v.dataPtr())); return true;
         case Value::Type::Date: {
             const double t = v.toDate().secondsSince2001;
@@ -355,28 +500,12 @@ private:
             case Entry::Done: *uid = slot; return true;
             case Entry::New: break;
             }
-            std::vector<plist::Ref> keys, values;
-            keys.reserve(d->size());
-            values.reserve(d->size());
-            // A large document is mostly strings that are looked up once each: start fetching
-            // their text, then their table slots, so that the lookups below overlap their waits.
-            for (const auto& entry : *d)
-                if (const QString* s = entry.second.stringPtr())
-                    __builtin_prefetch(s->constData());
-            for (const auto& entry : *d)
-                if (const QString* s = entry.second.stringPtr())
-                    m_strings.prefetch(*s);
-            for (const auto& [key, item] : *d) {
-                std::uint64_t keyUid = 0, valueUid = 0;
-                if (!encode(Value(key), depth + 1, &keyUid) || !encode(item, depth + 1, &valueUid))
+            const Entries entries = openEntries();
+            prefetchStrings(*d);
+            for (const auto& [key, item] : *d)
+                if (!addEntry(key, item, depth))
                     return false;
-                keys.push_back(uidRef(keyUid));
-                values.push_back(uidRef(valueUid));
-            }
-            const std::uint64_t cls = cachedClassUid(m_dictionaryClass, QStringLiteral("NSMutableDictionary"));
-            m_objects[slot] = m_w.addDictionary(
-                {key(kKeys), key(kObjects), key(kClass)},
-                {m_w.addArray(std::move(keys)), m_w.addArray(std::move(values)), uidRef(cls)});
+            writeDictionary(slot, entries);
             leave(d.get(), slot);
             *uid = slot;
             return true;
@@ -506,10 +635,20 @@ private:
     // Scalars read outside decode() (string, data and inline values, keys of foreign objects),
     // by plist object: a long string that many objects refer to is read once and shared.
     QHash<plist::Ref, Value> m_scalars;
-    std::vector<Value> m_values;            // UID -> decoded value
+    // UID -> 1 + its index in m_cached once decoded and kept (Done), else 0. Most UIDs are met
+    // once and never kept, so a UID costs four bytes here rather than a whole Value.
+    std::vector<std::uint32_t> m_cachedIndex;
+    std::vector<Value> m_cached;
     std::vector<State> m_state;
     std::vector<std::int8_t> m_keyCodes;    // plist ref -> KeyCode
-    QHash<std::uint64_t, std::pair<QString, QStringList>> m_classes;
+    // The classes met, by UID, with the kind of value each decodes to.
+    enum class ClassKind { Dictionary, Array, String, Data, Date, Value, Other };
+    struct ClassInfo {
+        QString name;
+        QStringList chain;
+        ClassKind kind = ClassKind::Other;
+    };
+    std::unordered_map<std::uint64_t, ClassInfo> m_classes; // node-based: entries stay put
     QString m_error;
 
     bool fail(const QString& message)
@@ -658,7 +797,7 @@ private:
         if (objects.kind != Kind::Array)
             return fail(QStringLiteral("$objects is not an array"));
         m_objectRefs = std::move(objects.refs);
-        m_values.assign(m_objectRefs.size(), Value());
+        m_cachedIndex.assign(m_objectRefs.size(), 0);
         m_state.assign(m_objectRefs.size(), Unvisited);
         findSameObjects();
 
@@ -714,6 +853,7 @@ private:
         return true;
     }
 
+    // Appends the UIDs of a list of references to *out.
     bool uidList(plist::Ref ref, std::vector<std::uint64_t>* out)
     {
         Scratch objScratch(m_pool);
@@ -722,8 +862,7 @@ private:
             return false;
         if (obj.kind != Kind::Array && obj.kind != Kind::Set)
             return fail(QStringLiteral("a list of references is not an array"));
-        out->clear();
-        out->reserve(obj.refs.size());
+        out->reserve(out->size() + obj.refs.size());
         for (plist::Ref r : obj.refs) {
             std::uint64_t uid = 0;
             if (!uidAt(r, &uid))
@@ -733,13 +872,37 @@ private:
         return true;
     }
 
-    bool classOf(std::uint64_t uid, QString* name, QStringList* chain)
+    static ClassKind classKind(const QString& name)
     {
-        if (auto it = m_classes.constFind(uid); it != m_classes.constEnd()) {
-            *name = it->first;
-            *chain = it->second;
-            return true;
-        }
+        if (name == QLatin1String("NSMutableDictionary") || name == QLatin1String("NSDictionary"))
+            return ClassKind::Dictionary;
+        if (name == QLatin1String("NSMutableArray") || name == QLatin1String("NSArray"))
+            return ClassKind::Array;
+        if (name == QLatin1String("NSMutableString") || name == QLatin1String("NSString"))
+            return ClassKind::String;
+        if (name == QLatin1String("NSMutableData") || name == QLatin1String("NSData"))
+            return ClassKind::Data;
+        if (name == QLatin1String("NSDate"))
+            return ClassKind::Date;
+        if (name == QLatin1String("NSValue"))
+            return ClassKind::Value;
+        return ClassKind::Other;
+    }
+
+    // The class object of `uid`, read once; null (with the error set) when it is malformed.
+    const ClassInfo* classOf(std::uint64_t uid)
+    {
+        if (auto it = m_classes.find(uid); it != m_classes.end())
+            return &it->second;
+        ClassInfo info;
+        if (!readClass(uid, &info.name, &info.chain))
+            return nullptr;
+        info.kind = classKind(info.name);
+        return &m_classes.emplace(uid, std::move(info)).first->second;
+    }
+
+    bool readClass(std::uint64_t uid, QString* name, QStringList* chain)
+    {
         Scratch objScratch(m_pool);
         Reader::Object& obj = *objScratch;
         if (!readObject(m_objectRefs[uid], obj))
@@ -774,11 +937,11 @@ private:
         }
         if (!haveName)
             return fail(QStringLiteral("a class has no $classname"));
-        m_classes.insert(uid, {*name, *chain});
         return true;
     }
 
-    bool scalar(const Reader::Object& obj, Value* out)
+    // The value of a scalar object; its text or bytes are moved out of `obj`.
+    bool scalar(Reader::Object& obj, Value* out)
     {
         switch (obj.kind) {
         case Kind::Bool: *out = Value(obj.boolValue); return true;
@@ -787,8 +950,8 @@ private:
             return true;
         case Kind::Real: *out = Value(obj.realValue); return true;
         case Kind::Date: *out = Value(Date{obj.realValue}); return true;
-        case Kind::Data: *out = Value(obj.data); return true;
-        case Kind::String: *out = Value(obj.string); return true;
+        case Kind::Data: *out = Value(std::move(obj.data)); return true;
+        case Kind::String: *out = Value(std::move(obj.string)); return true;
         default: return false;
         }
     }
@@ -804,7 +967,7 @@ private:
         uid = sameObject(uid);
         const State state = m_state[uid];
         switch (state) {
-        case Done: *out = m_values[uid]; return true;
+        case Done: *out = m_cached[m_cachedIndex[uid] - 1]; return true;
         case InProgress: return fail(QStringLiteral("the archive has a cycle"));
         case Unvisited:
         case SeenOnce: break;
@@ -825,7 +988,8 @@ private:
             *out = std::move(v);
             return true;
         }
-        m_values[uid] = v;
+        m_cached.push_back(v);
+        m_cachedIndex[uid] = static_cast<std::uint32_t>(m_cached.size());
         m_state[uid] = Done;
         *out = std::move(v);
         return true;
@@ -865,12 +1029,11 @@ private:
         classUid = sameObject(classUid);
         if (m_state[classUid] == InProgress)
             return fail(QStringLiteral("an object is its own class"));
-        QString name;
-        QStringList chain;
-        if (!classOf(classUid, &name, &chain))
+        const ClassInfo* cls = classOf(classUid);
+        if (!cls)
             return false;
 
-        if (name == QLatin1String("NSMutableDictionary") || name == QLatin1String("NSDictionary")) {
+        if (cls->kind == ClassKind::Dictionary) {
             if (keysRef && objectsRef) {
                 bool notStringKeys = false;
                 if (!decodeDictionary(*keysRef, *objectsRef, depth, out, &notStringKeys))
@@ -881,14 +1044,14 @@ private:
                 *out = Value(Dictionary::create());
                 return true;
             }
-        } else if (name == QLatin1String("NSMutableArray") || name == QLatin1String("NSArray")) {
+        } else if (cls->kind == ClassKind::Array) {
             if (objectsRef)
                 return decodeArray(*objectsRef, depth, out);
             if (obj.count == 1) {
                 *out = Value(Array::create());
                 return true;
             }
-        } else if (name == QLatin1String("NSMutableString") || name == QLatin1String("NSString")) {
+        } else if (cls->kind == ClassKind::String) {
             Value s;
             Kind kind = Kind::Null;
             if (stringRef) {
@@ -911,7 +1074,7 @@ private:
                 }
             }
             return fail(QStringLiteral("a string object holds no string"));
-        } else if (name == QLatin1String("NSMutableData") || name == QLatin1String("NSData")) {
+        } else if (cls->kind == ClassKind::Data) {
             Value d;
             Kind kind = Kind::Null;
             if (dataRef) {
@@ -923,7 +1086,7 @@ private:
                 }
             }
             return fail(QStringLiteral("a data object holds no data"));
-        } else if (name == QLatin1String("NSDate")) {
+        } else if (cls->kind == ClassKind::Date) {
             Scratch tScratch(m_pool);
             Reader::Object& t = *tScratch;
             if (timeRef) {
@@ -939,7 +1102,7 @@ private:
                 }
             }
             return fail(QStringLiteral("a date object holds no time"));
-        } else if (name == QLatin1String("NSValue") && specialRef && rectRef && obj.count == 3) {
+        } else if (cls->kind == ClassKind::Value && specialRef && rectRef && obj.count == 3) {
             Scratch specialScratch(m_pool), textScratch(m_pool);
             Reader::Object& special = *specialScratch;
             Reader::Object& text = *textScratch;
@@ -954,34 +1117,107 @@ private:
                 }
             }
         }
-        return decodeOpaque(obj, name, chain, depth, out);
+        return decodeOpaque(obj, cls->name, cls->chain, depth, out);
+    }
+
+    // The UIDs of the containers being decoded, one run per container on a stack, so that a
+    // container allocates no list of its own. Runs are read by index: decoding an item may
+    // grow the stack.
+    std::vector<std::uint64_t> m_uidStack;
+
+    // Drops a container's run from the stack, whichever way its decoding ends.
+    struct StackRun {
+        std::vector<std::uint64_t>& stack;
+        std::size_t base;
+        ~StackRun() { stack.resize(base); }
+    };
+
+    // The text of a key already decoded and kept, without copying it; null when it has not
+    // been kept (it is then decoded as any object).
+    const QString* keptString(std::uint64_t uid, int depth) const
+    {
+        if (uid == 0 || depth > plist::kMaxNestingDepth)
+            return nullptr;
+        uid = sameObject(uid);
+        if (m_state[uid] != Done)
+            return nullptr;
+        return m_cached[m_cachedIndex[uid] - 1].stringPtr();
+    }
+
+    // Dictionaries decoded lately, by the UIDs of their keys: one with the same key UIDs in
+    // the same order takes their key list rather than building its own.
+    struct KeyTemplate {
+        std::vector<std::uint64_t> keyUids;
+        DictionaryPtr dictionary;
+    };
+    std::array<KeyTemplate, 4> m_keyTemplates;
+    std::size_t m_nextKeyTemplate = 0;
+
+    const Dictionary* keyTemplate(std::size_t base, std::size_t count) const
+    {
+        for (const KeyTemplate& t : m_keyTemplates)
+            if (t.keyUids.size() == count &&
+                std::equal(t.keyUids.begin(), t.keyUids.end(), m_uidStack.begin() + base))
+                return t.dictionary.get();
+        return nullptr;
+    }
+
+    // Values decoded for the keys of `like`, which are the same key objects in the same order.
+    bool decodeLike(const Dictionary& like, std::size_t base, std::size_t count, int depth,
+                    Value* out)
+    {
+        std::vector<Value> values(count);
+        for (std::size_t i = 0; i < count; ++i)
+            if (!decode(m_uidStack[base + count + i], depth + 1, &values[i]))
+                return false;
+        *out = Value(Dictionary::createWithKeysOf(like, std::move(values)));
+        return true;
     }
 
     bool decodeDictionary(plist::Ref keysRef, plist::Ref objectsRef, int depth, Value* out,
                           bool* notStringKeys)
     {
-        std::vector<std::uint64_t> keys, values;
-        if (!uidList(keysRef, &keys) || !uidList(objectsRef, &values))
+        const StackRun run{m_uidStack, m_uidStack.size()};
+        if (!uidList(keysRef, &m_uidStack))
             return false;
-        if (keys.size() != values.size())
+        const std::size_t count = m_uidStack.size() - run.base;
+        if (!uidList(objectsRef, &m_uidStack))
+            return false;
+        if (m_uidStack.size() - run.base != 2 * count)
             return fail(QStringLiteral("a dictionary has %1 keys and %2 objects")
-                            .arg(keys.size())
-                            .arg(values.size()));
+                            .arg(count)
+                            .arg(m_uidStack.size() - run.base - count));
+        if (depth < plist::kMaxNestingDepth) {
+            if (const Dictionary* like = keyTemplate(run.base, count))
+                return decodeLike(*like, run.base, count, depth, out);
+        }
         auto dict = Dictionary::create();
-        dict->reserve(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            Value key;
-            if (!decode(keys[i], depth + 1, &key))
-                return false;
-            if (!key.isString()) {
-                // Kept as it was read: our dictionaries are keyed by strings only.
-                *notStringKeys = true;
-                return true;
+        dict->reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t keyUid = m_uidStack[run.base + i];
+            Value decodedKey;
+            const bool kept = keptString(keyUid, depth + 1) != nullptr;
+            if (!kept) {
+                if (!decode(keyUid, depth + 1, &decodedKey))
+                    return false;
+                if (!decodedKey.isString()) {
+                    // Kept as it was read: our dictionaries are keyed by strings only.
+                    *notStringKeys = true;
+                    return true;
+                }
             }
             Value item;
-            if (!decode(values[i], depth + 1, &item))
+            if (!decode(m_uidStack[run.base + count + i], depth + 1, &item))
                 return false;
-            dict->insert(*key.stringPtr(), std::move(item));
+            // Looked up again: decoding the item may have moved the kept values.
+            dict->insert(kept ? *keptString(keyUid, depth + 1) : *decodedKey.stringPtr(),
+                         std::move(item));
+        }
+        // Keys that were all distinct strings: later dictionaries of the same keys share them.
+        if (count > 0 && dict->size() == count) {
+            KeyTemplate& t = m_keyTemplates[m_nextKeyTemplate++ % m_keyTemplates.size()];
+            t.keyUids.assign(m_uidStack.begin() + run.base, m_uidStack.begin() + run.base + count);
+            t.dictionary = dict;
         }
         *out = Value(dict);
         return true;
@@ -989,14 +1225,15 @@ private:
 
     bool decodeArray(plist::Ref objectsRef, int depth, Value* out)
     {
-        std::vector<std::uint64_t> items;
-        if (!uidList(objectsRef, &items))
+        const StackRun run{m_uidStack, m_uidStack.size()};
+        if (!uidList(objectsRef, &m_uidStack))
             return false;
+        const std::size_t count = m_uidStack.size() - run.base;
         auto array = Array::create();
-        array->reserve(items.size());
-        for (std::uint64_t uid : items) {
+        array->reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             Value item;
-            if (!decode(uid, depth + 1, &item))
+            if (!decode(m_uidStack[run.base + i], depth + 1, &item))
                 return false;
             array->append(std::move(item));
         }
@@ -1087,6 +1324,16 @@ QByteArray KeyedArchiver::archivedData(const Value& root, QString* error)
     Archiver archiver;
     QByteArray out;
     if (!archiver.archive(root, &out, error))
+        return {};
+    return out;
+}
+
+QByteArray KeyedArchiver::archivedData(const std::vector<const Dictionary*>& elements,
+                                       const DictionaryForm& form, QString* error)
+{
+    Archiver archiver;
+    QByteArray out;
+    if (!archiver.archiveArray(elements, form, &out, error))
         return {};
     return out;
 }

@@ -14,13 +14,30 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 class KeyedArchiver {
 public:
     // The archive of `root` as a binary property list. Empty, with a message, when the graph
     // holds a link or a cycle, or nests deeper than the archive's limit.
     static QByteArray archivedData(const Value& root, QString* error = nullptr);
+
+    // Receives the entries a dictionary is archived with, one at a time, in order.
+    using EntryWriter = std::function<void(const QString& key, const Value& value)>;
+    // Gives the entries `d` is archived with (its own, some left out, some replaced) through
+    // `write`; it must not change the graph being archived. The strings it writes (keys and
+    // values) must outlive the archiving: entries of the graph, or constants.
+    using DictionaryForm = std::function<void(const Dictionary& d, const EntryWriter& write)>;
+
+    // The archive of an array of `elements`, each written with the entries `form` gives: the
+    // same bytes as the archive of an array of copies so edited, without making the copies.
+    // Each element is a new object (as a copy would be), even one listed twice; the values
+    // reached from the entries are archived as usual. Empty, with a message, on the same
+    // failures as above.
+    static QByteArray archivedData(const std::vector<const Dictionary*>& elements,
+                                   const DictionaryForm& form, QString* error = nullptr);
 };
 
 class KeyedUnarchiver {

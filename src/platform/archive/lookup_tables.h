@@ -108,7 +108,8 @@ private:
 using StringTable = BasicStringTable<QString>;
 using StringViewTable = BasicStringTable<QStringView>;
 
-// 64-bit keys (integers, or the bits of a double) to numbers.
+// 64-bit keys (integers, or the bits of a double) to numbers. Which slots are used is kept in
+// a bitmap beside them, so that a slot is 16 bytes rather than 24.
 class IntTable {
 public:
     // The number already stored for key, or stores `value` for it and gives nullptr.
@@ -117,12 +118,13 @@ public:
         if ((m_count + 1) * 2 > m_slots.size())
             grow();
         std::size_t i = mix64(key) & m_mask;
-        while (m_slots[i].used) {
+        while (used(i)) {
             if (m_slots[i].key == key)
                 return &m_slots[i].value;
             i = (i + 1) & m_mask;
         }
-        m_slots[i] = Slot{key, value, true};
+        m_slots[i] = Slot{key, value};
+        m_used[i / 64] |= std::uint64_t(1) << (i % 64);
         ++m_count;
         return nullptr;
     }
@@ -137,25 +139,30 @@ private:
     struct Slot {
         std::uint64_t key = 0;
         std::uint64_t value = 0;
-        bool used = false;
     };
     std::vector<Slot> m_slots;
+    std::vector<std::uint64_t> m_used; // a bit per slot
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
+
+    bool used(std::size_t i) const { return (m_used[i / 64] >> (i % 64)) & 1; }
 
     void grow()
     {
         std::vector<Slot> old = std::move(m_slots);
+        std::vector<std::uint64_t> oldUsed = std::move(m_used);
         const std::size_t capacity = old.empty() ? 64 : old.size() * 2;
         m_slots.assign(capacity, Slot{});
+        m_used.assign(capacity / 64, 0);
         m_mask = capacity - 1;
-        for (const Slot& slot : old) {
-            if (!slot.used)
+        for (std::size_t k = 0; k < old.size(); ++k) {
+            if (!((oldUsed[k / 64] >> (k % 64)) & 1))
                 continue;
-            std::size_t i = mix64(slot.key) & m_mask;
-            while (m_slots[i].used)
+            std::size_t i = mix64(old[k].key) & m_mask;
+            while (used(i))
                 i = (i + 1) & m_mask;
-            m_slots[i] = slot;
+            m_slots[i] = old[k];
+            m_used[i / 64] |= std::uint64_t(1) << (i % 64);
         }
     }
 };

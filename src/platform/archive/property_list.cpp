@@ -76,13 +76,6 @@ std::uint8_t* putBE(std::uint8_t* p, std::uint64_t v, int width)
     return p;
 }
 
-template <typename Bytes>
-void appendBE(Bytes& out, std::uint64_t v, int width)
-{
-    for (int i = width - 1; i >= 0; --i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 std::uint8_t* putMarker(std::uint8_t* p, std::uint8_t type, std::uint64_t count)
 {
     if (count < 15) {
@@ -93,14 +86,6 @@ std::uint8_t* putMarker(std::uint8_t* p, std::uint8_t type, std::uint64_t count)
     const int log2 = intObjectLog2(count);
     *p++ = static_cast<std::uint8_t>((kMarkerInt << 4) | log2);
     return putBE(p, count, 1 << log2);
-}
-
-template <typename Bytes>
-void appendMarker(Bytes& out, std::uint8_t type, std::uint64_t count)
-{
-    std::uint8_t buf[10];
-    std::uint8_t* end = putMarker(buf, type, count);
-    out.insert(out.end(), buf, end);
 }
 
 std::uint64_t readBE(const std::uint8_t* p, int width)
@@ -145,12 +130,7 @@ bool checkedAdd(std::uint64_t a, std::uint64_t b, std::uint64_t* out)
 
 // ================================================================ BinaryPlistWriter
 
-BinaryPlistWriter::BinaryPlistWriter()
-{
-    m_objects.reserve(64);
-    m_scalars.reserve(1024);
-    m_refs.reserve(64);
-}
+BinaryPlistWriter::BinaryPlistWriter() = default;
 
 void BinaryPlistWriter::fail(const QString& message)
 {
@@ -169,18 +149,19 @@ Ref BinaryPlistWriter::pushObject(std::uint8_t kind, std::uint64_t offset, std::
     return static_cast<Ref>(m_objects.size() - 1);
 }
 
-Ref BinaryPlistWriter::finishScalar(std::size_t start)
+Ref BinaryPlistWriter::pushScalar(const std::uint8_t* bytes, std::size_t n)
 {
-    return pushObject(kScalar, start, m_scalars.size() - start);
+    std::uint64_t position = 0;
+    std::memcpy(m_scalars.append(n, &position), bytes, n);
+    return pushObject(kScalar, position, n);
 }
 
 Ref BinaryPlistWriter::addBool(bool b)
 {
     Ref& slot = b ? m_true : m_false;
     if (slot == UINT32_MAX) {
-        const std::size_t start = m_scalars.size();
-        m_scalars.push_back(b ? 0x09 : 0x08);
-        slot = finishScalar(start);
+        const std::uint8_t marker = b ? 0x09 : 0x08;
+        slot = pushScalar(&marker, 1);
     }
     return slot;
 }
@@ -192,23 +173,21 @@ Ref BinaryPlistWriter::uniqueScalar(IntTable& table, std::uint64_t key, Encode e
     // The object about to be made is the next one, so one probe both finds and records it.
     if (const std::uint64_t* known = table.findOrInsert(key, m_objects.size()))
         return static_cast<Ref>(*known);
-    const std::size_t start = m_scalars.size();
-    encode();
-    return finishScalar(start);
+    std::uint8_t buffer[17];
+    return pushScalar(buffer, static_cast<std::size_t>(encode(buffer) - buffer));
 }
 
 Ref BinaryPlistWriter::addInt(std::int64_t n)
 {
-    return uniqueScalar(m_ints, static_cast<std::uint64_t>(n), [&] {
+    return uniqueScalar(m_ints, static_cast<std::uint64_t>(n), [&](std::uint8_t* p) {
         if (n < 0) {
             // Negative values only exist in the signed 8-byte form.
-            m_scalars.push_back((kMarkerInt << 4) | 3);
-            appendBE(m_scalars, static_cast<std::uint64_t>(n), 8);
-        } else {
-            const int log2 = intObjectLog2(static_cast<std::uint64_t>(n));
-            m_scalars.push_back(static_cast<std::uint8_t>((kMarkerInt << 4) | log2));
-            appendBE(m_scalars, static_cast<std::uint64_t>(n), 1 << log2);
+            *p++ = (kMarkerInt << 4) | 3;
+            return putBE(p, static_cast<std::uint64_t>(n), 8);
         }
+        const int log2 = intObjectLog2(static_cast<std::uint64_t>(n));
+        *p++ = static_cast<std::uint8_t>((kMarkerInt << 4) | log2);
+        return putBE(p, static_cast<std::uint64_t>(n), 1 << log2);
     });
 }
 
@@ -216,39 +195,38 @@ Ref BinaryPlistWriter::addUInt(std::uint64_t n)
 {
     if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
         return addInt(static_cast<std::int64_t>(n));
-    return uniqueScalar(m_uints, n, [&] {
+    return uniqueScalar(m_uints, n, [&](std::uint8_t* p) {
         // The 16-byte form with a zero high half is how the format spells values above INT64_MAX.
-        m_scalars.push_back((kMarkerInt << 4) | 4);
-        appendBE(m_scalars, 0, 8);
-        appendBE(m_scalars, n, 8);
+        *p++ = (kMarkerInt << 4) | 4;
+        p = putBE(p, 0, 8);
+        return putBE(p, n, 8);
     });
 }
 
 Ref BinaryPlistWriter::addReal(double d)
 {
     const std::uint64_t bits = doubleBits(d);
-    return uniqueScalar(m_reals, bits, [&] {
-        m_scalars.push_back((kMarkerReal << 4) | 3);
-        appendBE(m_scalars, bits, 8);
+    return uniqueScalar(m_reals, bits, [&](std::uint8_t* p) {
+        *p++ = (kMarkerReal << 4) | 3;
+        return putBE(p, bits, 8);
     });
 }
 
 Ref BinaryPlistWriter::addDate(double secondsSince2001)
 {
     const std::uint64_t bits = doubleBits(secondsSince2001);
-    return uniqueScalar(m_dates, bits, [&] {
-        m_scalars.push_back((kMarkerDate << 4) | 3);
-        appendBE(m_scalars, bits, 8);
+    return uniqueScalar(m_dates, bits, [&](std::uint8_t* p) {
+        *p++ = (kMarkerDate << 4) | 3;
+        return putBE(p, bits, 8);
     });
 }
 
 Ref BinaryPlistWriter::addData(const QByteArray& data)
 {
-    const std::size_t start = m_scalars.size();
-    appendMarker(m_scalars, kMarkerData, static_cast<std::uint64_t>(data.size()));
-    m_scalars.insert(m_scalars.end(), reinterpret_cast<const std::uint8_t*>(data.constData()),
-                     reinterpret_cast<const std::uint8_t*>(data.constData()) + data.size());
-    return finishScalar(start);
+    // Held as a shared reference and copied once, into the finished file: a document's
+    // encrypted parts are most of its size.
+    m_data.push_back(data);
+    return pushObject(kData, m_data.size() - 1, static_cast<std::uint64_t>(data.size()));
 }
 
 Ref BinaryPlistWriter::addString(const QString& s)
@@ -260,16 +238,19 @@ Ref BinaryPlistWriter::addString(const QString& s)
 
 Ref BinaryPlistWriter::addDistinctString(const QString& s)
 {
-    const std::size_t start = m_scalars.size();
     const char16_t* units = reinterpret_cast<const char16_t*>(s.constData());
     const std::size_t count = static_cast<std::size_t>(s.size());
     bool ascii = true;
     for (std::size_t i = 0; i < count && ascii; ++i)
         ascii = units[i] < 0x80;
-    appendMarker(m_scalars, ascii ? kMarkerAscii : kMarkerUtf16, count);
-    const std::size_t at = m_scalars.size();
-    m_scalars.resize(at + (ascii ? count : 2 * count));
-    std::uint8_t* p = m_scalars.data() + at;
+    std::uint8_t marker[10];
+    const std::size_t markerSize = static_cast<std::size_t>(
+        putMarker(marker, ascii ? kMarkerAscii : kMarkerUtf16, count) - marker);
+    const std::size_t n = markerSize + (ascii ? count : 2 * count);
+    std::uint64_t position = 0;
+    std::uint8_t* p = m_scalars.append(n, &position);
+    std::memcpy(p, marker, markerSize);
+    p += markerSize;
     if (ascii) {
         for (std::size_t i = 0; i < count; ++i)
             *p++ = static_cast<std::uint8_t>(units[i]);
@@ -279,7 +260,7 @@ Ref BinaryPlistWriter::addDistinctString(const QString& s)
             *p++ = static_cast<std::uint8_t>(units[i]);
         }
     }
-    return finishScalar(start);
+    return pushObject(kScalar, position, n);
 }
 
 Ref BinaryPlistWriter::addUid(std::uint64_t uid)
@@ -292,17 +273,42 @@ Ref BinaryPlistWriter::addUid(std::uint64_t uid)
 Ref BinaryPlistWriter::addDistinctUid(std::uint64_t uid)
 {
     const int width = uid <= 0xFF ? 1 : uid <= 0xFFFF ? 2 : uid <= 0xFFFFFFFFu ? 4 : 8;
-    const std::size_t start = m_scalars.size();
-    m_scalars.push_back(static_cast<std::uint8_t>((kMarkerUid << 4) | (width - 1)));
-    appendBE(m_scalars, uid, width);
-    return finishScalar(start);
+    std::uint8_t bytes[9];
+    bytes[0] = static_cast<std::uint8_t>((kMarkerUid << 4) | (width - 1));
+    putBE(bytes + 1, uid, width);
+    return pushScalar(bytes, static_cast<std::size_t>(1 + width));
+}
+
+std::uint64_t BinaryPlistWriter::pushRefs(const Ref* first, std::size_t firstCount,
+                                         const Ref* second, std::size_t secondCount)
+{
+    std::uint64_t position = 0;
+    Ref* run = m_refs.append(firstCount + secondCount, &position);
+    if (firstCount != 0)
+        std::memcpy(run, first, firstCount * sizeof(Ref));
+    if (secondCount != 0)
+        std::memcpy(run + firstCount, second, secondCount * sizeof(Ref));
+    return position;
+}
+
+Ref BinaryPlistWriter::addArray(const Ref* items, std::size_t n)
+{
+    return pushObject(kArray, pushRefs(items, n), n);
+}
+
+Ref BinaryPlistWriter::addDictionary(const Ref* keys, const Ref* values, std::size_t n)
+{
+    return pushObject(kDictionary, pushRefs(keys, n, values, n), n);
 }
 
 Ref BinaryPlistWriter::addArray(std::vector<Ref> items)
 {
-    const Ref ref = pushObject(kArray, m_refs.size(), items.size());
-    m_refs.insert(m_refs.end(), items.begin(), items.end());
-    return ref;
+    return addArray(items.data(), items.size());
+}
+
+Ref BinaryPlistWriter::addArray(std::initializer_list<Ref> items)
+{
+    return addArray(items.begin(), items.size());
 }
 
 Ref BinaryPlistWriter::addDictionary(std::vector<Ref> keys, std::vector<Ref> values)
@@ -311,10 +317,16 @@ Ref BinaryPlistWriter::addDictionary(std::vector<Ref> keys, std::vector<Ref> val
         fail(QStringLiteral("a dictionary has %1 keys but %2 values").arg(keys.size()).arg(values.size()));
         return pushObject(kReserved, 0, 0);
     }
-    const Ref ref = pushObject(kDictionary, m_refs.size(), keys.size());
-    m_refs.insert(m_refs.end(), keys.begin(), keys.end());
-    m_refs.insert(m_refs.end(), values.begin(), values.end());
-    return ref;
+    return addDictionary(keys.data(), values.data(), keys.size());
+}
+
+Ref BinaryPlistWriter::addDictionary(std::initializer_list<Ref> keys, std::initializer_list<Ref> values)
+{
+    if (keys.size() != values.size()) {
+        fail(QStringLiteral("a dictionary has %1 keys but %2 values").arg(keys.size()).arg(values.size()));
+        return pushObject(kReserved, 0, 0);
+    }
+    return addDictionary(keys.begin(), values.begin(), keys.size());
 }
 
 Ref BinaryPlistWriter::reserve()
@@ -322,20 +334,13 @@ Ref BinaryPlistWriter::reserve()
     return pushObject(kReserved, 0, 0);
 }
 
-void BinaryPlistWriter::setContainer(Ref slot, std::uint8_t kind, const std::vector<Ref>& refs,
-                                     std::uint64_t length)
+void BinaryPlistWriter::setArray(Ref slot, std::vector<Ref> items)
 {
     if (slot >= m_objects.size() || m_objects[slot].kind != kReserved) {
         fail(QStringLiteral("object %1 is not an unfilled reserved slot").arg(slot));
         return;
     }
-    m_objects[slot] = Object{m_refs.size(), kind, length};
-    m_refs.insert(m_refs.end(), refs.begin(), refs.end());
-}
-
-void BinaryPlistWriter::setArray(Ref slot, std::vector<Ref> items)
-{
-    setContainer(slot, kArray, items, items.size());
+    m_objects[slot] = Object{pushRefs(items.data(), items.size()), kArray, items.size()};
 }
 
 void BinaryPlistWriter::setDictionary(Ref slot, std::vector<Ref> keys, std::vector<Ref> values)
@@ -344,8 +349,12 @@ void BinaryPlistWriter::setDictionary(Ref slot, std::vector<Ref> keys, std::vect
         fail(QStringLiteral("a dictionary has %1 keys but %2 values").arg(keys.size()).arg(values.size()));
         return;
     }
-    keys.insert(keys.end(), values.begin(), values.end());
-    setContainer(slot, kDictionary, keys, values.size());
+    if (slot >= m_objects.size() || m_objects[slot].kind != kReserved) {
+        fail(QStringLiteral("object %1 is not an unfilled reserved slot").arg(slot));
+        return;
+    }
+    m_objects[slot] = Object{pushRefs(keys.data(), keys.size(), values.data(), values.size()),
+                             kDictionary, values.size()};
 }
 
 std::size_t BinaryPlistWriter::objectCount() const
@@ -368,12 +377,6 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
         setError(error, QStringLiteral("top object %1 is out of range").arg(top));
         return {};
     }
-    for (const Ref r : m_refs) {
-        if (r >= count) {
-            setError(error, QStringLiteral("reference %1 is out of range").arg(r));
-            return {};
-        }
-    }
 
     // Widths as the usual writers choose them: references wide enough for the object
     // count, offsets wide enough for the offset table's own position.
@@ -384,8 +387,20 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
         std::uint64_t size = 0;
         switch (o.kind) {
         case kScalar: size = o.length; break;
-        case kArray: size = 1 + countExtraBytes(o.length) + o.length * refSize; break;
-        case kDictionary: size = 1 + countExtraBytes(o.length) + 2 * o.length * refSize; break;
+        case kData: size = 1 + countExtraBytes(o.length) + o.length; break;
+        case kArray:
+        case kDictionary: {
+            const std::uint64_t refs = o.kind == kArray ? o.length : 2 * o.length;
+            const Ref* r = refs ? &m_refs[o.offset] : nullptr;
+            for (std::uint64_t k = 0; k < refs; ++k) {
+                if (r[k] >= count) {
+                    setError(error, QStringLiteral("reference %1 is out of range").arg(r[k]));
+                    return {};
+                }
+            }
+            size = 1 + countExtraBytes(o.length) + refs * refSize;
+            break;
+        }
         default:
             setError(error, QStringLiteral("reserved object %1 was never filled").arg(i));
             return {};
@@ -409,18 +424,26 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
     std::memcpy(base, kMagic, kHeaderSize);
     std::uint8_t* p = base + kHeaderSize;
     std::uint8_t* table = base + tableOffset;
-    for (const Object& o : m_objects) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const Object& o = m_objects[i];
         table = putBE(table, static_cast<std::uint64_t>(p - base), offsetSize);
         if (o.kind == kScalar) {
-            std::memcpy(p, m_scalars.data() + o.offset, o.length);
+            std::memcpy(p, &m_scalars[o.offset], o.length);
+            p += o.length;
+            continue;
+        }
+        if (o.kind == kData) {
+            p = putMarker(p, kMarkerData, o.length);
+            if (o.length != 0)
+                std::memcpy(p, m_data[o.offset].constData(), o.length);
             p += o.length;
             continue;
         }
         const std::uint64_t refs = o.kind == kArray ? o.length : 2 * o.length;
         p = putMarker(p, o.kind == kArray ? kMarkerArray : kMarkerDict, o.length);
-        const Ref* r = m_refs.data() + o.offset;
-        for (std::uint64_t i = 0; i < refs; ++i)
-            p = putBE(p, r[i], refSize);
+        const Ref* r = refs ? &m_refs[o.offset] : nullptr;
+        for (std::uint64_t k = 0; k < refs; ++k)
+            p = putBE(p, r[k], refSize);
     }
     // Trailer: six unused bytes, the widths, then three big-endian 64-bit numbers.
     std::uint8_t* t = base + tableOffset + count * offsetSize;

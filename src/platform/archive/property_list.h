@@ -8,6 +8,7 @@
 // functions convert whole plists; there a UID reads as the dictionary {"CF$UID": n}, as XML
 // property lists spell it, and such a one-key dictionary is written back as a UID.
 
+#include "platform/archive/chunked_store.h"
 #include "platform/archive/lookup_tables.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/value/value.h"
@@ -17,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -62,6 +64,11 @@ public:
     // Containers of objects added before or after (through reserve()).
     Ref addArray(std::vector<Ref> items);
     Ref addDictionary(std::vector<Ref> keys, std::vector<Ref> values);
+    Ref addArray(std::initializer_list<Ref> items);
+    Ref addDictionary(std::initializer_list<Ref> keys, std::initializer_list<Ref> values);
+    // The same from runs of references the caller keeps (n items; n keys and n values).
+    Ref addArray(const Ref* items, std::size_t n);
+    Ref addDictionary(const Ref* keys, const Ref* values, std::size_t n);
     Ref reserve();                       // a slot filled later by setArray / setDictionary
     void setArray(Ref slot, std::vector<Ref> items);
     void setDictionary(Ref slot, std::vector<Ref> keys, std::vector<Ref> values);
@@ -74,17 +81,18 @@ public:
 
 private:
     // Implementation detail; free to change.
-    enum : std::uint8_t { kScalar, kArray, kDictionary, kReserved };
+    enum : std::uint8_t { kScalar, kArray, kDictionary, kReserved, kData };
     struct Object {                      // 16 bytes: there is one per object of the file
-        std::uint64_t offset : 56;       // into m_scalars or m_refs
+        std::uint64_t offset : 56;       // into m_scalars, m_refs or m_data
         std::uint64_t kind : 8;
         std::uint64_t length;            // bytes of a scalar, or items / pairs of a container
     };
-    std::vector<Object> m_objects;
+    ChunkedStore<Object> m_objects;      // by Ref
     // Encoded scalar objects, back to back. They include every string written (record
-    // passwords among them), so the buffer is wiped whenever it is freed or grows.
-    std::vector<std::uint8_t, crypto::WipingAllocator<std::uint8_t>> m_scalars;
-    std::vector<Ref> m_refs;             // container references, back to back
+    // passwords among them), so the store is wiped when it is freed.
+    ChunkedStore<std::uint8_t, true> m_scalars;
+    ChunkedStore<Ref> m_refs;            // container references, a run per container
+    std::vector<QByteArray> m_data;      // data objects, shared with the caller
     // Written scalars by value.
     StringTable m_strings;
     IntTable m_ints;
@@ -97,11 +105,14 @@ private:
     QString m_error;                     // the first misuse seen; finish() reports it
 
     Ref pushObject(std::uint8_t kind, std::uint64_t offset, std::uint64_t length);
-    Ref finishScalar(std::size_t start); // the bytes from start on become one object
-    // The object of `key` in `table`, made by `encode` (which appends its bytes) the first time.
+    Ref pushScalar(const std::uint8_t* bytes, std::size_t n); // one object of these bytes
+    // The object of `key` in `table`, made from the bytes `encode` puts in its buffer (and
+    // counts) the first time.
     template <typename Encode>
     Ref uniqueScalar(IntTable& table, std::uint64_t key, Encode encode);
-    void setContainer(Ref slot, std::uint8_t kind, const std::vector<Ref>& refs, std::uint64_t length);
+    // The run of a container's references: its keys, then its values.
+    std::uint64_t pushRefs(const Ref* first, std::size_t firstCount, const Ref* second = nullptr,
+                           std::size_t secondCount = 0);
     void fail(const QString& message);
 };
 

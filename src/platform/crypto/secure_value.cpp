@@ -34,8 +34,8 @@ std::size_t secureWipe(Value& root)
         } else if (v->isDictionary()) {
             DictionaryPtr d = v->toDictionary();
             if (d.use_count() == 2) {
-                for (const auto& entry : d->entries())
-                    pending.push_back(d->find(entry.first));
+                for (std::size_t i = 0; i < d->size(); ++i)
+                    pending.push_back(&d->valueAt(i));
                 held.push_back(Value(d));
             }
         }

@@ -347,26 +347,67 @@ DictionaryPtr Dictionary::create(std::initializer_list<Entry> entries)
     return d;
 }
 
-std::ptrdiff_t Dictionary::indexOf(const QString& key) const
+DictionaryPtr Dictionary::createWithKeysOf(const Dictionary& keysOf, std::vector<Value> values)
 {
-    if (!m_index.isEmpty()) {
-        auto it = m_index.constFind(key);
-        return it == m_index.constEnd() ? -1 : static_cast<std::ptrdiff_t>(*it);
-    }
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].first == key)
-            return static_cast<std::ptrdiff_t>(i);
-    return -1;
+    if (values.size() != keysOf.size())
+        return nullptr;
+    auto d = create();
+    d->m_keys = keysOf.m_keys;
+    d->m_values = std::move(values);
+    return d;
 }
 
-void Dictionary::rebuildIndex()
+void Dictionary::KeyList::append(const QString& key)
 {
-    m_index.clear();
-    if (m_entries.size() < kIndexThreshold)
+    keys.push_back(key);
+    if (!index.isEmpty())
+        index.insert(key, keys.size() - 1);
+    else if (keys.size() >= kIndexThreshold)
+        rebuildIndex();
+}
+
+void Dictionary::KeyList::rebuildIndex()
+{
+    index.clear();
+    if (keys.size() < kIndexThreshold)
         return;
-    m_index.reserve(static_cast<qsizetype>(m_entries.size()));
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        m_index.insert(m_entries[i].first, i);
+    index.reserve(static_cast<qsizetype>(keys.size()));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        index.insert(keys[i], i);
+}
+
+Dictionary::KeyList& Dictionary::ownKeys()
+{
+    if (!m_keys)
+        m_keys = std::make_shared<KeyList>();
+    else if (m_keys.use_count() > 1) {
+        auto own = std::make_shared<KeyList>();
+        own->keys = m_keys->keys;
+        own->index = m_keys->index;
+        m_keys = std::move(own);
+    }
+    return *m_keys;
+}
+
+std::ptrdiff_t Dictionary::indexOf(const QString& key) const
+{
+    if (!m_keys)
+        return -1;
+    if (!m_keys->index.isEmpty()) {
+        auto it = m_keys->index.constFind(key);
+        return it == m_keys->index.constEnd() ? -1 : static_cast<std::ptrdiff_t>(*it);
+    }
+    // Keys are mostly shared strings (a file's key read once, the model's key names), so the
+    // same buffer is tried first.
+    const QChar* const data = key.constData();
+    const qsizetype size = key.size();
+    const std::vector<QString>& keys = m_keys->keys;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const QString& k = keys[i];
+        if (k.size() == size && (k.constData() == data || k == key))
+            return static_cast<std::ptrdiff_t>(i);
+    }
+    return -1;
 }
 
 Value Dictionary::value(const QString& key) const
@@ -378,13 +419,13 @@ Value Dictionary::value(const QString& key) const
 const Value* Dictionary::find(const QString& key) const
 {
     const auto i = indexOf(key);
-    return i < 0 ? nullptr : &m_entries[static_cast<std::size_t>(i)].second;
+    return i < 0 ? nullptr : &m_values[static_cast<std::size_t>(i)];
 }
 
 Value* Dictionary::find(const QString& key)
 {
     const auto i = indexOf(key);
-    return i < 0 ? nullptr : &m_entries[static_cast<std::size_t>(i)].second;
+    return i < 0 ? nullptr : &m_values[static_cast<std::size_t>(i)];
 }
 
 void Dictionary::insert(const QString& key, Value v)
@@ -393,11 +434,23 @@ void Dictionary::insert(const QString& key, Value v)
         *existing = std::move(v);
         return;
     }
-    m_entries.emplace_back(key, std::move(v));
-    if (!m_index.isEmpty())
-        m_index.insert(key, m_entries.size() - 1);
-    else if (m_entries.size() >= kIndexThreshold)
-        rebuildIndex();
+    if (m_keys && m_keys.use_count() > 1) {
+        // Shared: take the step the list's other dictionaries took, or make it for them.
+        KeyList& shared = *m_keys;
+        if (!shared.next || shared.nextKey != key) {
+            auto next = std::make_shared<KeyList>();
+            next->keys.reserve(shared.keys.size() + 1);
+            next->keys = shared.keys;
+            next->index = shared.index;
+            next->append(key);
+            shared.nextKey = key;
+            shared.next = std::move(next);
+        }
+        m_keys = shared.next;
+    } else {
+        ownKeys().append(key);
+    }
+    m_values.push_back(std::move(v));
 }
 
 bool Dictionary::remove(const QString& key)
@@ -405,30 +458,40 @@ bool Dictionary::remove(const QString& key)
     const auto i = indexOf(key);
     if (i < 0)
         return false;
-    m_entries.erase(m_entries.begin() + i);
-    rebuildIndex();
+    KeyList& keys = ownKeys();
+    keys.keys.erase(keys.keys.begin() + i);
+    keys.rebuildIndex();
+    m_values.erase(m_values.begin() + i);
     return true;
 }
 
 void Dictionary::clear()
 {
-    m_entries.clear();
-    m_index.clear();
+    m_keys.reset();
+    m_values.clear();
+}
+
+void Dictionary::reserve(std::size_t n)
+{
+    m_values.reserve(n);
+    if (!m_keys || m_keys.use_count() == 1)
+        ownKeys().keys.reserve(n);
 }
 
 QStringList Dictionary::keys() const
 {
     QStringList out;
-    out.reserve(static_cast<qsizetype>(m_entries.size()));
-    for (const auto& entry : m_entries)
-        out.append(entry.first);
+    if (!m_keys)
+        return out;
+    out.reserve(static_cast<qsizetype>(m_keys->keys.size()));
+    for (const QString& key : m_keys->keys)
+        out.append(key);
     return out;
 }
 
 DictionaryPtr Dictionary::shallowCopy() const
 {
-    auto d = std::make_shared<Dictionary>(*this);
-    return d;
+    return std::make_shared<Dictionary>(*this);
 }
 
 // ---------------------------------------------------------------- OpaqueObject

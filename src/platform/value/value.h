@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -103,6 +104,7 @@ public:
     Value(QString&& s) : m_data(std::move(s)) {}
     Value(const char* s) : m_data(QString::fromUtf8(s)) {}
     Value(const QByteArray& d) : m_data(d) {}
+    Value(QByteArray&& d) : m_data(std::move(d)) {}
     Value(const Date& d) : m_data(d) {}
     Value(const Rect& r) : m_data(r) {}
     Value(ArrayPtr a);
@@ -199,16 +201,60 @@ private:
 };
 
 // A string-keyed dictionary that keeps insertion order and every key.
+//
+// The keys are held apart from the values, in a key list that dictionaries with the same keys
+// in the same order share (copy on write): a document's records are a hundred thousand
+// dictionaries of the same dozen keys. Dictionaries read from one archive share their list,
+// and a shared list remembers the list one key longer that its dictionaries last moved to, so
+// that dictionaries changed alike (a record gaining its category link) go on sharing.
 class Dictionary {
 public:
     using Entry = std::pair<QString, Value>;
+    // What iterating gives: the key and the value of one entry.
+    using EntryRef = std::pair<const QString&, const Value&>;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = EntryRef;
+        using difference_type = std::ptrdiff_t;
+        using reference = EntryRef;
+        struct pointer {
+            EntryRef entry;
+            const EntryRef* operator->() const { return &entry; }
+        };
+
+        const_iterator(const Dictionary* d, std::size_t i) : m_d(d), m_i(i) {}
+        EntryRef operator*() const { return {m_d->keyAt(m_i), m_d->m_values[m_i]}; }
+        pointer operator->() const { return pointer{**this}; }
+        const_iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++m_i;
+            return old;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_i == b.m_i; }
+        friend bool operator!=(const const_iterator& a, const const_iterator& b) { return a.m_i != b.m_i; }
+
+    private:
+        const Dictionary* m_d;
+        std::size_t m_i;
+    };
 
     Dictionary() = default;
     static DictionaryPtr create() { return std::make_shared<Dictionary>(); }
     static DictionaryPtr create(std::initializer_list<Entry> entries);
+    // A dictionary with the keys of `keysOf`, in order (their list shared, not copied), and
+    // `values`, one for each key in that order; null when the counts differ.
+    static DictionaryPtr createWithKeysOf(const Dictionary& keysOf, std::vector<Value> values);
 
-    std::size_t size() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.empty(); }
+    std::size_t size() const { return m_values.size(); }
+    bool isEmpty() const { return m_values.empty(); }
     bool contains(const QString& key) const { return indexOf(key) >= 0; }
     // The value under key, or null when absent.
     Value value(const QString& key) const;
@@ -218,24 +264,41 @@ public:
     void insert(const QString& key, Value v);
     bool remove(const QString& key);
     void clear();
-    void reserve(std::size_t n) { m_entries.reserve(n); }
+    void reserve(std::size_t n);
 
     QStringList keys() const;
-    const std::vector<Entry>& entries() const { return m_entries; }
-    auto begin() const { return m_entries.begin(); }
-    auto end() const { return m_entries.end(); }
+    const QString& keyAt(std::size_t i) const { return m_keys->keys[i]; }
+    // The value of the i-th entry, to change in place (its key stays).
+    Value& valueAt(std::size_t i) { return m_values.at(i); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, m_values.size()); }
+
+    // Whether the two hold one key list (the same keys in the same order).
+    bool sharesKeysWith(const Dictionary& other) const { return m_keys && m_keys == other.m_keys; }
 
     // A new dictionary with the same keys and the same (shared) values.
     DictionaryPtr shallowCopy() const;
 
 private:
-    std::ptrdiff_t indexOf(const QString& key) const;
-    void rebuildIndex();
+    struct KeyList {
+        std::vector<QString> keys;
+        // Built once a list is long enough for a linear search to cost more than hashing.
+        QHash<QString, std::size_t> index;
+        // The list with one more key that a dictionary of this list moved to last.
+        QString nextKey;
+        std::shared_ptr<KeyList> next;
 
-    std::vector<Entry> m_entries;
-    // Built once a dictionary is large enough for a linear search to cost more than hashing.
-    QHash<QString, std::size_t> m_index;
+        void append(const QString& key);
+        void rebuildIndex();
+    };
     static constexpr std::size_t kIndexThreshold = 16;
+
+    std::ptrdiff_t indexOf(const QString& key) const;
+    // The key list, made this dictionary's own when it is shared (or absent).
+    KeyList& ownKeys();
+
+    std::shared_ptr<KeyList> m_keys; // null while there is no key
+    std::vector<Value> m_values;
 };
 
 // An archived object of a class this program does not know. It is kept as it was read so

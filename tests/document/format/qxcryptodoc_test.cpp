@@ -356,6 +356,114 @@ TEST(QXCryptoDocTest, SavedCopiesCarryEveryKeyButTheLinks)
                                              "cat_howManyUsingThis", "cat_uniqueID"}));
 }
 
+// A save archives the records and categories straight from the content; what it writes must
+// be what the archives of the saved copies would be, byte for byte, whatever the records hold.
+TEST(QXCryptoDocTest, SaveArchivesEqualTheArchivesOfTheSavedCopies)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QXCryptoDoc&)> change;
+    };
+    const Case cases[] = {
+        {"as filled", [](QXCryptoDoc&) {}},
+        {"stale categoryID before the link",
+         [](QXCryptoDoc& doc) {
+             auto r = doc.content()->records()->at(0).toDictionary();
+             auto link = r->value("categoryPtr");
+             r->remove("categoryPtr");
+             r->insert("categoryID", qint64{99});
+             r->insert("categoryPtr", link);
+         }},
+        {"categoryID without a link",
+         [](QXCryptoDoc& doc) {
+             doc.content()->records()->at(2).toDictionary()->insert("categoryID", qint64{7});
+         }},
+        {"link to a category that is gone",
+         [](QXCryptoDoc& doc) {
+             auto gone = makeCategory("Gone", 3);
+             doc.content()->records()->at(2).toDictionary()->insert("categoryPtr", Value::linkTo(gone));
+         }},
+        {"same record listed twice, a non-dictionary element, a link element",
+         [](QXCryptoDoc& doc) {
+             static const DictionaryPtr linked = makeRecord("linked", nullptr);
+             const ArrayPtr records = doc.content()->records();
+             records->append(records->at(0));
+             records->append(Value("not a record"));
+             records->append(Value::linkTo(linked));
+         }},
+        {"unknown keys and a category without records",
+         [](QXCryptoDoc& doc) {
+             doc.content()->records()->at(1).toDictionary()->insert("otherEditionKey", "kept");
+             doc.content()->categories()->at(1).toDictionary()->remove("records");
+         }},
+        {"no records", [](QXCryptoDoc& doc) { doc.content()->records()->clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QXCryptoDoc doc;
+        fill(doc);
+        c.change(doc);
+        const QByteArray records = doc.archivedRecordsForSave();
+        const QByteArray categories = doc.archivedCategoriesForSave();
+        ASSERT_FALSE(records.isEmpty());
+        ASSERT_FALSE(categories.isEmpty());
+        EXPECT_EQ(records, KeyedArchiver::archivedData(Value(doc.getCopyOfContentArrayForSaveOperation())));
+        EXPECT_EQ(categories,
+                  KeyedArchiver::archivedData(Value(doc.getCopyOfCategoryArrayForSaveOperation())));
+        EXPECT_TRUE(doc.content()->records()->isEmpty() ||
+                    doc.content()->records()->at(0).toDictionary()->contains("categoryPtr"));
+    }
+}
+
+// A save encodes the content as it is at that save: an edit before it is written, one after
+// it leaves the file as it was.
+TEST(QXCryptoDocTest, EachSaveWritesTheContentOfItsMoment)
+{
+    QXCryptoDoc doc;
+    fill(doc);
+    const DictionaryPtr record = doc.content()->records()->at(0).toDictionary();
+    record->insert("name", "edited before");
+    const QByteArray first = savedFile(doc);
+    record->insert("name", "edited after");
+    record->insert("categoryPtr", Value::linkTo(doc.content()->categories()->at(1).toDictionary()));
+
+    const auto reopened = openDocument(first, "secret-1");
+    ASSERT_TRUE(reopened);
+    const DictionaryPtr read = reopened->content()->records()->at(0).toDictionary();
+    EXPECT_EQ(read->value("name").toString(), "edited before");
+    EXPECT_EQ(read->value("categoryPtr").toDictionary()->value("cat_uniqueID"), Value(qint64{1}));
+
+    const auto second = openDocument(savedFile(doc), "secret-1");
+    ASSERT_TRUE(second);
+    const DictionaryPtr again = second->content()->records()->at(0).toDictionary();
+    EXPECT_EQ(again->value("name").toString(), "edited after");
+    EXPECT_EQ(again->value("categoryPtr").toDictionary()->value("cat_uniqueID"), Value(qint64{2}));
+}
+
+// A save keeps no copy of the parts it wrote; the salt, IV and check pair stay, so that a
+// lock afterwards encrypts under them and its parts open.
+TEST(QXCryptoDocTest, SaveLetsGoOfThePartsItWrote)
+{
+    QXCryptoDoc doc;
+    fill(doc);
+    const QByteArray file = savedFile(doc);
+    ASSERT_FALSE(file.isEmpty());
+    const EncryptedForm& held = doc.encryptedForm();
+    EXPECT_TRUE(held.records.isEmpty());
+    EXPECT_TRUE(held.categories.isEmpty());
+    EXPECT_TRUE(held.emails.isEmpty());
+    EXPECT_TRUE(held.creationDate.isEmpty());
+    const EncryptedForm written = EncryptedForm::read(rootOf(file));
+    EXPECT_EQ(held.salt, written.salt);
+    EXPECT_EQ(held.iv, written.iv);
+    EXPECT_EQ(held.rc, written.rc);
+
+    ASSERT_TRUE(doc.encryptData());
+    EXPECT_TRUE(doc.encryptedForm().isComplete());
+    EXPECT_EQ(doc.encryptedForm().salt, written.salt);
+    EXPECT_TRUE(doc.verifyEncryptedForm());
+}
+
 // ------------------------------------------------------------------ versions
 
 TEST(QXCryptoDocTest, VersionsReadWithTheirTextsAndUnlockByGeneration)
@@ -562,6 +670,12 @@ TEST(QXCryptoDocTest, DamagedFilesFailCleanlyAndLeaveTheDocumentIntact)
         {"part holding no archive",
          replace("emailArrayData", encryptLikeTheFile("plain text, no archive")), "secret-1", true,
          damaged},
+        // The records part is let go of while it is read, and made again when it fails.
+        {"records part holding no archive",
+         replace("dataArrayData", encryptLikeTheFile("plain text, no archive")), "secret-1", true,
+         damaged},
+        {"records part with a UID out of range", replace("dataArrayData", encryptLikeTheFile(badUid)),
+         "secret-1", true, damaged},
         {"part with a UID out of range", replace("catArrayData", encryptLikeTheFile(badUid)),
          "secret-1", true, damaged},
         {"part holding a dictionary where a list belongs",

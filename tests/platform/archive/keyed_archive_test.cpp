@@ -146,6 +146,94 @@ TEST(KeyedArchive, RefusesWhatCannotBeArchived)
     EXPECT_TRUE(KeyedArchiver::archivedData(deep).isEmpty());
 }
 
+// Archiving elements through a form writes what archiving edited copies of them would, and
+// keeps the refusals of the ordinary path.
+TEST(KeyedArchive, ElementsWrittenThroughAFormMatchTheirEditedCopies)
+{
+    auto shared = Dictionary::create({{"cat_category", "Bank"}});
+    auto first = makeRecord(1);
+    first->insert("category", shared);
+    first->insert("secret", "left out");
+    auto second = makeRecord(2);
+    second->insert("category", shared);
+    // Drops "secret", replaces "usageCount", adds "extra" last (a constant: what a form writes
+    // outlives the archiving).
+    static const QString extra = QStringLiteral("extra");
+    const KeyedArchiver::DictionaryForm form = [](const Dictionary& d,
+                                                  const KeyedArchiver::EntryWriter& write) {
+        for (const auto& [key, value] : d) {
+            if (key == "secret")
+                continue;
+            write(key, key == "usageCount" ? Value(qint64{-1}) : value);
+        }
+        write(extra, true);
+    };
+    const auto editedCopies = [&](const std::vector<const Dictionary*>& elements) {
+        auto copies = Array::create();
+        for (const Dictionary* d : elements) {
+            auto copy = Dictionary::create();
+            form(*d, [&](const QString& key, const Value& value) { copy->insert(key, value); });
+            copies->append(copy);
+        }
+        return KeyedArchiver::archivedData(Value(copies));
+    };
+
+    const std::vector<std::vector<const Dictionary*>> lists = {
+        {}, {first.get()}, {first.get(), second.get()}, {first.get(), second.get(), first.get()}};
+    for (const auto& elements : lists) {
+        SCOPED_TRACE(elements.size());
+        const QByteArray bytes = KeyedArchiver::archivedData(elements, form);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(bytes, editedCopies(elements));
+    }
+
+    // An element that reaches itself, a link and a graph too deep are refused, not looped on.
+    auto cyclic = makeRecord(3);
+    cyclic->insert("self", cyclic);
+    auto linked = makeRecord(4);
+    linked->insert("categoryPtr", Value::linkTo(shared));
+    auto deep = makeRecord(5);
+    Value nested = Value(Array::create());
+    for (int i = 0; i < plist::kMaxNestingDepth + 10; ++i)
+        nested = Value(Array::create({nested}));
+    deep->insert("deep", nested);
+    for (const Dictionary* bad : {cyclic.get(), linked.get(), deep.get()}) {
+        QString error;
+        EXPECT_TRUE(KeyedArchiver::archivedData({first.get(), bad}, form, &error).isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+    }
+    cyclic->remove("self"); // break the cycle so the record is freed
+}
+
+// Dictionaries read with the same keys in the same order share one key list; others read as
+// they were written.
+TEST(KeyedArchive, DictionariesOfTheSameKeysShareTheirKeyList)
+{
+    const auto dict = [](std::initializer_list<Dictionary::Entry> entries) {
+        return Value(Dictionary::create(entries));
+    };
+    const ArrayPtr written = Array::create({
+        dict({{"a", 1}, {"b", "x"}}),
+        dict({{"a", 2}, {"b", "y"}}),
+        dict({{"b", 3}, {"a", "z"}}),
+        dict({{"a", 4}, {"b", "w"}, {"c", true}}),
+        dict({{"a", 5}}),
+        dict({{"a", 6}, {"b", Value(Array::create({dict({{"a", 7}, {"b", "nested"}})}))}}),
+        dict({}),
+        dict({{"a", 8}, {"b", "v"}}),
+    });
+    const std::optional<Value> read = KeyedUnarchiver::unarchive(KeyedArchiver::archivedData(Value(written)));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, Value(written));
+    const ArrayPtr items = read->toArray();
+    const auto at = [&](std::size_t i) { return items->at(i).toDictionary(); };
+    for (const std::size_t same : {1, 5, 7})
+        EXPECT_TRUE(at(0)->sharesKeysWith(*at(same))) << same;
+    EXPECT_TRUE(at(0)->sharesKeysWith(*at(5)->value("b").toArray()->at(0).toDictionary()));
+    for (const std::size_t other : {2, 3, 4, 6})
+        EXPECT_FALSE(at(0)->sharesKeysWith(*at(other))) << other;
+}
+
 TEST(KeyedArchive, ReadsArchiveWrittenByPlistlib)
 {
     QTemporaryDir dir;

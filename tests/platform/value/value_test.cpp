@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <limits>
 
 TEST(Value, DictionaryKeepsOrderAndEveryKeyAcrossItsIndex)
@@ -28,6 +30,62 @@ TEST(Value, DictionaryKeepsOrderAndEveryKeyAcrossItsIndex)
     EXPECT_EQ(d->keys(), (QStringList{"k38", "k37", "k36", "k35", "k34", "k33", "k32", "k31", "k30"}));
     EXPECT_EQ(d->value("k30").toInt64(), 9);
     EXPECT_TRUE(d->value("absent").isNull());
+}
+
+// Dictionaries that share a key list stay independent: a change to one never shows in the
+// other, whatever the change and whether the list is small or hashed; the same change made
+// to both leaves them sharing again.
+TEST(Value, DictionariesSharingKeysChangeApart)
+{
+    struct Change {
+        const char* name;
+        std::function<void(Dictionary&)> apply;
+    };
+    const Change changes[] = {
+        {"replace a value", [](Dictionary& d) { d.insert("k1", "changed"); }},
+        {"add a key", [](Dictionary& d) { d.insert("added", 7); }},
+        {"remove a key", [](Dictionary& d) { d.remove("k0"); }},
+        {"clear", [](Dictionary& d) { d.clear(); }},
+        {"change a value in place", [](Dictionary& d) { d.valueAt(0) = Value("in place"); }},
+    };
+    for (const int keyCount : {3, 20}) {
+        auto model = Dictionary::create();
+        std::vector<Value> values;
+        for (int i = 0; i < keyCount; ++i) {
+            model->insert(QStringLiteral("k%1").arg(i), i);
+            values.push_back(Value(100 + i));
+        }
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(keyCount) + " keys");
+            const DictionaryPtr a = Dictionary::createWithKeysOf(*model, values);
+            const DictionaryPtr b = Dictionary::createWithKeysOf(*model, values);
+            ASSERT_TRUE(a && b);
+            EXPECT_TRUE(a->sharesKeysWith(*b));
+            const DictionaryPtr copyOfB = b->shallowCopy();
+            c.apply(*a);
+            EXPECT_EQ(Value(b), Value(copyOfB));
+            EXPECT_EQ(b->keys(), model->keys());
+            EXPECT_EQ(b->value("k1").toInt64(), 101);
+            EXPECT_EQ(model->value("k1").toInt64(), 1);
+            c.apply(*b);
+            EXPECT_EQ(Value(a), Value(b));
+            EXPECT_EQ(a->keys(), b->keys());
+        }
+    }
+
+    // Dictionaries that take the same step keep sharing; a different step parts them.
+    auto model = Dictionary::create({{"name", "x"}, {"url", "y"}});
+    const DictionaryPtr a = Dictionary::createWithKeysOf(*model, {Value("a"), Value("a")});
+    const DictionaryPtr b = Dictionary::createWithKeysOf(*model, {Value("b"), Value("b")});
+    const DictionaryPtr c = Dictionary::createWithKeysOf(*model, {Value("c"), Value("c")});
+    a->insert("categoryPtr", 1);
+    b->insert("categoryPtr", 2);
+    c->insert("other", 3);
+    EXPECT_TRUE(a->sharesKeysWith(*b));
+    EXPECT_FALSE(a->sharesKeysWith(*c));
+    EXPECT_EQ(b->value("categoryPtr").toInt64(), 2);
+    EXPECT_EQ(c->keys(), (QStringList{"name", "url", "other"}));
+    EXPECT_EQ(Dictionary::createWithKeysOf(*model, {Value(1)}), nullptr);
 }
 
 TEST(Value, WrongTypeReadsAsNothing)

@@ -1,0 +1,91 @@
+#pragma once
+
+// Elements appended in runs into chunks that never move, for the property-list writer, which
+// collects millions of objects before it knows the file's layout: growing copies nothing and
+// leaves no doubled buffer behind, and each run stays contiguous.
+//
+// A run is named by its position: chunk * kChunk + offset. A run longer than a chunk gets a
+// chunk of its own. Runs of one element fill the chunks exactly, so that their positions are
+// 0, 1, 2...: such a store is indexed like a vector. A wiping store overwrites its chunks
+// (OPENSSL_cleanse) before it frees them. Elements are left uninitialised (T is trivial).
+
+#include "platform/crypto/secure_bytes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace plist {
+
+template <typename T, bool kWipe = false>
+class ChunkedStore {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    static constexpr std::uint64_t kChunk = std::uint64_t(1) << 16; // elements
+
+    ChunkedStore() = default;
+    ChunkedStore(const ChunkedStore&) = delete;
+    ChunkedStore& operator=(const ChunkedStore&) = delete;
+    ~ChunkedStore() { clear(); }
+
+    // Room for n contiguous elements; *position names them. An empty run allocates nothing
+    // and must not be read.
+    T* append(std::size_t n, std::uint64_t* position)
+    {
+        if (m_chunks.empty() || n > m_chunks.back().capacity - m_used) {
+            if (n == 0) {
+                *position = 0;
+                return nullptr;
+            }
+            const std::size_t capacity = std::max<std::size_t>(n, kChunk);
+            m_chunks.push_back(Chunk{std::unique_ptr<T[]>(new T[capacity]), capacity});
+            m_used = 0;
+        }
+        *position = (m_chunks.size() - 1) * kChunk + m_used;
+        T* run = m_chunks.back().data.get() + m_used;
+        m_used += n;
+        m_count += n;
+        return run;
+    }
+
+    void push_back(const T& value)
+    {
+        std::uint64_t position;
+        *append(1, &position) = value;
+    }
+
+    // The element at a position (in a run longer than a chunk, only its first element).
+    T& operator[](std::uint64_t position) { return m_chunks[position / kChunk].data[position % kChunk]; }
+    const T& operator[](std::uint64_t position) const
+    {
+        return m_chunks[position / kChunk].data[position % kChunk];
+    }
+
+    // Elements appended so far (the next position, while every run is one element long).
+    std::uint64_t size() const { return m_count; }
+
+    void clear()
+    {
+        if constexpr (kWipe) {
+            for (Chunk& chunk : m_chunks)
+                crypto::wipeMemory(chunk.data.get(), chunk.capacity * sizeof(T));
+        }
+        m_chunks.clear();
+        m_used = 0;
+        m_count = 0;
+    }
+
+private:
+    struct Chunk {
+        std::unique_ptr<T[]> data;
+        std::size_t capacity;
+    };
+    std::vector<Chunk> m_chunks;
+    std::size_t m_used = 0;      // elements used in the last chunk
+    std::uint64_t m_count = 0;
+};
+
+} // namespace plist
