@@ -1,7 +1,3 @@
-// PBKDF2 below runs on the SHA-1 functions that OpenSSL 3 keeps but marks as deprecated:
-// its higher-level interfaces cost an allocation or a key schedule per round.
-#define OPENSSL_SUPPRESS_DEPRECATED
-
 #include "platform/crypto/crypto_primitives.h"
 
 #include "platform/crypto/secure_bytes.h"
@@ -9,9 +5,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -73,65 +67,22 @@ std::optional<QByteArray> pbkdf2HmacSha1(QByteArrayView passwordBytes, QByteArra
         || salt.size() > kMaxIntLength)
         return std::nullopt;
 
-    // HMAC-SHA1 with its two keyed states made once and copied for each of the rounds: the
-    // library's own PBKDF2 keys the HMAC anew every round, which costs about three times as
-    // much (a document's save and unlock each derive six keys).
-    unsigned char key[SHA_CBLOCK] = {};
-    SHA_CTX inner, outer, ctx;
-    unsigned char u[SHA_DIGEST_LENGTH], t[SHA_DIGEST_LENGTH];
-    bool ok = true;
-    if (passwordBytes.size() > SHA_CBLOCK)
-        ok = SHA1(bytesOf(passwordBytes), static_cast<size_t>(passwordBytes.size()), key) != nullptr;
-    else if (!passwordBytes.isEmpty())
-        std::memcpy(key, passwordBytes.data(), static_cast<size_t>(passwordBytes.size()));
-    unsigned char pad[SHA_CBLOCK];
-    for (int i = 0; i < SHA_CBLOCK; ++i)
-        pad[i] = key[i] ^ 0x36;
-    ok = ok && SHA1_Init(&inner) && SHA1_Update(&inner, pad, SHA_CBLOCK);
-    for (int i = 0; i < SHA_CBLOCK; ++i)
-        pad[i] = key[i] ^ 0x5c;
-    ok = ok && SHA1_Init(&outer) && SHA1_Update(&outer, pad, SHA_CBLOCK);
-    const auto hmac = [&](const unsigned char* first, size_t firstLength, const unsigned char* second,
-                          size_t secondLength) {
-        ctx = inner;
-        const bool done = SHA1_Update(&ctx, first, firstLength)
-                          && SHA1_Update(&ctx, second, secondLength) && SHA1_Final(u, &ctx);
-        ctx = outer;
-        return done && SHA1_Update(&ctx, u, SHA_DIGEST_LENGTH) && SHA1_Final(u, &ctx);
-    };
+    // An empty view may carry a null pointer; the library wants a real one even for 0 bytes
+    // (and would take a null password with length -1 as a C string).
+    static const char kEmpty[1] = {0};
+    const char* password = passwordBytes.data() ? passwordBytes.data() : kEmpty;
+    const unsigned char* saltBytes = salt.data() ? bytesOf(salt)
+                                                 : reinterpret_cast<const unsigned char*>(kEmpty);
 
-    QByteArray derived(keyLength, Qt::Uninitialized);
-    auto* out = reinterpret_cast<unsigned char*>(derived.data());
-    qsizetype left = keyLength;
-    for (quint32 block = 1; ok && left > 0; ++block) {
-        const unsigned char index[4] = {static_cast<unsigned char>(block >> 24),
-                                        static_cast<unsigned char>(block >> 16),
-                                        static_cast<unsigned char>(block >> 8),
-                                        static_cast<unsigned char>(block)};
-        ok = hmac(bytesOf(salt), static_cast<size_t>(salt.size()), index, sizeof index);
-        std::memcpy(t, u, sizeof t);
-        for (int round = 1; ok && round < rounds; ++round) {
-            ok = hmac(u, sizeof u, nullptr, 0);
-            for (std::size_t k = 0; k < sizeof t; ++k)
-                t[k] ^= u[k];
-        }
-        const qsizetype n = qMin<qsizetype>(left, SHA_DIGEST_LENGTH);
-        std::memcpy(out, t, static_cast<size_t>(n));
-        out += n;
-        left -= n;
-    }
-    OPENSSL_cleanse(key, sizeof key);
-    OPENSSL_cleanse(pad, sizeof pad);
-    OPENSSL_cleanse(u, sizeof u);
-    OPENSSL_cleanse(t, sizeof t);
-    OPENSSL_cleanse(&inner, sizeof inner);
-    OPENSSL_cleanse(&outer, sizeof outer);
-    OPENSSL_cleanse(&ctx, sizeof ctx);
-    if (!ok) {
-        secureWipe(derived);
+    QByteArray key(keyLength, '\0');
+    if (PKCS5_PBKDF2_HMAC(password, static_cast<int>(passwordBytes.size()), saltBytes,
+                          static_cast<int>(salt.size()), rounds, EVP_sha1(), keyLength,
+                          reinterpret_cast<unsigned char*>(key.data()))
+        != 1) {
+        secureWipe(key);
         return std::nullopt;
     }
-    return derived;
+    return key;
 }
 
 std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QByteArrayView key,
@@ -210,7 +161,7 @@ std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QBy
     setStatus(status, kCCSuccess);
     buffer.resize(produced); // shrinking keeps the allocation
     wipeBuffer.kept = true;
-    return buffer;
+    return std::move(buffer);
 }
 
 std::optional<QByteArray> aes256Cbc(CipherDirection direction, QByteArrayView key,

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -72,37 +70,6 @@ TEST(CryptoPrimitivesPbkdf2, Rfc6070Vectors)
         ASSERT_TRUE(key.has_value()) << c.password.toHex().constData();
         EXPECT_EQ(*key, hex(c.expected))
             << c.password.toHex().constData() << " rounds " << c.rounds;
-    }
-}
-
-// The derivation is our own (keyed HMAC states reused across rounds): it must give the
-// library's bytes around every boundary, a password longer than a SHA-1 block (hashed first)
-// and keys that take several blocks or part of one.
-TEST(CryptoPrimitivesPbkdf2, MatchesTheLibraryAcrossBlockAndKeyBoundaries)
-{
-    for (const int passwordLength : {0, 1, 63, 64, 65, 200}) {
-        for (const int saltLength : {0, 8, 100}) {
-            for (const int keyLength : {1, 20, 21, 32, 41}) {
-                for (const int rounds : {1, 3, 100}) {
-                    QByteArray password(passwordLength, Qt::Uninitialized);
-                    QByteArray salt(saltLength, Qt::Uninitialized);
-                    for (int i = 0; i < passwordLength; ++i)
-                        password[i] = static_cast<char>(i * 7 + 1);
-                    for (int i = 0; i < saltLength; ++i)
-                        salt[i] = static_cast<char>(255 - i);
-                    QByteArray expected(keyLength, '\0');
-                    ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.isEmpty() ? "" : password.constData(),
-                                                passwordLength,
-                                                reinterpret_cast<const unsigned char*>(
-                                                    salt.isEmpty() ? "" : salt.constData()),
-                                                saltLength, rounds, EVP_sha1(), keyLength,
-                                                reinterpret_cast<unsigned char*>(expected.data())),
-                              1);
-                    EXPECT_EQ(pbkdf2HmacSha1(password, salt, rounds, keyLength), expected)
-                        << passwordLength << " " << saltLength << " " << keyLength << " " << rounds;
-                }
-            }
-        }
     }
 }
 
