@@ -32,11 +32,11 @@ namespace {
 
 const QString kPassword = QStringLiteral("bench-password");
 
-// Key derivations per operation: a save derives in recalcIV_Salt_AESKey, for each of the four
-// parts and for the check text; an unlock when the engine is made and for each of the five
-// decryptions.
-constexpr int kSaveDerivations = 6;
-constexpr int kUnlockDerivations = 6;
+// Key derivations per operation: the engine keeps its key while password and salt stay, so a
+// save derives once (the new salt of recalcIV_Salt_AESKey) and an unlock twice (the engine's
+// own fresh salt when it is made, then the file's salt).
+constexpr int kSaveDerivations = 1;
+constexpr int kUnlockDerivations = 2;
 
 // The best of a few runs: the machine is shared, and the fastest run is the least disturbed.
 constexpr int kRepeats = 3;
@@ -222,13 +222,13 @@ int main(int argc, char** argv)
                 "unarch.", "derive", "AES", "relink", "outer", "rest", "peak MiB", "free");
     bench::forEachSizeInChild(counts, [&](std::size_t count) { open(count, dir); });
 
-    std::printf("\narchive / unarch.: the keyed archives of the parts; derive: the %d key "
-                "derivations (10000 rounds\neach) of a save or an unlock; outer: the file's own "
+    std::printf("\narchive / unarch.: the keyed archives of the parts; derive: the %d or %d "
+                "key derivations (10000\nrounds each) of a save or an unlock; outer: the file's own "
                 "archive of the encrypted parts; rest: what\nis left (check pair, SHA-1, copies "
                 "of buffers; the steps are timed apart, after the whole, so\nit can come out "
                 "below zero); free: freeing the unlocked document (not in total). Peak: the\n"
                 "process's resident memory at most during a first save (the generated document "
                 "resident) or\na first open.\n",
-                kSaveDerivations);
+                kSaveDerivations, kUnlockDerivations);
     return 0;
 }
