@@ -136,8 +136,9 @@ void QXDataExportManager::connectSheet()
         {ui.field_close_tagField, &CustomExportStrings::field_close_tag},
         {ui.field_separatorField, &CustomExportStrings::field_separator},
     };
-    for (const auto& [edit, member] : fields) {
-        connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) { m_custom.*member = text; });
+    for (const auto& field : fields) {
+        const auto member = field.second; // clang 14 lets no lambda capture a structured binding
+        connect(field.first, &QLineEdit::textEdited, this, [this, member](const QString& text) { m_custom.*member = text; });
     }
     connect(ui.use_end_of_record_in_last_recordCheck, &QCheckBox::clicked, this, [this](bool on) {
         m_custom.use_end_of_record_in_last_record = on ? QStringLiteral("YES") : QStringLiteral("NO");
