@@ -133,10 +133,15 @@ int open(const QString& path)
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
         return 1;
     }
-    const QByteArray file = in.readAll();
+    // One buffer of the file's size, let go of once the (locked) document is read, as the
+    // application does before it asks for the password.
+    QByteArray file(static_cast<qsizetype>(in.size()), Qt::Uninitialized);
+    const bool whole = in.read(file.data(), file.size()) == file.size();
     in.close();
     QXCryptoDoc doc;
-    if (!doc.readFromData(file)) {
+    const bool read = whole && doc.readFromData(file);
+    file = QByteArray();
+    if (!read) {
         std::fprintf(stderr, "%s is not a document\n", qPrintable(path));
         return 1;
     }

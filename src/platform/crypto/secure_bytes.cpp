@@ -1,13 +1,16 @@
 #include "platform/crypto/secure_bytes.h"
 
-#include <openssl/crypto.h>
+#include <cstring>
 
 namespace crypto {
 
 void wipeMemory(void* p, std::size_t bytes)
 {
+    // explicit_bzero: the C library's memset, which the compiler may not drop as a store to
+    // memory about to be freed. A released document wipes about a million short strings, where
+    // OPENSSL_cleanse's byte loop cost more than the strings' own release.
     if (p && bytes)
-        OPENSSL_cleanse(p, bytes);
+        explicit_bzero(p, bytes);
 }
 
 namespace {
@@ -27,7 +30,7 @@ bool wipeContainer(Container& container)
     auto* allocationStart = pointer.data() - pointer.freeSpaceAtBegin();
     const qsizetype elements = pointer.constAllocatedCapacity();
     if (elements > 0)
-        OPENSSL_cleanse(allocationStart, static_cast<size_t>(elements) * sizeof(*allocationStart));
+        wipeMemory(allocationStart, static_cast<std::size_t>(elements) * sizeof(*allocationStart));
     container.clear();
     return true;
 }

@@ -164,8 +164,8 @@ Date Value::toDate() const
 
 Rect Value::toRect() const
 {
-    if (const auto* r = std::get_if<Rect>(&m_data))
-        return *r;
+    if (const auto* r = std::get_if<std::shared_ptr<const Rect>>(&m_data))
+        return **r;
     return {};
 }
 

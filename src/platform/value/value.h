@@ -106,7 +106,7 @@ public:
     Value(const QByteArray& d) : m_data(d) {}
     Value(QByteArray&& d) : m_data(std::move(d)) {}
     Value(const Date& d) : m_data(d) {}
-    Value(const Rect& r) : m_data(r) {}
+    Value(const Rect& r) : m_data(std::make_shared<const Rect>(r)) {}
     Value(ArrayPtr a);
     Value(DictionaryPtr d);
     Value(OpaquePtr o);
@@ -164,8 +164,11 @@ public:
     Value deepCopy() const;
 
 private:
+    // A rectangle (rare: window frames) is held boxed and never changed in place, so that a
+    // value takes the room of a string rather than of four doubles: a large document holds
+    // millions of values.
     std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, QString, QByteArray,
-                 Date, ArrayPtr, DictionaryPtr, Rect, OpaquePtr, Link>
+                 Date, ArrayPtr, DictionaryPtr, std::shared_ptr<const Rect>, OpaquePtr, Link>
         m_data;
 };
 

@@ -5,6 +5,10 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace {
 
 ArrayPtr namedRecords(std::initializer_list<const char*> names)
@@ -79,6 +83,89 @@ TEST(DocumentContentTest, TheContextUsesTheDocumentsUndoStack)
     EXPECT_EQ(context.undoStack(), &undo);
     DocumentModelContext alone;
     EXPECT_NE(alone.undoStack(), nullptr);
+}
+
+// Every text reachable from the arrays, counted through a walk that stops at containers seen.
+std::size_t textsLeft(const Value& v, std::vector<const void*>& seen)
+{
+    if (const QString* s = v.stringPtr())
+        return s->isEmpty() ? 0 : 1;
+    if (v.isLink())
+        return 0;
+    const void* container = v.isArray() ? static_cast<const void*>(v.toArray().get())
+                                        : static_cast<const void*>(v.toDictionary().get());
+    if (!container || std::find(seen.begin(), seen.end(), container) != seen.end())
+        return 0;
+    seen.push_back(container);
+    std::size_t n = 0;
+    if (const ArrayPtr a = v.toArray())
+        for (const Value& item : *a)
+            n += textsLeft(item, seen);
+    if (const DictionaryPtr d = v.toDictionary())
+        for (const auto& [key, item] : *d)
+            n += textsLeft(item, seen);
+    return n;
+}
+
+TEST(DocumentContentTest, WipingReachesEveryTextOnceWhateverTheShape)
+{
+    // The walk marks the containers it entered: it must end on a cycle, enter a container
+    // reached twice once, and keep its marks when there are far more containers than records.
+    struct Case {
+        const char* shape;
+        std::function<ArrayPtr()> make;
+    };
+    const auto secret = [](int i) { return Value(QStringLiteral("secret %1").arg(i)); };
+    const Case cases[] = {
+        {"flat records", [&] {
+             auto records = Array::create();
+             for (int i = 0; i < 300; ++i)
+                 records->append(Dictionary::create({{RecordKey::password, secret(i)}}));
+             return records;
+         }},
+        {"a few records holding many nested containers", [&] {
+             auto records = Array::create();
+             for (int r = 0; r < 3; ++r) {
+                 auto record = Dictionary::create({{RecordKey::name, secret(r)}});
+                 DictionaryPtr inner = record;
+                 for (int depth = 0; depth < 200; ++depth) {
+                     auto next = Dictionary::create({{QStringLiteral("note"), secret(depth)}});
+                     inner->insert(QStringLiteral("more"), Array::create({Value(next)}));
+                     inner = next;
+                 }
+                 records->append(record);
+             }
+             return records;
+         }},
+        {"one dictionary reached from many places", [&] {
+             auto shared = Dictionary::create({{RecordKey::note, secret(0)}});
+             auto records = Array::create();
+             for (int i = 0; i < 100; ++i)
+                 records->append(Dictionary::create({{RecordKey::password, secret(i)}, {QStringLiteral("shared"), shared}}));
+             records->append(shared);
+             return records;
+         }},
+        {"a cycle through an array", [&] {
+             auto records = Array::create();
+             auto record = Dictionary::create({{RecordKey::password, secret(1)}});
+             record->insert(QStringLiteral("self"), records);
+             records->append(record);
+             return records;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const ArrayPtr records = c.make();
+        std::vector<const void*> seen;
+        ASSERT_GT(textsLeft(Value(records), seen), 0u);
+        DocumentContent::wipeTexts({records, nullptr});
+        seen.clear();
+        EXPECT_EQ(textsLeft(Value(records), seen), 0u);
+        // The cycle is the test's own to break.
+        for (const Value& item : *records)
+            if (const DictionaryPtr d = item.toDictionary())
+                d->remove(QStringLiteral("self"));
+    }
 }
 
 } // namespace
