@@ -5,7 +5,7 @@
 //
 // Every function reports failure by its return value (no value, or a negative status);
 // nothing throws and nothing is logged. Scratch buffers that held key material or
-// plaintext are cleared (crypto::wipeMemory) before they are released.
+// plaintext are cleared with OPENSSL_cleanse before they are released.
 
 #include <QByteArray>
 #include <QByteArrayView>

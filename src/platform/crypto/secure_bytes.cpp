@@ -1,16 +1,13 @@
 #include "platform/crypto/secure_bytes.h"
 
-#include <cstring>
+#include <openssl/crypto.h>
 
 namespace crypto {
 
 void wipeMemory(void* p, std::size_t bytes)
 {
-    // explicit_bzero: the C library's memset, which the compiler may not drop as a store to
-    // memory about to be freed. A released document wipes about a million short strings, where
-    // OPENSSL_cleanse's byte loop cost more than the strings' own release.
     if (p && bytes)
-        explicit_bzero(p, bytes);
+        OPENSSL_cleanse(p, bytes);
 }
 
 namespace {
@@ -30,7 +27,7 @@ bool wipeContainer(Container& container)
     auto* allocationStart = pointer.data() - pointer.freeSpaceAtBegin();
     const qsizetype elements = pointer.constAllocatedCapacity();
     if (elements > 0)
-        wipeMemory(allocationStart, static_cast<std::size_t>(elements) * sizeof(*allocationStart));
+        OPENSSL_cleanse(allocationStart, static_cast<size_t>(elements) * sizeof(*allocationStart));
     container.clear();
     return true;
 }

@@ -16,7 +16,7 @@
 
 namespace crypto {
 
-// Zeros `bytes` bytes at `p` (explicit_bzero: not optimised away).
+// Zeros `bytes` bytes at `p` (OPENSSL_cleanse: not optimised away).
 void wipeMemory(void* p, std::size_t bytes);
 
 // An allocator whose memory is wiped before it is freed, for scratch buffers that hold secrets
@@ -37,7 +37,7 @@ struct WipingAllocator {
     friend bool operator==(const WipingAllocator&, const WipingAllocator<U>&) { return true; }
 };
 
-// Overwrites the bytes of `bytes` with zeros (wipeMemory) when `bytes` is the only
+// Overwrites the bytes of `bytes` with zeros (OPENSSL_cleanse) when `bytes` is the only
 // owner of its buffer, then empties `bytes`. Returns true when the buffer was wiped (or
 // held nothing), false when it was shared or raw data and was only released.
 bool secureWipe(QByteArray& bytes);
