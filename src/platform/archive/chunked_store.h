@@ -84,11 +84,14 @@ public:
     // Elements appended so far (the next position, while every run is one element long).
     std::uint64_t size() const { return m_count; }
 
-    // Frees (wipes first) every chunk before the one that holds `position`; the elements there
-    // must not be read again. Appending and size() are not affected.
+    // Frees (wipes first) every chunk before the one that holds `position`, but never the
+    // last one, which appending fills; the elements freed must not be read again. Appending
+    // and size() are not affected.
     void releaseBefore(std::uint64_t position)
     {
-        const std::size_t end = std::min<std::size_t>(position / kChunk, m_chunks.size());
+        if (m_chunks.empty())
+            return;
+        const std::size_t end = std::min<std::size_t>(position / kChunk, m_chunks.size() - 1);
         for (; m_released < end; ++m_released)
             unmap(m_chunks[m_released]);
     }
