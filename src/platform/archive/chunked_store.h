@@ -58,7 +58,9 @@ public:
                 return nullptr;
             }
             const std::size_t capacity = std::max<std::size_t>(n, kChunk);
-            m_chunks.push_back(Chunk{map(capacity), capacity});
+            // A store that has filled a chunk is a large one: its later chunks are mapped with
+            // their pages present, which costs one call rather than a fault for each page.
+            m_chunks.push_back(Chunk{map(capacity, !m_chunks.empty()), capacity});
             m_used = 0;
         }
         *position = (m_chunks.size() - 1) * kChunk + m_used;
@@ -116,10 +118,10 @@ private:
     std::uint64_t m_count = 0;
     std::size_t m_released = 0;  // chunks freed by releaseBefore, from the first
 
-    static T* map(std::size_t capacity)
+    static T* map(std::size_t capacity, bool populate)
     {
         void* p = mmap(nullptr, capacity * sizeof(T), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                       MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         return static_cast<T*>(p);
