@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -40,8 +39,6 @@ inline int occurrences(const QByteArray& hidden, char key)
     const std::size_t n = static_cast<std::size_t>(hidden.size());
     int found = 0;
     QByteArray chunk(1 << 20, '\0');
-    const auto ownBegin = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(chunk.constData()));
-    const std::uint64_t ownEnd = ownBegin + static_cast<std::uint64_t>(chunk.size());
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 2 || !fields.at(1).startsWith("rw"))
@@ -54,16 +51,7 @@ inline int occurrences(const QByteArray& hidden, char key)
         if (!ok1 || !ok2 || end <= begin || end - begin > (std::uint64_t(1) << 30))
             continue;
         for (std::uint64_t at = begin; at < end;) {
-            // The scan's own buffer holds a copy of what it read last: reading it would count
-            // that again (it can sit in the same mapping as what it copied).
-            if (at >= ownBegin && at < ownEnd) {
-                at = ownEnd;
-                continue;
-            }
-            std::uint64_t stop = std::min<std::uint64_t>(end, at + chunk.size());
-            if (at < ownBegin)
-                stop = std::min(stop, ownBegin);
-            const std::size_t want = static_cast<std::size_t>(stop - at);
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, chunk.size()));
             const ssize_t got = ::pread(mem, chunk.data(), want, static_cast<off_t>(at));
             if (got <= 0)
                 break;

@@ -111,7 +111,7 @@ private:
         m_uints = {};
         m_reals = {};
         m_dates = {};
-        m_uidRefs.clear();
+        m_uidRefs = {};
         m_keyStack = {};
         m_valueStack = {};
     }
@@ -126,7 +126,7 @@ private:
     std::uint64_t m_bools[2] = {0, 0};
     QHash<QString, std::uint64_t> m_classUids;
     std::uint64_t m_dictionaryClass = 0, m_arrayClass = 0, m_dateClass = 0;
-    plist::ChunkedStore<plist::Ref> m_uidRefs;             // UID -> its plist object, once made
+    std::vector<plist::Ref> m_uidRefs;                     // UID -> its plist object, once made
     QHash<const QString*, plist::Ref> m_keyRefs;           // the fixed keys of archived objects
     QString m_error;
 
@@ -143,8 +143,8 @@ private:
 
     plist::Ref uidRef(std::uint64_t uid)
     {
-        while (uid >= m_uidRefs.size())
-            m_uidRefs.push_back(kNoRef);
+        if (uid >= m_uidRefs.size())
+            m_uidRefs.resize(std::max<std::size_t>(uid + 1, m_uidRefs.size() * 2), kNoRef);
         plist::Ref& ref = m_uidRefs[uid];
         if (ref == kNoRef)
             ref = m_w.addDistinctUid(uid);

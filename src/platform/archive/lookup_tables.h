@@ -4,7 +4,6 @@
 // string and number of a document once: linear probing over a flat array is several times
 // faster than a node-based hash for the millions of lookups of a large document.
 
-#include "platform/archive/chunked_store.h"
 #include "platform/crypto/secure_bytes.h"
 
 #include <QString>
@@ -12,7 +11,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 namespace plist {
@@ -46,12 +44,10 @@ inline std::uint64_t hashString(QStringView s)
     return mix64(h ^ tail);
 }
 
-// Strings to numbers. The probe array holds only 8 bytes a slot (the high 32 bits of the hash,
-// the entry's index + 1), so that it stays small enough for a million strings to be looked up
-// without a cache miss on every probe; a slot's hash bits also give its place when the array
-// grows, so growing reads no string and keeps no hashes aside. Key is QString (the table keeps a
-// shared copy of each key) or QStringView (the caller keeps the strings alive while the table is
-// used; its entries then sit in chunks that never move, so growing copies none of them).
+// Strings to numbers. The probe array holds only 8 bytes a slot (32 bits of hash, the entry's
+// index + 1), so that it stays small enough for a million strings to be looked up without a
+// cache miss on every probe. Key is QString (the table keeps a shared copy of each key) or
+// QStringView (the caller keeps the strings alive while the table is used).
 template <typename Key>
 class BasicStringTable {
 public:
@@ -59,61 +55,52 @@ public:
     void prefetch(QStringView s) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[place(hashString(s))]);
+            __builtin_prefetch(&m_slots[hashString(s) & m_mask]);
     }
 
     // The number already stored for s, or stores `value` for it and gives nullptr.
     const std::uint64_t* findOrInsert(const Key& s, std::uint64_t value)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
+        if ((m_keys.size() + 1) * 2 > m_slots.size())
             grow();
-        const std::uint64_t tag = hashString(s) >> 32;
-        std::size_t i = tag & m_mask;
+        const std::uint64_t h = hashString(s);
+        std::size_t i = h & m_mask;
         for (;; i = (i + 1) & m_mask) {
             const std::uint64_t slot = m_slots[i];
             if (!slot)
                 break;
-            if ((slot >> 32) == tag) {
-                Entry& entry = m_entries[(slot & 0xFFFFFFFFu) - 1];
-                if (QStringView(entry.key) == QStringView(s))
-                    return &entry.value;
-            }
+            const std::size_t index = (slot & 0xFFFFFFFFu) - 1;
+            if ((slot >> 32) == (h >> 32) && QStringView(m_keys[index]) == QStringView(s))
+                return &m_values[index];
         }
-        m_entries.push_back(Entry{s, value});
-        ++m_count;
-        m_slots[i] = (tag << 32) | m_count;
+        m_keys.push_back(s);
+        m_values.push_back(value);
+        m_hashes.push_back(h);
+        m_slots[i] = (h & 0xFFFFFFFF00000000ull) | m_keys.size();
         return nullptr;
     }
 
 private:
-    struct Entry {
-        Key key;
-        std::uint64_t value;
-    };
-    // The hash bits of the strings (record passwords among them) are wiped when freed.
-    using Slots = std::vector<std::uint64_t, crypto::WipingAllocator<std::uint64_t>>;
-    using Entries = std::conditional_t<std::is_trivially_copyable_v<Entry>, ChunkedStore<Entry>,
-                                       std::vector<Entry>>;
-    Slots m_slots;           // 0: empty
-    Entries m_entries;       // by index
-    std::size_t m_count = 0; // entries
+    // The hashes of the strings (record passwords among them) are wiped when freed.
+    template <typename T>
+    using Wiped = std::vector<T, crypto::WipingAllocator<T>>;
+    Wiped<std::uint64_t> m_slots;         // 0: empty
+    std::vector<Key> m_keys;
+    std::vector<std::uint64_t> m_values;
+    Wiped<std::uint64_t> m_hashes;        // kept so that growing needs no rehashing
     std::size_t m_mask = 0;
-
-    std::size_t place(std::uint64_t hash) const { return (hash >> 32) & m_mask; }
 
     void grow()
     {
         const std::size_t capacity = m_slots.empty() ? 64 : m_slots.size() * 2;
-        Slots old(capacity, 0);
-        old.swap(m_slots);
+        m_slots.assign(capacity, 0);
         m_mask = capacity - 1;
-        for (const std::uint64_t slot : old) {
-            if (!slot)
-                continue;
-            std::size_t i = (slot >> 32) & m_mask;
+        for (std::size_t index = 0; index < m_keys.size(); ++index) {
+            const std::uint64_t h = m_hashes[index];
+            std::size_t i = h & m_mask;
             while (m_slots[i])
                 i = (i + 1) & m_mask;
-            m_slots[i] = slot;
+            m_slots[i] = (h & 0xFFFFFFFF00000000ull) | (index + 1);
         }
     }
 };

@@ -341,7 +341,6 @@ void BinaryPlistWriter::setArray(Ref slot, std::vector<Ref> items)
         return;
     }
     m_objects[slot] = Object{pushRefs(items.data(), items.size()), kArray, items.size()};
-    m_filledLater = true;
 }
 
 void BinaryPlistWriter::setDictionary(Ref slot, std::vector<Ref> keys, std::vector<Ref> values)
@@ -356,7 +355,6 @@ void BinaryPlistWriter::setDictionary(Ref slot, std::vector<Ref> keys, std::vect
     }
     m_objects[slot] = Object{pushRefs(keys.data(), keys.size(), values.data(), values.size()),
                              kDictionary, values.size()};
-    m_filledLater = true;
 }
 
 std::size_t BinaryPlistWriter::objectCount() const
@@ -364,12 +362,8 @@ std::size_t BinaryPlistWriter::objectCount() const
     return m_objects.size();
 }
 
-QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
+QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
 {
-    if (m_spent) {
-        setError(error, QStringLiteral("the property list was already finished"));
-        return {};
-    }
     if (!m_error.isEmpty()) {
         setError(error, m_error);
         return {};
@@ -425,28 +419,15 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
         return {};
     }
 
-    // From here the writer is spent: what found repeated values goes first, then each stored
-    // object once it is in the file, so that the file grows as the store shrinks rather than
-    // on top of it. Objects, scalars and (unless a reserved slot was filled after later
-    // objects) container runs were stored in the order they are written.
-    m_strings = {};
-    m_ints = {};
-    m_uints = {};
-    m_reals = {};
-    m_dates = {};
-    m_uids = {};
     QByteArray out(static_cast<qsizetype>(total), Qt::Uninitialized);
     std::uint8_t* const base = reinterpret_cast<std::uint8_t*>(out.data());
     std::memcpy(base, kMagic, kHeaderSize);
     std::uint8_t* p = base + kHeaderSize;
     std::uint8_t* table = base + tableOffset;
     for (std::uint64_t i = 0; i < count; ++i) {
-        const Object o = m_objects[i];
-        if (i % ChunkedStore<Object>::kChunk == 0)
-            m_objects.releaseBefore(i);
+        const Object& o = m_objects[i];
         table = putBE(table, static_cast<std::uint64_t>(p - base), offsetSize);
         if (o.kind == kScalar) {
-            m_scalars.releaseBefore(o.offset);
             std::memcpy(p, &m_scalars[o.offset], o.length);
             p += o.length;
             continue;
@@ -455,12 +436,9 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
             p = putMarker(p, kMarkerData, o.length);
             if (o.length != 0)
                 std::memcpy(p, m_data[o.offset].constData(), o.length);
-            m_data[o.offset] = QByteArray();
             p += o.length;
             continue;
         }
-        if (!m_filledLater)
-            m_refs.releaseBefore(o.offset);
         const std::uint64_t refs = o.kind == kArray ? o.length : 2 * o.length;
         p = putMarker(p, o.kind == kArray ? kMarkerArray : kMarkerDict, o.length);
         const Ref* r = refs ? &m_refs[o.offset] : nullptr;
@@ -475,11 +453,6 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
     putBE(t + 8, count, 8);
     putBE(t + 16, top, 8);
     putBE(t + 24, tableOffset, 8);
-    m_objects.clear();
-    m_scalars.clear();
-    m_refs.clear();
-    m_data.clear();
-    m_spent = true;
     return out;
 }
 

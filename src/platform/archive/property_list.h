@@ -76,10 +76,8 @@ public:
     std::size_t objectCount() const;
 
     // The whole file with `top` as its top object. Empty when a reserved slot was never
-    // filled, a reference is out of range or keys and values differ in number (the writer is
-    // then as it was). Once it has given a file the writer is spent: it let go of each object
-    // as it wrote it, and a second finish() gives nothing.
-    QByteArray finish(Ref top, QString* error = nullptr);
+    // filled, a reference is out of range or keys and values differ in number.
+    QByteArray finish(Ref top, QString* error = nullptr) const;
 
 private:
     // Implementation detail; free to change.
@@ -105,8 +103,6 @@ private:
     Ref m_true = UINT32_MAX;
     Ref m_false = UINT32_MAX;
     QString m_error;                     // the first misuse seen; finish() reports it
-    bool m_filledLater = false;          // a reserved slot was filled (its run is out of order)
-    bool m_spent = false;                // finish() gave the file
 
     Ref pushObject(std::uint8_t kind, std::uint64_t offset, std::uint64_t length);
     Ref pushScalar(const std::uint8_t* bytes, std::size_t n); // one object of these bytes

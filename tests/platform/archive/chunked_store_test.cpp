@@ -58,33 +58,3 @@ TEST(ChunkedStore, SingleElementsAreIndexedInOrder)
     store.clear();
     EXPECT_EQ(store.size(), 0u);
 }
-
-// Releasing what was read frees only the chunks wholly before a position: the chunk holding it
-// and those after keep their elements, and appending goes on. A moved store keeps the rest.
-TEST(ChunkedStore, ReleasingEarlierChunksKeepsTheRest)
-{
-    Store store;
-    const std::size_t count = 3 * kChunk + 5;
-    for (std::size_t i = 0; i < count; ++i)
-        store.push_back(static_cast<std::uint32_t>(i));
-    store.releaseBefore(0); // nothing before the first chunk
-    EXPECT_EQ(store[0], 0u);
-    store.releaseBefore(kChunk - 1); // still in the first chunk
-    EXPECT_EQ(store[kChunk - 2], kChunk - 2);
-    store.releaseBefore(2 * kChunk + 1);
-    for (const std::size_t i : {2 * kChunk, 2 * kChunk + 1, 3 * kChunk, count - 1})
-        EXPECT_EQ(store[i], i);
-    store.push_back(7);
-    EXPECT_EQ(store.size(), count + 1);
-    EXPECT_EQ(store[count], 7u);
-
-    Store moved = std::move(store);
-    EXPECT_EQ(store.size(), 0u);
-    EXPECT_EQ(moved.size(), count + 1);
-    EXPECT_EQ(moved[3 * kChunk], 3 * kChunk);
-    moved.releaseBefore(10 * kChunk); // past the end: all but the chunk appending fills
-    EXPECT_EQ(moved[count], 7u);
-    store = std::move(moved);
-    store.push_back(9);
-    EXPECT_EQ(store[count + 1], 9u);
-}

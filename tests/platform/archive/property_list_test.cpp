@@ -386,14 +386,6 @@ TEST(PropertyListWriter, FinishRefusesMisuse)
          "not an unfilled reserved slot"},
         {"slot out of range", [](auto& w) { w.setArray(3, {}); return w.addInt(1); },
          "not an unfilled reserved slot"},
-        // Finishing lets go of the objects: the file is given once.
-        {"finished twice",
-         [](auto& w) {
-             const Ref top = w.addInt(1);
-             EXPECT_FALSE(w.finish(top).isEmpty());
-             return top;
-         },
-         "already finished"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,45 +420,6 @@ TEST(PropertyListWriter, WidensReferencesAndOffsetsAsTheFileGrows)
         ASSERT_EQ(o.count, static_cast<std::size_t>(count));
         ASSERT_TRUE(r.read(o.refs.back(), o));
         EXPECT_EQ(o.intValue, (count - 1) * 1000);
-    }
-}
-
-// The writer lets go of its stores as it writes the file, in the order they were filled: a
-// file of many chunks of objects, strings and references comes out whole, also when slots
-// reserved first are filled last (their references stored after everything else).
-TEST(PropertyListWriter, LargeFilesComeOutWholeWhateverOrderSlotsAreFilledIn)
-{
-    constexpr int kCount = 100000;
-    for (const bool filledLater : {false, true}) {
-        SCOPED_TRACE(filledLater);
-        BinaryPlistWriter w;
-        const Ref reservedTop = filledLater ? w.reserve() : 0;
-        const Ref early = filledLater ? w.reserve() : 0;
-        std::vector<Ref> items;
-        for (int i = 0; i < kCount; ++i)
-            items.push_back(w.addArray({w.addDistinctString(QStringLiteral("s%1").arg(i)), w.addInt(i)}));
-        Ref top = 0;
-        if (filledLater) {
-            w.setArray(early, {w.addString(QStringLiteral("late"))});
-            items.push_back(early);
-            w.setArray(reservedTop, items);
-            top = reservedTop;
-        } else {
-            top = w.addArray(items);
-        }
-        QString error;
-        const auto back = plist::readBinary(w.finish(top, &error), &error);
-        ASSERT_TRUE(back && back->isArray()) << error.toStdString();
-        const ArrayPtr a = back->toArray();
-        ASSERT_EQ(a->size(), static_cast<std::size_t>(kCount + (filledLater ? 1 : 0)));
-        for (const int i : {0, 1, kCount / 2, kCount - 1}) {
-            const ArrayPtr pair = a->at(static_cast<std::size_t>(i)).toArray();
-            ASSERT_TRUE(pair);
-            EXPECT_EQ(pair->at(0), Value(QStringLiteral("s%1").arg(i)));
-            EXPECT_EQ(pair->at(1), Value(static_cast<std::int64_t>(i)));
-        }
-        if (filledLater)
-            EXPECT_EQ(a->at(kCount).toArray()->at(0), Value(QStringLiteral("late")));
     }
 }
 
