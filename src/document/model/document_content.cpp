@@ -1,69 +1,12 @@
 #include "document/model/document_content.h"
 
+#include "platform/archive/lookup_tables.h"
 #include "platform/crypto/secure_bytes.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
-
-namespace {
-
-// The containers a wipe has entered, by address: open addressing over a flat array, since a
-// node-based set would allocate (and free) one node per record of the document it wipes.
-class VisitedContainers {
-public:
-    explicit VisitedContainers(std::size_t expected)
-    {
-        std::size_t capacity = 64;
-        while (capacity < 2 * expected)
-            capacity *= 2;
-        m_slots.assign(capacity, nullptr);
-    }
-
-    // True when `p` was not there yet.
-    bool insert(const void* p)
-    {
-        if (2 * (m_size + 1) > m_slots.size())
-            grow();
-        if (!place(m_slots, p))
-            return false;
-        ++m_size;
-        return true;
-    }
-
-private:
-    static bool place(std::vector<const void*>& table, const void* p)
-    {
-        const std::size_t mask = table.size() - 1;
-        std::uint64_t h = reinterpret_cast<std::uintptr_t>(p);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-            if (table[i] == p)
-                return false;
-            if (!table[i]) {
-                table[i] = p;
-                return true;
-            }
-        }
-    }
-
-    void grow()
-    {
-        std::vector<const void*> larger(2 * m_slots.size(), nullptr);
-        for (const void* p : m_slots)
-            if (p)
-                place(larger, p);
-        m_slots.swap(larger);
-    }
-
-    std::vector<const void*> m_slots;
-    std::size_t m_size = 0;
-};
-
-} // namespace
 
 DocumentContent::DocumentContent(QObject* parent)
     : QObject(parent), m_records(Array::create()), m_categories(Array::create()), m_emails(Array::create())
@@ -84,12 +27,18 @@ void DocumentContent::wipeTexts(std::initializer_list<ArrayPtr> roots)
     std::size_t items = 0;
     for (const ArrayPtr& root : roots)
         items += root ? root->size() : 0;
-    // Reserved up front: a large block freed while the walk frees texts makes the allocator
-    // sort through every small block freed so far, once per growth.
-    VisitedContainers visited(items + roots.size());
+    // The containers entered, by address: a flat table rather than a node-based set, which
+    // would allocate (and free) one node per record of the document it wipes. Reserved up
+    // front: a large block freed while the walk frees texts makes the allocator sort through
+    // every small block freed so far, once per growth.
+    plist::IntTable visited;
+    visited.reserve(items + roots.size());
+    const auto enter = [&visited](const void* container) {
+        return !visited.findOrInsert(reinterpret_cast<std::uintptr_t>(container), 0);
+    };
     pending.reserve(items + 1024);
     for (const ArrayPtr& root : roots) {
-        if (root && visited.insert(root.get())) {
+        if (root && enter(root.get())) {
             for (Value& item : root->items())
                 pending.push_back(&item);
         }
@@ -104,12 +53,12 @@ void DocumentContent::wipeTexts(std::initializer_list<ArrayPtr> roots)
         } else if (v->isLink()) {
             continue;
         } else if (const ArrayPtr a = v->toArray()) {
-            if (visited.insert(a.get())) {
+            if (enter(a.get())) {
                 for (Value& item : a->items())
                     pending.push_back(&item);
             }
         } else if (const DictionaryPtr d = v->toDictionary()) {
-            if (visited.insert(d.get())) {
+            if (enter(d.get())) {
                 for (std::size_t i = 0; i < d->size(); ++i)
                     pending.push_back(&d->valueAt(i));
             }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Open-addressing lookup tables for the property-list and archive writers, which look up every
-// string and number of a document once: linear probing over a flat array is several times
+// string and number of a document once, and for walks over a whole document's containers: linear probing over a flat array is several times
 // faster than a node-based hash for the millions of lookups of a large document.
 
 #include "platform/crypto/secure_bytes.h"
@@ -108,7 +108,7 @@ private:
 using StringTable = BasicStringTable<QString>;
 using StringViewTable = BasicStringTable<QStringView>;
 
-// 64-bit keys (integers, or the bits of a double) to numbers. Which slots are used is kept in
+// 64-bit keys (integers, the bits of a double, or addresses) to numbers. Which slots are used is kept in
 // a bitmap beside them, so that a slot is 16 bytes rather than 24.
 class IntTable {
 public:
@@ -135,6 +135,16 @@ public:
             *known = value;
     }
 
+    // Makes room for `count` keys at once, so that filling the table never grows it.
+    void reserve(std::size_t count)
+    {
+        std::size_t capacity = m_slots.empty() ? 64 : m_slots.size();
+        while (capacity < 2 * count)
+            capacity *= 2;
+        if (capacity != m_slots.size())
+            growTo(capacity);
+    }
+
 private:
     struct Slot {
         std::uint64_t key = 0;
@@ -147,11 +157,12 @@ private:
 
     bool used(std::size_t i) const { return (m_used[i / 64] >> (i % 64)) & 1; }
 
-    void grow()
+    void grow() { growTo(m_slots.empty() ? 64 : m_slots.size() * 2); }
+
+    void growTo(std::size_t capacity)
     {
         std::vector<Slot> old = std::move(m_slots);
         std::vector<std::uint64_t> oldUsed = std::move(m_used);
-        const std::size_t capacity = old.empty() ? 64 : old.size() * 2;
         m_slots.assign(capacity, Slot{});
         m_used.assign(capacity / 64, 0);
         m_mask = capacity - 1;
