@@ -380,6 +380,8 @@ private:
         if (depth > plist::kMaxNestingDepth)
             return fail(QStringLiteral("the object graph nests too deeply"));
         const std::uint64_t slot = reserveUid();
+        // The writer captures one pointer, so that the EntryWriter holds it without an
+        // allocation per dictionary.
         struct Pending {
             Archiver* self;
             int depth;
