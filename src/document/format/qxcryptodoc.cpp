@@ -445,7 +445,8 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
             return failedStatus(status);
         crypto::WipeOnExit<QByteArray> wipePlain(*plain);
         m_encrypted.records = QByteArray();
-        if (const std::optional<Value> recordsRoot = KeyedUnarchiver::unarchive(*plain))
+        // Each record is read with room for the category link that relinking adds.
+        if (const std::optional<Value> recordsRoot = KeyedUnarchiver::unarchive(*plain, 1))
             records = dictionariesOf(*recordsRoot);
         if (!records) {
             std::optional<QByteArray> again = engine->encrypt(*plain);
@@ -532,8 +533,9 @@ void QXCryptoDoc::restoreFromSaveOperationContent(const ArrayPtr& records, const
                 continue;
             }
             const Slot& slot = linked[*found];
-            // A record read from a file has exactly the room of its keys: the link would
-            // otherwise double it (most of a large document's memory is its records' entries).
+            // A record read from a file has room for the link (see decriptCurrentGeneration);
+            // any other gets exactly that room, where a growing push would double it (most of a
+            // large document's memory is its records' entries).
             record->reserve(record->size() + 1);
             record->insert(RecordKey::categoryPtr, Value::linkTo(slot.category));
             slot.records->append(item);

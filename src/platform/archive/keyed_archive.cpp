@@ -616,11 +616,13 @@ public:
     }
 
     plist::ReadCost cost() const { return {m_reader.spent(), m_reader.budget()}; }
+    void setSpareEntries(std::size_t n) { m_spareEntries = n; }
 
 private:
-    // A plain scalar (string, number, data) is cached only when it is met a second time: most
-    // are met once, and keeping them would copy and free a million values for nothing. Objects
-    // are always cached, since an object met twice must come back as the same object.
+    // A value (string, number, data, date) is cached only when it is met a second time: most
+    // are met once, and keeping them would copy and free a million values for nothing.
+    // Containers and opaque objects are always cached, since one met twice must come back as
+    // the same object.
     enum State : std::uint8_t { Unvisited, InProgress, SeenOnce, Done };
     // Names that the reader looks up in every object, recognised once per plist string.
     enum KeyCode : std::int8_t {
@@ -652,6 +654,7 @@ private:
     };
     std::unordered_map<std::uint64_t, ClassInfo> m_classes; // node-based: entries stay put
     QString m_error;
+    std::size_t m_spareEntries = 0;         // room each dictionary is made with beyond its entries
 
     bool fail(const QString& message)
     {
@@ -985,7 +988,8 @@ private:
                 return false;
         } else if (!scalar(obj, &v)) {
             return fail(QStringLiteral("object %1 has a wrong node type").arg(uid));
-        } else if (state == Unvisited) {
+        }
+        if (state == Unvisited && !hasIdentity(v)) {
             m_state[uid] = SeenOnce;
             *out = std::move(v);
             return true;
@@ -995,6 +999,17 @@ private:
         m_state[uid] = Done;
         *out = std::move(v);
         return true;
+    }
+
+    static bool hasIdentity(const Value& v)
+    {
+        switch (v.type()) {
+        case Value::Type::Array:
+        case Value::Type::Dictionary:
+        case Value::Type::Object:
+        case Value::Type::Link: return true;
+        default: return false;
+        }
     }
 
     // An object with a $class: a known class becomes its Value, any other an OpaqueObject.
@@ -1168,7 +1183,9 @@ private:
     bool decodeLike(const Dictionary& like, std::size_t base, std::size_t count, int depth,
                     Value* out)
     {
-        std::vector<Value> values(count);
+        std::vector<Value> values;
+        values.reserve(count + m_spareEntries);
+        values.resize(count);
         for (std::size_t i = 0; i < count; ++i)
             if (!decode(m_uidStack[base + count + i], depth + 1, &values[i]))
                 return false;
@@ -1194,7 +1211,7 @@ private:
                 return decodeLike(*like, run.base, count, depth, out);
         }
         auto dict = Dictionary::create();
-        dict->reserve(count);
+        dict->reserve(count + m_spareEntries);
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t keyUid = m_uidStack[run.base + i];
             Value decodedKey;
@@ -1349,6 +1366,17 @@ std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, const QS
                                                 QString* error)
 {
     return unarchive(data, topKey, error, nullptr);
+}
+
+std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, std::size_t spareEntries,
+                                                QString* error)
+{
+    Unarchiver unarchiver;
+    unarchiver.setSpareEntries(spareEntries);
+    Value out;
+    if (!unarchiver.unarchive(data, QStringLiteral("root"), &out, error))
+        return std::nullopt;
+    return out;
 }
 
 std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, const QString& topKey,

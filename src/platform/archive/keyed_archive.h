@@ -52,6 +52,11 @@ public:
     static std::optional<Value> unarchive(const QByteArray& data, const QString& topKey,
                                           QString* error);
 
+    // The same, each dictionary read with room for `spareEntries` more entries: a caller that
+    // adds as many to each (a document adds a record's category link) then moves none.
+    static std::optional<Value> unarchive(const QByteArray& data, std::size_t spareEntries,
+                                          QString* error = nullptr);
+
     // Reading is linear in the input's size in time and memory whatever the archive shares:
     // each property-list object is decoded once (UIDs whose objects are the same bytes come
     // back as one object), and an archive that would cost more than a fixed multiple of its
