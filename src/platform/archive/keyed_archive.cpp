@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -594,6 +598,10 @@ private:
 
 class Unarchiver {
 public:
+    Unarchiver() = default;
+    Unarchiver(const Unarchiver&) = delete;
+    Unarchiver& operator=(const Unarchiver&) = delete;
+
     ~Unarchiver()
     {
         // The binary form made from XML input holds the archive's strings: wipe it once the
@@ -602,6 +610,8 @@ public:
         m_reader = Reader();
         crypto::secureWipe(m_converted);
         for (Value& v : m_scalars)
+            crypto::secureWipe(v);
+        for (auto& [uid, v] : m_kept)
             crypto::secureWipe(v);
     }
 
@@ -630,21 +640,34 @@ private:
         RectVal, ClassName, Classes
     };
 
+    // What the decoding of one archive knows by UID and by plist object. The threads that
+    // decode a large array together share their decoder's tables: they only read them, but for
+    // the states, which they change atomically.
+    struct Tables {
+        std::vector<plist::Ref> objectRefs; // UID -> plist object
+        // UID -> the first UID whose plist object is the same bytes; empty when there is none.
+        std::vector<std::uint64_t> sameAs;
+        // UID -> 1 + its index in cached once decoded and kept (Done), else 0. Most UIDs are
+        // met once and never kept, so a UID costs four bytes here rather than a whole Value.
+        std::vector<std::uint32_t> cachedIndex;
+        std::vector<Value> cached;
+        std::vector<State> state;
+        std::vector<std::int8_t> keyCodes;  // plist ref -> KeyCode
+    };
+
     Reader m_reader;
     QByteArray m_converted;                 // the binary form of XML input
     ObjectPool m_pool;
-    std::vector<plist::Ref> m_objectRefs;   // UID -> plist object
-    // UID -> the first UID whose plist object is the same bytes; empty when there is none.
-    std::vector<std::uint64_t> m_sameAs;
+    Tables m_ownTables;
+    Tables* m_t = &m_ownTables;             // a helper thread's are its decoder's
     // Scalars read outside decode() (string, data and inline values, keys of foreign objects),
     // by plist object: a long string that many objects refer to is read once and shared.
     QHash<plist::Ref, Value> m_scalars;
-    // UID -> 1 + its index in m_cached once decoded and kept (Done), else 0. Most UIDs are met
-    // once and never kept, so a UID costs four bytes here rather than a whole Value.
-    std::vector<std::uint32_t> m_cachedIndex;
-    std::vector<Value> m_cached;
-    std::vector<State> m_state;
-    std::vector<std::int8_t> m_keyCodes;    // plist ref -> KeyCode
+    // A helper thread decodes items of one array at m_itemDepth, and below them only values
+    // without identity, which it keeps here (rather than in the shared tables) once met twice.
+    bool m_helper = false;
+    int m_itemDepth = -1;
+    std::unordered_map<std::uint64_t, Value> m_kept;
     // The classes met, by UID, with the kind of value each decodes to.
     enum class ClassKind { Dictionary, Array, String, Data, Date, Value, Other };
     struct ClassInfo {
@@ -735,9 +758,8 @@ private:
 
     KeyCode keyCode(plist::Ref ref)
     {
-        std::int8_t& code = m_keyCodes[ref];
-        if (code != Unknown)
-            return static_cast<KeyCode>(code);
+        if (const std::int8_t known = m_t->keyCodes[ref]; known != Unknown)
+            return static_cast<KeyCode>(known);
         QString s;
         if (!readString(ref, &s))
             return Unknown;
@@ -745,11 +767,13 @@ private:
             {&kClass, Class}, {&kKeys, Keys}, {&kObjects, Objects}, {&kString, String},
             {&kBytes, Bytes}, {&kData, DataKey}, {&kTime, Time}, {&kSpecial, Special},
             {&kRectVal, RectVal}, {&kClassName, ClassName}, {&kClasses, Classes}};
-        code = Other;
+        KeyCode code = Other;
         for (const auto& [name, c] : table)
             if (s == *name)
                 code = c;
-        return static_cast<KeyCode>(code);
+        if (!m_helper) // a helper thread leaves the shared table as it is
+            m_t->keyCodes[ref] = code;
+        return code;
     }
 
     bool load(const QByteArray& input, const QString& topKey, Value* out)
@@ -766,7 +790,7 @@ private:
         if (!m_reader.open(bytes, &err))
             return fail(err);
         m_reader.setBudget(plist::readBudgetFor(static_cast<std::size_t>(std::max(input.size(), bytes.size()))));
-        m_keyCodes.assign(m_reader.objectCount(), Unknown);
+        m_t->keyCodes.assign(m_reader.objectCount(), Unknown);
 
         Reader::Object top;
         if (!readObject(m_reader.topObject(), top))
@@ -801,9 +825,9 @@ private:
             return false;
         if (objects.kind != Kind::Array)
             return fail(QStringLiteral("$objects is not an array"));
-        m_objectRefs = std::move(objects.refs);
-        m_cachedIndex.assign(m_objectRefs.size(), 0);
-        m_state.assign(m_objectRefs.size(), Unvisited);
+        m_t->objectRefs = std::move(objects.refs);
+        m_t->cachedIndex.assign(m_t->objectRefs.size(), 0);
+        m_t->state.assign(m_t->objectRefs.size(), Unvisited);
         findSameObjects();
 
         Reader::Object topDict;
@@ -829,31 +853,31 @@ private:
     // offset table points at one place) are one object, decoded once. UID 0 stays nil.
     void findSameObjects()
     {
-        m_sameAs.clear();
+        m_t->sameAs.clear();
         std::vector<bool> seen(m_reader.objectCount(), false);
         bool shared = false;
-        for (std::size_t uid = 1; uid < m_objectRefs.size() && !shared; ++uid) {
-            const plist::Ref ref = m_reader.identity(m_objectRefs[uid]);
+        for (std::size_t uid = 1; uid < m_t->objectRefs.size() && !shared; ++uid) {
+            const plist::Ref ref = m_reader.identity(m_t->objectRefs[uid]);
             shared = seen[ref];
             seen[ref] = true;
         }
         if (!shared)
             return;
         std::unordered_map<plist::Ref, std::uint64_t> first;
-        m_sameAs.resize(m_objectRefs.size());
-        for (std::size_t uid = 0; uid < m_objectRefs.size(); ++uid)
-            m_sameAs[uid] = uid == 0 ? 0
-                                     : first.try_emplace(m_reader.identity(m_objectRefs[uid]), uid).first->second;
+        m_t->sameAs.resize(m_t->objectRefs.size());
+        for (std::size_t uid = 0; uid < m_t->objectRefs.size(); ++uid)
+            m_t->sameAs[uid] = uid == 0 ? 0
+                                     : first.try_emplace(m_reader.identity(m_t->objectRefs[uid]), uid).first->second;
     }
 
-    std::uint64_t sameObject(std::uint64_t uid) const { return m_sameAs.empty() ? uid : m_sameAs[uid]; }
+    std::uint64_t sameObject(std::uint64_t uid) const { return m_t->sameAs.empty() ? uid : m_t->sameAs[uid]; }
 
     bool uidAt(plist::Ref ref, std::uint64_t* uid)
     {
         QString err;
         if (!m_reader.readUid(ref, uid, &err))
             return fail(err);
-        if (*uid >= m_objectRefs.size())
+        if (*uid >= m_t->objectRefs.size())
             return fail(QStringLiteral("UID %1 is out of range").arg(*uid));
         return true;
     }
@@ -910,7 +934,7 @@ private:
     {
         Scratch objScratch(m_pool);
         Reader::Object& obj = *objScratch;
-        if (!readObject(m_objectRefs[uid], obj))
+        if (!readObject(m_t->objectRefs[uid], obj))
             return false;
         if (obj.kind != Kind::Dictionary)
             return fail(QStringLiteral("a class is not a dictionary"));
@@ -970,33 +994,82 @@ private:
         if (depth > plist::kMaxNestingDepth)
             return fail(QStringLiteral("the archive nests too deeply"));
         uid = sameObject(uid);
-        const State state = m_state[uid];
+        if (m_helper)
+            return decodeInHelper(uid, depth, out);
+        const State state = m_t->state[uid];
         switch (state) {
-        case Done: *out = m_cached[m_cachedIndex[uid] - 1]; return true;
+        case Done: *out = m_t->cached[m_t->cachedIndex[uid] - 1]; return true;
         case InProgress: return fail(QStringLiteral("the archive has a cycle"));
         case Unvisited:
         case SeenOnce: break;
         }
-        m_state[uid] = InProgress;
-        Scratch objScratch(m_pool);
-        Reader::Object& obj = *objScratch;
-        if (!readObject(m_objectRefs[uid], obj))
-            return false;
+        m_t->state[uid] = InProgress;
         Value v;
-        if (obj.kind == Kind::Dictionary) {
-            if (!decodeObject(obj, depth, &v))
-                return false;
-        } else if (!scalar(obj, &v)) {
-            return fail(QStringLiteral("object %1 has a wrong node type").arg(uid));
-        }
+        if (!decodeFresh(uid, depth, &v))
+            return false;
         if (state == Unvisited && !hasIdentity(v)) {
-            m_state[uid] = SeenOnce;
+            m_t->state[uid] = SeenOnce;
             *out = std::move(v);
             return true;
         }
-        m_cached.push_back(v);
-        m_cachedIndex[uid] = static_cast<std::uint32_t>(m_cached.size());
-        m_state[uid] = Done;
+        keep(uid, v);
+        *out = std::move(v);
+        return true;
+    }
+
+    void keep(std::uint64_t uid, const Value& v)
+    {
+        m_t->cached.push_back(v);
+        m_t->cachedIndex[uid] = static_cast<std::uint32_t>(m_t->cached.size());
+        m_t->state[uid] = Done;
+    }
+
+    State stateOf(std::uint64_t uid) const
+    {
+        // Atomic: helper threads may be marking other UIDs' states meanwhile.
+        return std::atomic_ref<State>(m_t->state[uid]).load(std::memory_order_relaxed);
+    }
+
+    // The object of `uid` decoded, whatever its state.
+    bool decodeFresh(std::uint64_t uid, int depth, Value* v)
+    {
+        Scratch objScratch(m_pool);
+        Reader::Object& obj = *objScratch;
+        if (!readObject(m_t->objectRefs[uid], obj))
+            return false;
+        if (obj.kind == Kind::Dictionary)
+            return decodeObject(obj, depth, v);
+        if (!scalar(obj, v))
+            return fail(QStringLiteral("object %1 has a wrong node type").arg(uid));
+        return true;
+    }
+
+    // What a helper thread decodes below its items: values without identity only, which any
+    // thread may decode again, met twice or not. An object with identity fails here, since
+    // only one thread may make it; so does one being decoded (an item, or an array holding
+    // them), which would be a cycle or an item shared.
+    bool decodeInHelper(std::uint64_t uid, int depth, Value* out)
+    {
+        std::atomic_ref<State> state(m_t->state[uid]);
+        State seen = state.load(std::memory_order_relaxed);
+        if (seen == Done) {
+            *out = m_t->cached[m_t->cachedIndex[uid] - 1];
+            return true;
+        }
+        if (seen == InProgress)
+            return fail(QStringLiteral("an item of an array is shared"));
+        if (const auto it = m_kept.find(uid); it != m_kept.end()) {
+            *out = it->second;
+            return true;
+        }
+        Value v;
+        if (!decodeFresh(uid, depth, &v))
+            return false;
+        if (hasIdentity(v))
+            return fail(QStringLiteral("an object below an array's items"));
+        if (seen != Unvisited ||
+            !state.compare_exchange_strong(seen, SeenOnce, std::memory_order_relaxed))
+            m_kept.emplace(uid, v);
         *out = std::move(v);
         return true;
     }
@@ -1044,11 +1117,17 @@ private:
         if (!uidAt(*classRef, &classUid))
             return false;
         classUid = sameObject(classUid);
-        if (m_state[classUid] == InProgress)
+        if (stateOf(classUid) == InProgress)
             return fail(QStringLiteral("an object is its own class"));
         const ClassInfo* cls = classOf(classUid);
         if (!cls)
             return false;
+        // A helper thread fails early on a container or foreign object below its items, rather
+        // than decoding what it would then fail on.
+        const bool valuesOnly = m_helper && depth != m_itemDepth;
+        if (valuesOnly && (cls->kind == ClassKind::Dictionary || cls->kind == ClassKind::Array ||
+                           cls->kind == ClassKind::Other))
+            return fail(QStringLiteral("an object below an array's items"));
 
         if (cls->kind == ClassKind::Dictionary) {
             if (keysRef && objectsRef) {
@@ -1134,6 +1213,8 @@ private:
                 }
             }
         }
+        if (valuesOnly)
+            return fail(QStringLiteral("an object below an array's items"));
         return decodeOpaque(obj, cls->name, cls->chain, depth, out);
     }
 
@@ -1156,9 +1237,9 @@ private:
         if (uid == 0 || depth > plist::kMaxNestingDepth)
             return nullptr;
         uid = sameObject(uid);
-        if (m_state[uid] != Done)
+        if (stateOf(uid) != Done)
             return nullptr;
-        return m_cached[m_cachedIndex[uid] - 1].stringPtr();
+        return m_t->cached[m_t->cachedIndex[uid] - 1].stringPtr();
     }
 
     // Dictionaries decoded lately, by the UIDs of their keys: one with the same key UIDs in
@@ -1248,15 +1329,115 @@ private:
         if (!uidList(objectsRef, &m_uidStack))
             return false;
         const std::size_t count = m_uidStack.size() - run.base;
-        auto array = Array::create();
-        array->reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            Value item;
-            if (!decode(m_uidStack[run.base + i], depth + 1, &item))
-                return false;
-            array->append(std::move(item));
+        std::vector<Value> items(count);
+        if (!decodeWithHelpers(run.base, count, depth + 1, items)) {
+            for (std::size_t i = 0; i < count; ++i)
+                if (!decode(m_uidStack[run.base + i], depth + 1, &items[i]))
+                    return false;
         }
-        *out = Value(array);
+        *out = Value(Array::create(std::move(items)));
+        return true;
+    }
+
+    // A helper thread's decoder: it reads with a copy of `main`'s reader (its own budget
+    // count) and shares main's tables.
+    Unarchiver(const Unarchiver& main, int itemDepth)
+    {
+        m_reader = main.m_reader;
+        m_t = main.m_t;
+        m_classes = main.m_classes;
+        m_spareEntries = main.m_spareEntries;
+        m_helper = true;
+        m_itemDepth = itemDepth;
+    }
+
+    static constexpr std::size_t kMaxHelpers = 8;
+    static constexpr std::size_t kItemsPerHelper = 2048;
+
+    // A large array (a document's records) is decoded by several threads when its items are
+    // distinct objects, not visited before, that hold values without identity: the result is
+    // the one that decoding them in turn gives. Anything else (an item shared or malformed, an
+    // object below an item, a budget spent) makes it give up, leaving nothing changed that
+    // decoding relies on, and the caller decodes the items itself (and meets the same fault).
+    bool decodeWithHelpers(std::size_t base, std::size_t count, int itemDepth,
+                           std::vector<Value>& items)
+    {
+        const std::size_t helpers = std::min<std::size_t>(
+            {std::thread::hardware_concurrency(), kMaxHelpers, count / kItemsPerHelper});
+        if (m_helper || helpers < 2 || itemDepth > plist::kMaxNestingDepth)
+            return false;
+        const auto itemUid = [&](std::size_t i) { return sameObject(m_uidStack[base + i]); };
+        // Items are marked as being decoded, which also finds one that comes twice.
+        std::size_t marked = 0;
+        for (; marked < count; ++marked) {
+            const std::uint64_t uid = itemUid(marked);
+            if (uid == 0)
+                continue;
+            if (m_t->state[uid] != Unvisited)
+                break;
+            m_t->state[uid] = InProgress;
+        }
+        const auto unmark = [&] {
+            for (std::size_t i = 0; i < marked; ++i)
+                if (const std::uint64_t uid = itemUid(i))
+                    m_t->state[uid] = Unvisited;
+        };
+        if (marked < count) {
+            unmark();
+            return false;
+        }
+
+        std::vector<std::unique_ptr<Unarchiver>> decoders;
+        for (std::size_t h = 0; h < helpers; ++h) {
+            decoders.push_back(std::unique_ptr<Unarchiver>(new Unarchiver(*this, itemDepth)));
+            // Each has its share of what is left of the budget, so that together they spend
+            // no more than decoding in turn may.
+            if (m_reader.budget() != 0)
+                decoders.back()->m_reader.setBudget(
+                    m_reader.spent() + (m_reader.budget() - m_reader.spent()) / helpers);
+        }
+        std::vector<char> succeeded(helpers, 0);
+        try {
+            std::vector<std::jthread> threads;
+            for (std::size_t h = 0; h < helpers; ++h)
+                threads.emplace_back([&, h] {
+                    const std::size_t end = count * (h + 1) / helpers;
+                    bool ok = true;
+                    try {
+                        for (std::size_t i = count * h / helpers; ok && i < end; ++i)
+                            if (const std::uint64_t uid = itemUid(i))
+                                ok = decoders[h]->decodeFresh(uid, itemDepth, &items[i]);
+                    } catch (...) { // out of memory: decoding in turn meets it again
+                        ok = false;
+                    }
+                    succeeded[h] = ok;
+                });
+        } catch (const std::system_error&) { // no thread to be had: the started ones are joined
+            std::fill(succeeded.begin(), succeeded.end(), 0);
+        }
+
+        std::uint64_t spent = 0;
+        for (const auto& d : decoders)
+            spent += d->m_reader.spent() - m_reader.spent();
+        if (std::count(succeeded.begin(), succeeded.end(), 0) != 0) {
+            for (Value& item : items) {
+                crypto::secureWipe(item);
+                item = Value();
+            }
+            decoders.clear(); // wipes what they kept
+            unmark();
+            return false;
+        }
+        m_reader.charge(spent);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t uid = itemUid(i);
+            if (uid == 0)
+                continue;
+            if (hasIdentity(items[i]))
+                keep(uid, items[i]);
+            else
+                m_t->state[uid] = SeenOnce;
+        }
         return true;
     }
 
@@ -1303,7 +1484,7 @@ private:
             return false;
         switch (obj.kind) {
         case Kind::Uid: {
-            if (obj.uid >= m_objectRefs.size())
+            if (obj.uid >= m_t->objectRefs.size())
                 return fail(QStringLiteral("UID %1 is out of range").arg(obj.uid));
             node->kind = OpaqueObject::Node::Kind::Reference;
             return decode(obj.uid, depth + 1, &node->value);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -479,6 +480,139 @@ TEST(KeyedArchive, LargeArchiveRoundTrips)
     const auto back = KeyedUnarchiver::unarchive(bytes);
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == root);
+}
+
+// Arrays of many items are read by several threads where that gives the same graph: items
+// that share an object, that come twice, that hold or are referred to from elsewhere must come
+// back as reading them in turn gives them.
+TEST(KeyedArchive, LargeArraysComeBackAsReadInTurn)
+{
+    constexpr int kCount = 20000;
+    const auto records = [] {
+        auto items = Array::create();
+        for (int i = 0; i < kCount; ++i)
+            items->append(makeRecord(i));
+        return items;
+    };
+    struct Case {
+        const char* name;
+        std::function<Value()> graph;
+        // Pairs of paths (item index, key or empty) that must be one object.
+        std::vector<std::pair<std::pair<int, const char*>, std::pair<int, const char*>>> same;
+    };
+    const auto withSharedCategories = [&] {
+        auto items = records();
+        const DictionaryPtr categories[] = {Dictionary::create({{"cat_category", "Bank"}}),
+                                            Dictionary::create({{"cat_category", "Mail"}})};
+        for (int i = 0; i < kCount; ++i)
+            items->at(i).toDictionary()->insert("category", categories[i % 2]);
+        return Value(items);
+    };
+    const auto withItemTwice = [&] {
+        auto items = records();
+        items->set(kCount - 10, items->at(5));
+        return Value(items);
+    };
+    const auto withItemInItem = [&] {
+        auto items = records();
+        items->at(kCount - 100).toDictionary()->insert("next", items->at(10));
+        return Value(items);
+    };
+    const auto itemReferredAfter = [&] {
+        auto items = records();
+        return Value(Dictionary::create({{"records", items}, {"shown", items->at(kCount - 1)}}));
+    };
+    const auto itemReferredBefore = [&] {
+        auto items = records();
+        return Value(Dictionary::create({{"shown", items->at(kCount - 1)}, {"records", items}}));
+    };
+    const Case cases[] = {
+        {"items share objects", withSharedCategories, {{{0, "category"}, {kCount - 2, "category"}}}},
+        {"an item comes twice", withItemTwice, {{{5, ""}, {kCount - 10, ""}}}},
+        {"an item holds another", withItemInItem, {{{10, ""}, {kCount - 100, "next"}}}},
+        {"an item is referred to after its array", itemReferredAfter, {}},
+        {"an item is referred to before its array", itemReferredBefore, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Value graph = c.graph();
+        const QByteArray bytes = KeyedArchiver::archivedData(graph);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString error;
+        const auto back = KeyedUnarchiver::unarchive(bytes, &error);
+        ASSERT_TRUE(back) << error.toStdString();
+        EXPECT_TRUE(*back == graph);
+        const DictionaryPtr root = back->toDictionary();
+        const ArrayPtr items = root ? root->value("records").toArray() : back->toArray();
+        ASSERT_TRUE(items);
+        if (root) {
+            EXPECT_TRUE(root->value("shown").isSameObject(items->at(kCount - 1)));
+        }
+        const auto at = [&](std::pair<int, const char*> path) {
+            const Value& item = items->at(static_cast<std::size_t>(path.first));
+            return *path.second ? item.toDictionary()->value(path.second) : item;
+        };
+        for (const auto& [a, b] : c.same)
+            EXPECT_TRUE(at(a).isSameObject(at(b)));
+    }
+}
+
+// A fault in an item far into a large array is met as reading in turn meets it.
+TEST(KeyedArchive, FaultsDeepInLargeArraysFailCleanly)
+{
+    using W = plist::BinaryPlistWriter;
+    constexpr std::uint64_t kCount = 20000;
+    constexpr std::uint64_t kFaulty = kCount - 7;
+    // $objects: $null, the array, its class, the date class, then the items (dates).
+    const auto arrayOf = [&](const std::function<plist::Ref(W&)>& faulty) {
+        return rawArchive([&](W& w) {
+            std::vector<plist::Ref> uids;
+            for (std::uint64_t i = 0; i < kCount; ++i)
+                uids.push_back(w.addUid(4 + i));
+            std::vector<plist::Ref> objects{
+                w.addString("$null"),
+                w.addDictionary({w.addString("NS.objects"), w.addString("$class")},
+                                {w.addArray(uids), w.addUid(2)}),
+                classDict(w, "NSArray"), classDict(w, "NSDate")};
+            for (std::uint64_t i = 0; i < kCount; ++i)
+                objects.push_back(i == kFaulty ? faulty(w)
+                                               : w.addDictionary({w.addString("NS.time"), w.addString("$class")},
+                                                                 {w.addReal(double(i)), w.addUid(3)}));
+            return objects;
+        });
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a date without time",
+         arrayOf([](W& w) { return w.addDictionary({w.addString("$class")}, {w.addUid(3)}); }),
+         "holds no time"},
+        {"an item that holds its array",
+         arrayOf([](W& w) {
+             return w.addDictionary({w.addString("NS.objects"), w.addString("$class")},
+                                    {w.addArray({w.addUid(1)}), w.addUid(2)});
+         }),
+         "cycle"},
+        {"an item whose class is out of range",
+         arrayOf([](W& w) { return w.addDictionary({w.addString("$class")}, {w.addUid(kCount * 2)}); }),
+         "out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(KeyedUnarchiver::unarchive(c.bytes, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+    }
+    // The same array without the fault reads.
+    const auto fine = KeyedUnarchiver::unarchive(arrayOf([](W& w) {
+        return w.addDictionary({w.addString("NS.time"), w.addString("$class")}, {w.addReal(1.5), w.addUid(3)});
+    }));
+    ASSERT_TRUE(fine);
+    ASSERT_EQ(fine->toArray()->size(), kCount);
+    EXPECT_EQ(fine->toArray()->at(kFaulty).type(), Value::Type::Date);
 }
 
 // Inputs that once made a read-write-read cycle give a different graph: each must come back
