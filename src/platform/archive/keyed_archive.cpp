@@ -644,7 +644,7 @@ private:
     // decode a large array together share their decoder's tables: they only read them, but for
     // the states, which they change atomically.
     struct Tables {
-        std::vector<plist::Ref> objectRefs; // UID -> plist object
+        plist::RefList objectRefs;          // UID -> plist object, read in place
         // UID -> the first UID whose plist object is the same bytes; empty when there is none.
         std::vector<std::uint64_t> sameAs;
         // UID -> 1 + its index in cached once decoded and kept (Done), else 0. Most UIDs are
@@ -668,6 +668,7 @@ private:
     bool m_helper = false;
     int m_itemDepth = -1;
     std::unordered_map<std::uint64_t, Value> m_kept;
+    std::unordered_map<plist::Ref, KeyCode> m_helperKeyCodes;
     // The classes met, by UID, with the kind of value each decodes to.
     enum class ClassKind { Dictionary, Array, String, Data, Date, Value, Other };
     struct ClassInfo {
@@ -760,6 +761,10 @@ private:
     {
         if (const std::int8_t known = m_t->keyCodes[ref]; known != Unknown)
             return static_cast<KeyCode>(known);
+        if (m_helper) {
+            if (const auto it = m_helperKeyCodes.find(ref); it != m_helperKeyCodes.end())
+                return it->second;
+        }
         QString s;
         if (!readString(ref, &s))
             return Unknown;
@@ -771,7 +776,9 @@ private:
         for (const auto& [name, c] : table)
             if (s == *name)
                 code = c;
-        if (!m_helper) // a helper thread leaves the shared table as it is
+        if (m_helper) // a helper thread leaves the shared table as it is
+            m_helperKeyCodes.emplace(ref, code);
+        else
             m_t->keyCodes[ref] = code;
         return code;
     }
@@ -820,12 +827,13 @@ private:
                 return fail(QStringLiteral("unknown archiver \"%1\"").arg(archiver));
         }
 
-        Reader::Object objects;
-        if (!readObject(*objectsRef, objects))
-            return false;
-        if (objects.kind != Kind::Array)
+        Kind objectsKind = Kind::Null;
+        if (!m_reader.kind(*objectsRef, &objectsKind, &err))
+            return fail(err);
+        if (objectsKind != Kind::Array)
             return fail(QStringLiteral("$objects is not an array"));
-        m_t->objectRefs = std::move(objects.refs);
+        if (!m_reader.readArrayRefs(*objectsRef, &m_t->objectRefs, &err))
+            return fail(err);
         m_t->cachedIndex.assign(m_t->objectRefs.size(), 0);
         m_t->state.assign(m_t->objectRefs.size(), Unvisited);
         findSameObjects();
@@ -1419,16 +1427,21 @@ private:
         std::uint64_t spent = 0;
         for (const auto& d : decoders)
             spent += d->m_reader.spent() - m_reader.spent();
-        if (std::count(succeeded.begin(), succeeded.end(), 0) != 0) {
+        const bool succeededAll = std::count(succeeded.begin(), succeeded.end(), 0) == 0;
+        if (!succeededAll) {
             for (Value& item : items) {
                 crypto::secureWipe(item);
                 item = Value();
             }
-            decoders.clear(); // wipes what they kept
+        }
+        decoders.clear(); // wipes what they kept and the result does not hold
+        if (!succeededAll) {
             unmark();
             return false;
         }
         m_reader.charge(spent);
+        // Room for the items and the array that holds them, rather than doubling on the way.
+        m_t->cached.reserve(m_t->cached.size() + count + 1);
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t uid = itemUid(i);
             if (uid == 0)

@@ -709,6 +709,11 @@ struct Cursor {
     }
 };
 
+bool refOutOfRange(const Cursor& c, std::uint64_t r, std::size_t objects)
+{
+    return c.fail(QStringLiteral("reference %1 out of range (%2 objects)").arg(r).arg(objects));
+}
+
 } // namespace
 
 bool BinaryPlistReader::kind(Ref ref, Kind* out, QString* error) const
@@ -867,13 +872,41 @@ bool BinaryPlistReader::read(Ref ref, Object& out, QString* error) const
         for (std::size_t i = 0; i < refCount; ++i, p += m_refSize) {
             const std::uint64_t r = readBE(p, m_refSize);
             if (r >= m_count)
-                return c.fail(QStringLiteral("reference %1 out of range (%2 objects)").arg(r).arg(m_count));
+                return refOutOfRange(c, r, m_count);
             out.refs[i] = static_cast<Ref>(r);
         }
         return true;
     }
     }
     return c.fail(QStringLiteral("unknown object kind"));
+}
+
+bool BinaryPlistReader::readArrayRefs(Ref ref, RefList* out, QString* error) const
+{
+    std::size_t offset = 0;
+    if (!offsetOf(ref, &offset, error))
+        return false;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(m_bytes.constData());
+    Cursor c{data, offset + 1, m_tableOffset, ref, error};
+    const std::uint8_t marker = data[offset];
+    Kind kind = Kind::Null;
+    if (!kindOfMarker(marker, &kind) || kind != Kind::Array)
+        return c.fail(QStringLiteral("not an array"));
+    std::uint64_t count = 0;
+    std::size_t bytes = 0;
+    // Charged as read() charges an array.
+    if (!charge(1, error) || !c.count(marker, &count) ||
+        !c.fits(count, static_cast<std::size_t>(m_refSize), &bytes) || !charge(bytes, error))
+        return false;
+    const std::uint8_t* first = data + c.pos;
+    const std::uint8_t* p = first;
+    for (std::uint64_t i = 0; i < count; ++i, p += m_refSize) {
+        const std::uint64_t r = readBE(p, m_refSize);
+        if (r >= m_count)
+            return refOutOfRange(c, r, m_count);
+    }
+    *out = RefList(first, static_cast<std::size_t>(count), m_refSize);
+    return true;
 }
 
 bool isBinaryPlist(const QByteArray& bytes)

@@ -116,6 +116,29 @@ private:
     void fail(const QString& message);
 };
 
+// The references of an array, read in place from the bytes of the reader that made it (valid
+// while that reader holds them); every one has been checked to be below objectCount().
+class RefList {
+public:
+    RefList() = default;
+    RefList(const std::uint8_t* first, std::size_t count, int width)
+        : m_first(first), m_count(count), m_width(width) {}
+    std::size_t size() const { return m_count; }
+    Ref operator[](std::size_t i) const
+    {
+        const std::uint8_t* p = m_first + i * static_cast<std::size_t>(m_width);
+        Ref r = 0;
+        for (int b = 0; b < m_width; ++b)
+            r = (r << 8) | p[b];
+        return r;
+    }
+
+private:
+    const std::uint8_t* m_first = nullptr;
+    std::size_t m_count = 0;
+    int m_width = 0;
+};
+
 class BinaryPlistReader {
 public:
     enum class Kind { Null, Bool, Int, Real, Date, Data, String, Uid, Array, Set, Dictionary };
@@ -155,6 +178,9 @@ public:
     // Decodes one object; every reference it holds is checked to be below objectCount().
     // False with a message when the object is malformed or runs past its bounds.
     bool read(Ref ref, Object& out, QString* error = nullptr) const;
+    // An array's references without copying them (an archive's table of a million objects);
+    // false with a message when ref is not an array or is malformed, as read() would be.
+    bool readArrayRefs(Ref ref, RefList* out, QString* error = nullptr) const;
     // A UID object's value, without decoding anything else; false when ref is not a UID.
     bool readUid(Ref ref, std::uint64_t* uid, QString* error = nullptr) const;
     // Only the kind, without decoding the payload.
