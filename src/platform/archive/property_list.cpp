@@ -883,22 +883,21 @@ bool BinaryPlistReader::read(Ref ref, Object& out, QString* error) const
 
 bool BinaryPlistReader::readArrayRefs(Ref ref, RefList* out, QString* error) const
 {
+    // Charged as read() charges an array: kind() charges the object's unit.
+    Kind k = Kind::Null;
     std::size_t offset = 0;
-    if (!offsetOf(ref, &offset, error))
+    if (!kind(ref, &k, error) || !offsetOf(ref, &offset, error))
         return false;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(m_bytes.constData());
-    Cursor c{data, offset + 1, m_tableOffset, ref, error};
-    const std::uint8_t marker = data[offset];
-    Kind kind = Kind::Null;
-    if (!kindOfMarker(marker, &kind) || kind != Kind::Array)
+    Cursor c{reinterpret_cast<const std::uint8_t*>(m_bytes.constData()), offset + 1, m_tableOffset,
+             ref, error};
+    if (k != Kind::Array)
         return c.fail(QStringLiteral("not an array"));
     std::uint64_t count = 0;
     std::size_t bytes = 0;
-    // Charged as read() charges an array.
-    if (!charge(1, error) || !c.count(marker, &count) ||
+    if (!c.count(c.data[offset], &count) ||
         !c.fits(count, static_cast<std::size_t>(m_refSize), &bytes) || !charge(bytes, error))
         return false;
-    const std::uint8_t* first = data + c.pos;
+    const std::uint8_t* first = c.data + c.pos;
     const std::uint8_t* p = first;
     for (std::uint64_t i = 0; i < count; ++i, p += m_refSize) {
         const std::uint64_t r = readBE(p, m_refSize);
