@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -1020,16 +1021,11 @@ private:
             *out = std::move(v);
             return true;
         }
-        keep(uid, v);
-        *out = std::move(v);
-        return true;
-    }
-
-    void keep(std::uint64_t uid, const Value& v)
-    {
         m_t->cached.push_back(v);
         m_t->cachedIndex[uid] = static_cast<std::uint32_t>(m_t->cached.size());
         m_t->state[uid] = Done;
+        *out = std::move(v);
+        return true;
     }
 
     State stateOf(std::uint64_t uid) const
@@ -1386,9 +1382,12 @@ private:
             m_t->state[uid] = InProgress;
         }
         const auto unmark = [&] {
-            for (std::size_t i = 0; i < marked; ++i)
-                if (const std::uint64_t uid = itemUid(i))
+            for (std::size_t i = 0; i < marked; ++i) {
+                if (const std::uint64_t uid = itemUid(i)) {
                     m_t->state[uid] = Unvisited;
+                    m_t->cachedIndex[uid] = 0;
+                }
+            }
         };
         if (marked < count) {
             unmark();
@@ -1404,7 +1403,13 @@ private:
                 decoders.back()->m_reader.setBudget(
                     m_reader.spent() + (m_reader.budget() - m_reader.spent()) / helpers);
         }
+        // Each item with identity is kept by its thread in a slot of its own, as decoding in
+        // turn would keep it; the array that holds them comes next.
+        const std::size_t firstSlot = m_t->cached.size();
+        m_t->cached.reserve(firstSlot + count + 1);
+        m_t->cached.resize(firstSlot + count);
         std::vector<char> succeeded(helpers, 0);
+        std::vector<std::uint64_t> spentBy(helpers, 0);
         try {
             std::vector<std::jthread> threads;
             for (std::size_t h = 0; h < helpers; ++h)
@@ -1412,45 +1417,42 @@ private:
                     const std::size_t end = count * (h + 1) / helpers;
                     bool ok = true;
                     try {
-                        for (std::size_t i = count * h / helpers; ok && i < end; ++i)
-                            if (const std::uint64_t uid = itemUid(i))
-                                ok = decoders[h]->decodeFresh(uid, itemDepth, &items[i]);
+                        for (std::size_t i = count * h / helpers; ok && i < end; ++i) {
+                            const std::uint64_t uid = itemUid(i);
+                            if (uid == 0)
+                                continue;
+                            ok = decoders[h]->decodeFresh(uid, itemDepth, &items[i]);
+                            if (ok && hasIdentity(items[i])) {
+                                m_t->cached[firstSlot + i] = items[i];
+                                m_t->cachedIndex[uid] = static_cast<std::uint32_t>(firstSlot + i + 1);
+                            }
+                        }
                     } catch (...) { // out of memory: decoding in turn meets it again
                         ok = false;
                     }
                     succeeded[h] = ok;
+                    spentBy[h] = decoders[h]->m_reader.spent() - m_reader.spent();
+                    // Let go of here, in parallel and in this thread's own memory: it wipes
+                    // what it kept that the items do not hold.
+                    decoders[h].reset();
                 });
         } catch (const std::system_error&) { // no thread to be had: the started ones are joined
             std::fill(succeeded.begin(), succeeded.end(), 0);
         }
+        decoders.clear(); // those of threads that could not start
 
-        std::uint64_t spent = 0;
-        for (const auto& d : decoders)
-            spent += d->m_reader.spent() - m_reader.spent();
-        const bool succeededAll = std::count(succeeded.begin(), succeeded.end(), 0) == 0;
-        if (!succeededAll) {
-            for (Value& item : items) {
+        const std::uint64_t spent = std::accumulate(spentBy.begin(), spentBy.end(), std::uint64_t(0));
+        if (std::count(succeeded.begin(), succeeded.end(), 0) != 0) {
+            m_t->cached.resize(firstSlot); // first, so that the items are their sole holders
+            for (Value& item : items)
                 crypto::secureWipe(item);
-                item = Value();
-            }
-        }
-        decoders.clear(); // wipes what they kept and the result does not hold
-        if (!succeededAll) {
             unmark();
             return false;
         }
         m_reader.charge(spent);
-        // Room for the items and the array that holds them, rather than doubling on the way.
-        m_t->cached.reserve(m_t->cached.size() + count + 1);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint64_t uid = itemUid(i);
-            if (uid == 0)
-                continue;
-            if (hasIdentity(items[i]))
-                keep(uid, items[i]);
-            else
-                m_t->state[uid] = SeenOnce;
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (const std::uint64_t uid = itemUid(i))
+                m_t->state[uid] = hasIdentity(items[i]) ? Done : SeenOnce;
         return true;
     }
 
