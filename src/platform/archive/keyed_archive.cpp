@@ -4,6 +4,7 @@
 #include "platform/archive/lookup_tables.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/crypto/secure_value.h"
+#include "platform/services/parallel_parts.h"
 
 #include <QLocale>
 
@@ -14,8 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -1355,7 +1354,6 @@ private:
         m_itemDepth = itemDepth;
     }
 
-    static constexpr std::size_t kMaxHelpers = 8;
     static constexpr std::size_t kItemsPerHelper = 2048;
 
     // A large array (a document's records) is decoded by several threads when its items are
@@ -1366,8 +1364,7 @@ private:
     bool decodeWithHelpers(std::size_t base, std::size_t count, int itemDepth,
                            std::vector<Value>& items)
     {
-        const std::size_t helpers = std::min<std::size_t>(
-            {std::thread::hardware_concurrency(), kMaxHelpers, count / kItemsPerHelper});
+        const std::size_t helpers = ParallelParts::countFor(count, kItemsPerHelper);
         if (m_helper || helpers < 2 || itemDepth > plist::kMaxNestingDepth)
             return false;
         const auto itemUid = [&](std::size_t i) { return sameObject(m_uidStack[base + i]); };
@@ -1410,36 +1407,29 @@ private:
         m_t->cached.resize(firstSlot + count);
         std::vector<char> succeeded(helpers, 0);
         std::vector<std::uint64_t> spentBy(helpers, 0);
-        try {
-            std::vector<std::jthread> threads;
-            for (std::size_t h = 0; h < helpers; ++h)
-                threads.emplace_back([&, h] {
-                    const std::size_t end = count * (h + 1) / helpers;
-                    bool ok = true;
-                    try {
-                        for (std::size_t i = count * h / helpers; ok && i < end; ++i) {
-                            const std::uint64_t uid = itemUid(i);
-                            if (uid == 0)
-                                continue;
-                            ok = decoders[h]->decodeFresh(uid, itemDepth, &items[i]);
-                            if (ok && hasIdentity(items[i])) {
-                                m_t->cached[firstSlot + i] = items[i];
-                                m_t->cachedIndex[uid] = static_cast<std::uint32_t>(firstSlot + i + 1);
-                            }
-                        }
-                    } catch (...) { // out of memory: decoding in turn meets it again
-                        ok = false;
+        ParallelParts::run(helpers, [&](std::size_t h) {
+            const std::size_t end = ParallelParts::begin(count, helpers, h + 1);
+            bool ok = true;
+            try {
+                for (std::size_t i = ParallelParts::begin(count, helpers, h); ok && i < end; ++i) {
+                    const std::uint64_t uid = itemUid(i);
+                    if (uid == 0)
+                        continue;
+                    ok = decoders[h]->decodeFresh(uid, itemDepth, &items[i]);
+                    if (ok && hasIdentity(items[i])) {
+                        m_t->cached[firstSlot + i] = items[i];
+                        m_t->cachedIndex[uid] = static_cast<std::uint32_t>(firstSlot + i + 1);
                     }
-                    succeeded[h] = ok;
-                    spentBy[h] = decoders[h]->m_reader.spent() - m_reader.spent();
-                    // Let go of here, in parallel and in this thread's own memory: it wipes
-                    // what it kept that the items do not hold.
-                    decoders[h].reset();
-                });
-        } catch (const std::system_error&) { // no thread to be had: the started ones are joined
-            std::fill(succeeded.begin(), succeeded.end(), 0);
-        }
-        decoders.clear(); // those of threads that could not start
+                }
+            } catch (...) { // out of memory: decoding in turn meets it again
+                ok = false;
+            }
+            succeeded[h] = ok;
+            spentBy[h] = decoders[h]->m_reader.spent() - m_reader.spent();
+            // Let go of here, in parallel and in this thread's own memory: it wipes what it
+            // kept that the items do not hold.
+            decoders[h].reset();
+        });
 
         const std::uint64_t spent = std::accumulate(spentBy.begin(), spentBy.end(), std::uint64_t(0));
         if (std::count(succeeded.begin(), succeeded.end(), 0) != 0) {

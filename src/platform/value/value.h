@@ -148,6 +148,10 @@ public:
     const QString* stringPtr() const { return std::get_if<QString>(&m_data); }
     const QByteArray* dataPtr() const { return std::get_if<QByteArray>(&m_data); }
     // The same for changing the buffer in place (wiping a secret before it is released).
+    // The container held, without taking a share of it (for walks over a large graph); null
+    // when the value holds none of that type (a link holds no dictionary).
+    const ArrayPtr* arrayPtr() const { return std::get_if<ArrayPtr>(&m_data); }
+    const DictionaryPtr* dictionaryPtr() const { return std::get_if<DictionaryPtr>(&m_data); }
     QString* mutableStringPtr() { return std::get_if<QString>(&m_data); }
     QByteArray* mutableDataPtr() { return std::get_if<QByteArray>(&m_data); }
 

@@ -1,5 +1,6 @@
 #include "document/model/document_content.h"
 #include "document/model/document_model_context.h"
+#include "support/memory_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,16 @@ TEST(DocumentContentTest, WipingReachesEveryTextOnceWhateverTheShape)
              records->append(shared);
              return records;
          }},
+        {"many records sharing texts, wiped in parts", [&] {
+             const QString shared = QStringLiteral("shared %1").arg(42);
+             auto records = Array::create();
+             for (int i = 0; i < 12000; ++i)
+                 records->append(Dictionary::create({{RecordKey::password, shared},
+                                                     {RecordKey::name, secret(i)},
+                                                     {RecordKey::note, secret(i + 1)},
+                                                     {RecordKey::email, secret(i % 7)}}));
+             return records;
+         }},
         {"a cycle through an array", [&] {
              auto records = Array::create();
              auto record = Dictionary::create({{RecordKey::password, secret(1)}});
@@ -166,6 +177,57 @@ TEST(DocumentContentTest, WipingReachesEveryTextOnceWhateverTheShape)
             if (const DictionaryPtr d = item.toDictionary())
                 d->remove(QStringLiteral("self"));
     }
+}
+
+// The texts of a large content are wiped by several threads: texts that records in different
+// parts share, and texts that a single record holds, are all overwritten before they are freed.
+TEST(DocumentContentTest, WipingInPartsLeavesNoCopyOfATextBehind)
+{
+    constexpr char kKey = 0x5A;
+    // The needles, UTF-16 as a QString holds them, built XOR-ed so that they cannot find
+    // themselves.
+    const auto hidden = [&](const char* text) {
+        QByteArray out;
+        for (const char* c = text; *c; ++c) {
+            out.append(static_cast<char>(*c ^ kKey));
+            out.append(static_cast<char>(0 ^ kKey));
+        }
+        return out;
+    };
+    const char* const sharedText = "wiped-in-parts-shared-Q7";
+    const char* const ownText = "wiped-in-parts-own-K3";
+    // Each text built in one buffer. Hundreds of each: a few freed blocks may be handed out
+    // again to what the scan itself allocates, not all of them.
+    const auto text = [](const char* start, int i) {
+        QString t(64, QLatin1Char('x'));
+        for (qsizetype k = 0; start[k]; ++k)
+            t[k] = QLatin1Char(start[k]);
+        t[60] = QLatin1Char('a' + i % 26);
+        return t;
+    };
+    constexpr int kRecords = 12000;
+    constexpr int kSharedTexts = 300; // each held by kRecords / kSharedTexts records, across parts
+    constexpr int kOwnTexts = 300;
+    auto records = Array::create();
+    {
+        std::vector<QString> shared;
+        for (int i = 0; i < kSharedTexts; ++i)
+            shared.push_back(text(sharedText, i));
+        for (int i = 0; i < kRecords; ++i) {
+            records->append(Dictionary::create(
+                {{RecordKey::password, shared[static_cast<std::size_t>(i % kSharedTexts)]},
+                 {RecordKey::pin, i % (kRecords / kOwnTexts) == 0 ? text(ownText, i) : QString()},
+                 {RecordKey::name, QStringLiteral("record %1").arg(i)}}));
+        }
+    } // the records are the texts' only holders
+    // (The scan may count a text twice: once where it is, once in its own read buffer.)
+    ASSERT_GE(memory_scan::occurrences(hidden(sharedText), kKey), kSharedTexts);
+    ASSERT_GE(memory_scan::occurrences(hidden(ownText), kKey), kOwnTexts);
+    DocumentContent::wipeTexts({records});
+    // Looked for while the records live: freed among them, a text's block stays as it was
+    // left rather than going back to the system with them.
+    EXPECT_EQ(memory_scan::occurrences(hidden(sharedText), kKey), 0);
+    EXPECT_EQ(memory_scan::occurrences(hidden(ownText), kKey), 0);
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+// Work on a large number of items (a document's records) split into parts that run at once,
+// one thread each. Parts must touch disjoint data, or shared data only atomically.
+//
+// run() returns once every part has ended. The calling thread runs part 0; a part for which
+// no thread can be had runs on the calling thread too, after the others have started, so
+// every part always runs exactly once. Work must not throw.
+
+#include <cstddef>
+#include <functional>
+
+class ParallelParts {
+public:
+    // How many parts `items` make with at least `itemsPerPart` each, within the machine's
+    // threads (and at most kMaxParts): 1 when splitting would not pay.
+    static std::size_t countFor(std::size_t items, std::size_t itemsPerPart);
+
+    // The first item of `part` when `items` are split into `parts` runs of near-equal size;
+    // part `parts` gives `items`.
+    static std::size_t begin(std::size_t items, std::size_t parts, std::size_t part)
+    {
+        return items * part / parts;
+    }
+
+    static void run(std::size_t parts, const std::function<void(std::size_t part)>& work);
+
+    static constexpr std::size_t kMaxParts = 8;
+};
