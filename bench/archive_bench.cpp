@@ -4,12 +4,14 @@
 #include "bench_support.h"
 
 #include "platform/archive/keyed_archive.h"
+#include "platform/services/memory_tuning.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    MemoryTuning::forLargeDocuments();
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i)
         counts.push_back(std::strtoull(argv[i], nullptr, 10));

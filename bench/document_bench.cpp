@@ -15,6 +15,7 @@
 #include "document/format/qxcryptodoc.h"
 #include "platform/archive/keyed_archive.h"
 #include "platform/crypto/crypto_primitives.h"
+#include "platform/services/memory_tuning.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,6 +200,7 @@ void open(std::size_t count, const QString& dir)
 
 int main(int argc, char** argv)
 {
+    MemoryTuning::forLargeDocuments();
     QString writeDir;
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i) {

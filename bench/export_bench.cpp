@@ -13,6 +13,7 @@
 #include "platform/files/private_file_writer.h"
 #include "transfer/export_format.h"
 #include "transfer/export_writer.h"
+#include "platform/services/memory_tuning.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -89,6 +90,7 @@ void runFormat(std::size_t count, qint64 code)
 
 int main(int argc, char** argv)
 {
+    MemoryTuning::forLargeDocuments();
     const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100000;
     std::printf("Export of %zu records, all ten fields, header row; best of %d runs, seconds\n", count, kRepeats);
     std::printf("(target: at most 0.5 s a format; memory in MiB, each format in its own process)\n");

@@ -16,6 +16,7 @@
 #include "transfer/imported_records.h"
 #include "transfer/mydataimportmanager.h"
 #include "transfer/qximporter.h"
+#include "platform/services/memory_tuning.h"
 #include "transfer/qxsmartstringfilereader.h"
 
 #include <QCoreApplication>
@@ -127,6 +128,7 @@ void run(std::size_t rows, const QString& dir)
 
 int main(int argc, char** argv)
 {
+    MemoryTuning::forLargeDocuments();
     QCoreApplication app(argc, argv);
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i)

@@ -12,6 +12,7 @@
 #include "document/crypto/qxcrypto.h"
 #include "document/format/qxcryptodoc.h"
 #include "platform/archive/keyed_archive.h"
+#include "platform/services/memory_tuning.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,6 +99,7 @@ void run(std::size_t count)
 
 int main(int argc, char** argv)
 {
+    MemoryTuning::forLargeDocuments();
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i)
         counts.push_back(static_cast<std::size_t>(std::strtoull(argv[i], nullptr, 10)));

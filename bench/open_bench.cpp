@@ -18,6 +18,7 @@
 
 #include "document/format/qxcryptodoc.h"
 #include "platform/documents/owner_only_file.h"
+#include "platform/services/memory_tuning.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -160,6 +161,7 @@ int open(const QString& path)
 
 int main(int argc, char** argv)
 {
+    MemoryTuning::forLargeDocuments();
     if (argc >= 4 && std::strcmp(argv[1], "--write") == 0) {
         std::vector<std::size_t> counts;
         for (int i = 3; i < argc; ++i)

@@ -6,6 +6,7 @@
 #include "bench_support.h"
 
 #include "toolkit/print/table_printer.h"
+#include "platform/services/memory_tuning.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -52,6 +53,7 @@ void runRows(std::size_t rows)
 
 int main(int argc, char** argv)
 {
+    MemoryTuning::forLargeDocuments();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     std::vector<std::size_t> counts;

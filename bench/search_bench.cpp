@@ -13,6 +13,7 @@
 #include "document/model/record.h"
 #include "document/search/record_search_filter.h"
 #include "document/search/table_sort_rules.h"
+#include "platform/services/memory_tuning.h"
 
 #include <QLocale>
 
@@ -113,6 +114,7 @@ void run(std::size_t count)
 
 int main(int argc, char** argv)
 {
+    MemoryTuning::forLargeDocuments();
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i)
         counts.push_back(std::strtoull(argv[i], nullptr, 10));

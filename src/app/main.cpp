@@ -4,6 +4,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/documents/document_controller.h"
 #include "platform/documents/single_instance.h"
+#include "platform/services/memory_tuning.h"
 #include "platform/services/pasteboard.h"
 #include "platform/ui/commands.h"
 #include "shell/main_menu.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char* argv[])
 {
+    MemoryTuning::forLargeDocuments();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keymora"));
     QApplication::setOrganizationName(QString::fromLatin1(kMakerName));

@@ -1,0 +1,12 @@
+#include "platform/services/memory_tuning.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void MemoryTuning::forLargeDocuments()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MXFAST, 0);
+#endif
+}
