@@ -17,9 +17,9 @@ DocumentContent::DocumentContent(QObject* parent)
 
 namespace {
 
-// Texts a part of a wipe takes, and records a part of a release: below this many, a thread
-// costs more than it saves.
-constexpr std::size_t kTextsPerPart = 16384;
+// Below this many items (records) a wipe is walked in one part, and a part of a release
+// takes at least as many: a thread would cost more than it saves.
+constexpr std::size_t kItemsForParts = 4096;
 constexpr std::size_t kItemsPerReleasePart = 4096;
 
 // Overwrites a text or data value that no other value shares; false, leaving it as it is, when
@@ -69,63 +69,90 @@ void wipeText(Value& v)
 // record's category) are not followed, so the walk ends. The arrays are being let go, so
 // their texts are wiped even where a container is still referenced elsewhere (an arranged
 // list about to be rebuilt): what is left there reads as empty.
+//
+// A large content is walked by parts at once, each root's items split between them: a
+// container is walked by the part that claims it first, so each text is reached by one part,
+// which overwrites it when its value alone holds it. Shared texts are wiped afterwards in
+// turn (each holder but the last lets go, the last overwrites), as are the containers that
+// found the table of claims full.
 void DocumentContent::wipeTexts(std::initializer_list<ArrayPtr> roots)
 {
-    // The walk finds each text once and changes no container, so every container it reaches
-    // stays alive through the roots until the texts are wiped.
-    std::vector<Value*> pending;
-    std::vector<Value*> texts;
     std::size_t items = 0;
     for (const ArrayPtr& root : roots)
         items += root ? root->size() : 0;
-    // The containers entered, by address: a flat table rather than a node-based set, which
-    // would allocate (and free) one node per record of the document it wipes.
-    plist::IntTable visited;
-    visited.reserve(items + roots.size());
-    const auto enter = [&visited](const void* container) {
-        return !visited.findOrInsert(reinterpret_cast<std::uintptr_t>(container), 0);
+    // The containers entered, by address, in a flat table reserved up front: a node-based set
+    // would allocate (and free) one node per record.
+    plist::ClaimTable entered;
+    entered.reserve(items + roots.size() + 1024);
+    const bool inParts = items >= kItemsForParts;
+
+    struct Walk {
+        std::vector<Value*> shared;   // texts other values hold too
+        std::vector<Value*> deferred; // containers the table had no room for
     };
-    pending.reserve(items + 1024);
-    // The first root is walked first and its items in order, each item's texts together, so
-    // that a part wipes texts that were made together (and so sit together in memory).
-    for (auto root = std::rbegin(roots); root != std::rend(roots); ++root) {
-        if (*root && enter(root->get())) {
-            for (auto item = (*root)->items().rbegin(); item != (*root)->items().rend(); ++item)
-                pending.push_back(&*item);
+    // `alone`: no other part runs, so the table may grow rather than be full.
+    const auto walkFrom = [&entered](std::vector<Value*>& pending, Walk& walk, bool alone) {
+        while (!pending.empty()) {
+            Value* v = pending.back();
+            pending.pop_back();
+            if (v->isString() || v->isData()) {
+                if (!wipeIfSoleHolder(*v))
+                    walk.shared.push_back(v);
+                continue;
+            }
+            const ArrayPtr* a = v->arrayPtr();
+            const DictionaryPtr* d = a ? nullptr : v->dictionaryPtr();
+            const void* container = a ? static_cast<const void*>(a->get())
+                                      : d ? static_cast<const void*>(d->get()) : nullptr;
+            if (!container)
+                continue; // a number, a date, a link...
+            const auto key = reinterpret_cast<std::uintptr_t>(container);
+            const plist::ClaimTable::Claim claim =
+                !alone ? entered.claim(key)
+                       : entered.insert(key) ? plist::ClaimTable::Claim::Claimed : plist::ClaimTable::Claim::Taken;
+            switch (claim) {
+            case plist::ClaimTable::Claim::Taken: break;
+            case plist::ClaimTable::Claim::Full: walk.deferred.push_back(v); break;
+            case plist::ClaimTable::Claim::Claimed:
+                if (a) {
+                    for (Value& item : (*a)->items())
+                        pending.push_back(&item);
+                } else {
+                    for (std::size_t i = 0; i < (*d)->size(); ++i)
+                        pending.push_back(&(*d)->valueAt(i));
+                }
+                break;
+            }
         }
-    }
-    while (!pending.empty()) {
-        Value* v = pending.back();
-        pending.pop_back();
-        if (v->isString() || v->isData()) {
-            texts.push_back(v);
-        } else if (const ArrayPtr* a = v->arrayPtr()) {
-            if (enter(a->get())) {
-                for (Value& item : (*a)->items())
-                    pending.push_back(&item);
-            }
-        } else if (const DictionaryPtr* d = v->dictionaryPtr()) {
-            if (enter(d->get())) {
-                for (std::size_t i = 0; i < (*d)->size(); ++i)
-                    pending.push_back(&(*d)->valueAt(i));
-            }
+    };
+
+    Walk rest;
+    for (const ArrayPtr& root : roots) {
+        if (!root || !entered.insert(reinterpret_cast<std::uintptr_t>(root.get())))
+            continue;
+        std::vector<Value>& list = root->items();
+        const std::size_t parts = inParts ? ParallelParts::countFor(list.size(), 1) : 1;
+        std::vector<Walk> walks(parts);
+        ParallelParts::run(parts, [&](std::size_t part) {
+            // In reverse, so that the walk (a stack) reaches the items in order, each one's
+            // texts together: a part frees texts that were made together.
+            std::vector<Value*> pending;
+            const std::size_t begin = ParallelParts::begin(list.size(), parts, part);
+            for (std::size_t i = ParallelParts::begin(list.size(), parts, part + 1); i > begin; --i)
+                pending.push_back(&list[i - 1]);
+            walkFrom(pending, walks[part], parts == 1);
+        });
+        for (Walk& walk : walks) {
+            rest.shared.insert(rest.shared.end(), walk.shared.begin(), walk.shared.end());
+            rest.deferred.insert(rest.deferred.end(), walk.deferred.begin(), walk.deferred.end());
         }
     }
 
-    // A text that one value alone holds is reached through that value only, so parts can
-    // wipe such texts at once. Shared ones are wiped afterwards in turn: each holder but the
-    // last lets go, and the last overwrites.
-    const std::size_t parts = ParallelParts::countFor(texts.size(), kTextsPerPart);
-    std::vector<std::vector<Value*>> shared(parts);
-    ParallelParts::run(parts, [&](std::size_t part) {
-        const std::size_t end = ParallelParts::begin(texts.size(), parts, part + 1);
-        for (std::size_t i = ParallelParts::begin(texts.size(), parts, part); i < end; ++i)
-            if (!wipeIfSoleHolder(*texts[i]))
-                shared[part].push_back(texts[i]);
-    });
-    for (const std::vector<Value*>& list : shared)
-        for (Value* v : list)
-            wipeText(*v);
+    // In turn: the containers left for later (the table grows now), then the shared texts.
+    std::vector<Value*> pending = std::move(rest.deferred);
+    walkFrom(pending, rest, true);
+    for (Value* v : rest.shared)
+        wipeText(*v);
 }
 
 DocumentContent::~DocumentContent()

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace plist {
@@ -175,6 +177,68 @@ private:
             m_slots[i] = old[k];
             m_used[i / 64] |= std::uint64_t(1) << (i % 64);
         }
+    }
+};
+
+// Addresses claimed once each, by several threads at once (the parts of a walk over a whole
+// document, each container walked by the part that claims it first): open addressing over
+// slots that are taken with compare-and-swap. claim() never grows the table: once three
+// quarters are taken it answers Full and the caller keeps the address for later; insert(),
+// for one thread alone while no claim() runs, grows it.
+class ClaimTable {
+public:
+    enum class Claim { Claimed, Taken, Full };
+
+    // Room for `count` addresses; for one thread alone, before any claim().
+    void reserve(std::size_t count)
+    {
+        std::size_t capacity = 64;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        if (capacity > m_capacity)
+            rebuild(capacity);
+    }
+
+    Claim claim(std::uintptr_t key)
+    {
+        if (m_capacity == 0 || 4 * (m_count.load(std::memory_order_relaxed) + 1) > 3 * m_capacity)
+            return Claim::Full;
+        for (std::size_t i = mix64(key) & (m_capacity - 1), probes = 0; probes < m_capacity;
+             i = (i + 1) & (m_capacity - 1), ++probes) {
+            std::uintptr_t seen = m_slots[i].load(std::memory_order_relaxed);
+            if (seen == 0 && m_slots[i].compare_exchange_strong(seen, key, std::memory_order_relaxed)) {
+                m_count.fetch_add(1, std::memory_order_relaxed);
+                return Claim::Claimed;
+            }
+            if (seen == key)
+                return Claim::Taken;
+        }
+        return Claim::Full;
+    }
+
+    // True when `key` was not there yet (and now is).
+    bool insert(std::uintptr_t key)
+    {
+        if (4 * (m_count.load(std::memory_order_relaxed) + 1) > 3 * m_capacity)
+            rebuild(m_capacity == 0 ? 64 : 2 * m_capacity);
+        return claim(key) == Claim::Claimed;
+    }
+
+private:
+    std::unique_ptr<std::atomic<std::uintptr_t>[]> m_slots; // 0: free
+    std::size_t m_capacity = 0;
+    std::atomic<std::size_t> m_count{0};
+
+    void rebuild(std::size_t capacity)
+    {
+        std::unique_ptr<std::atomic<std::uintptr_t>[]> old = std::move(m_slots);
+        const std::size_t oldCapacity = m_capacity;
+        m_slots = std::make_unique<std::atomic<std::uintptr_t>[]>(capacity);
+        m_capacity = capacity;
+        m_count.store(0, std::memory_order_relaxed);
+        for (std::size_t i = 0; i < oldCapacity; ++i)
+            if (const std::uintptr_t key = old[i].load(std::memory_order_relaxed))
+                claim(key);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -87,7 +88,7 @@ TEST(DocumentContentTest, TheContextUsesTheDocumentsUndoStack)
 }
 
 // Every text reachable from the arrays, counted through a walk that stops at containers seen.
-std::size_t textsLeft(const Value& v, std::vector<const void*>& seen)
+std::size_t textsLeft(const Value& v, std::unordered_set<const void*>& seen)
 {
     if (const QString* s = v.stringPtr())
         return s->isEmpty() ? 0 : 1;
@@ -95,9 +96,8 @@ std::size_t textsLeft(const Value& v, std::vector<const void*>& seen)
         return 0;
     const void* container = v.isArray() ? static_cast<const void*>(v.toArray().get())
                                         : static_cast<const void*>(v.toDictionary().get());
-    if (!container || std::find(seen.begin(), seen.end(), container) != seen.end())
+    if (!container || !seen.insert(container).second)
         return 0;
-    seen.push_back(container);
     std::size_t n = 0;
     if (const ArrayPtr a = v.toArray())
         for (const Value& item : *a)
@@ -156,6 +156,15 @@ TEST(DocumentContentTest, WipingReachesEveryTextOnceWhateverTheShape)
                                                      {RecordKey::email, secret(i % 7)}}));
              return records;
          }},
+        {"many records holding containers, more than the table of claims has room for", [&] {
+             auto records = Array::create();
+             for (int i = 0; i < 6000; ++i) {
+                 auto inner = Dictionary::create({{RecordKey::note, secret(i)}});
+                 records->append(Dictionary::create({{RecordKey::password, secret(i)},
+                                                     {QStringLiteral("more"), Array::create({Value(inner)})}}));
+             }
+             return records;
+         }},
         {"a cycle through an array", [&] {
              auto records = Array::create();
              auto record = Dictionary::create({{RecordKey::password, secret(1)}});
@@ -167,7 +176,7 @@ TEST(DocumentContentTest, WipingReachesEveryTextOnceWhateverTheShape)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
         const ArrayPtr records = c.make();
-        std::vector<const void*> seen;
+        std::unordered_set<const void*> seen;
         ASSERT_GT(textsLeft(Value(records), seen), 0u);
         DocumentContent::wipeTexts({records, nullptr});
         seen.clear();
