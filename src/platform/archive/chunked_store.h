@@ -35,18 +35,18 @@ public:
     // and must not be read.
     T* append(std::size_t n, std::uint64_t* position)
     {
-        if (m_chunks.empty() || n > m_chunks.back().capacity - m_used) {
+        if (m_chunks.empty() || n > m_chunks.back().capacity - m_chunks.back().used) {
             if (n == 0) {
                 *position = 0;
                 return nullptr;
             }
             const std::size_t capacity = std::max<std::size_t>(n, kChunk);
-            m_chunks.push_back(Chunk{std::unique_ptr<T[]>(new T[capacity]), capacity});
-            m_used = 0;
+            m_chunks.push_back(Chunk{std::unique_ptr<T[]>(new T[capacity]), capacity, 0});
         }
-        *position = (m_chunks.size() - 1) * kChunk + m_used;
-        T* run = m_chunks.back().data.get() + m_used;
-        m_used += n;
+        Chunk& chunk = m_chunks.back();
+        *position = (m_chunks.size() - 1) * kChunk + chunk.used;
+        T* run = chunk.data.get() + chunk.used;
+        chunk.used += n;
         m_count += n;
         return run;
     }
@@ -67,6 +67,18 @@ public:
     // Elements appended so far (the next position, while every run is one element long).
     std::uint64_t size() const { return m_count; }
 
+    // Every element in the order appended, chunk by chunk: f(position, first, count) for each
+    // chunk's used part, position naming its first element (runs never straddle two chunks).
+    // f returns false to stop the walk; forEachChunk then returns false.
+    template <typename F>
+    bool forEachChunk(F f) const
+    {
+        for (std::size_t i = 0; i < m_chunks.size(); ++i)
+            if (!f(i * kChunk, static_cast<const T*>(m_chunks[i].data.get()), m_chunks[i].used))
+                return false;
+        return true;
+    }
+
     void clear()
     {
         if constexpr (kWipe) {
@@ -74,7 +86,6 @@ public:
                 crypto::wipeMemory(chunk.data.get(), chunk.capacity * sizeof(T));
         }
         m_chunks.clear();
-        m_used = 0;
         m_count = 0;
     }
 
@@ -82,9 +93,9 @@ private:
     struct Chunk {
         std::unique_ptr<T[]> data;
         std::size_t capacity;
+        std::size_t used;        // elements appended to it
     };
     std::vector<Chunk> m_chunks;
-    std::size_t m_used = 0;      // elements used in the last chunk
     std::uint64_t m_count = 0;
 };
 

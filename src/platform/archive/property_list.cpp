@@ -63,12 +63,6 @@ int intObjectLog2(std::uint64_t v)
     return 3;
 }
 
-// Bytes of the count that follows a marker: none below 15, else an integer object.
-std::uint64_t countExtraBytes(std::uint64_t count)
-{
-    return count < 15 ? 0 : 1 + (std::uint64_t(1) << intObjectLog2(count));
-}
-
 std::uint8_t* putBE(std::uint8_t* p, std::uint64_t v, int width)
 {
     for (int i = width - 1; i >= 0; --i)
@@ -138,22 +132,22 @@ void BinaryPlistWriter::fail(const QString& message)
         m_error = message;
 }
 
-Ref BinaryPlistWriter::pushObject(std::uint8_t kind, std::uint64_t offset, std::uint64_t length)
+Ref BinaryPlistWriter::newObject()
 {
     // Ref is 32 bits wide; UINT32_MAX stays free as the "none" marker of m_true / m_false.
-    if (m_objects.size() >= UINT32_MAX - 1) {
+    if (m_count >= UINT32_MAX - 1) {
         fail(QStringLiteral("too many objects for one property list"));
         return 0;
     }
-    m_objects.push_back(Object{offset, kind, length});
-    return static_cast<Ref>(m_objects.size() - 1);
+    return static_cast<Ref>(m_count++);
 }
 
 Ref BinaryPlistWriter::pushScalar(const std::uint8_t* bytes, std::size_t n)
 {
     std::uint64_t position = 0;
-    std::memcpy(m_scalars.append(n, &position), bytes, n);
-    return pushObject(kScalar, position, n);
+    std::memcpy(m_stream.append(n, &position), bytes, n);
+    m_fixedBytes += n;
+    return newObject();
 }
 
 Ref BinaryPlistWriter::addBool(bool b)
@@ -171,7 +165,7 @@ template <typename Encode>
 Ref BinaryPlistWriter::uniqueScalar(IntTable& table, std::uint64_t key, Encode encode)
 {
     // The object about to be made is the next one, so one probe both finds and records it.
-    if (const std::uint64_t* known = table.findOrInsert(key, m_objects.size()))
+    if (const std::uint64_t* known = table.findOrInsert(key, m_count))
         return static_cast<Ref>(*known);
     std::uint8_t buffer[17];
     return pushScalar(buffer, static_cast<std::size_t>(encode(buffer) - buffer));
@@ -225,13 +219,19 @@ Ref BinaryPlistWriter::addData(const QByteArray& data)
 {
     // Held as a shared reference and copied once, into the finished file: a document's
     // encrypted parts are most of its size.
+    std::uint8_t header[10];
+    const auto length = static_cast<std::uint64_t>(data.size());
+    const std::size_t n = static_cast<std::size_t>(putMarker(header, kMarkerData, length) - header);
+    std::uint64_t position = 0;
+    std::memcpy(m_stream.append(n, &position), header, n);
+    m_fixedBytes += n + length;
     m_data.push_back(data);
-    return pushObject(kData, m_data.size() - 1, static_cast<std::uint64_t>(data.size()));
+    return newObject();
 }
 
 Ref BinaryPlistWriter::addString(const QString& s)
 {
-    if (const std::uint64_t* known = m_strings.findOrInsert(s, m_objects.size()))
+    if (const std::uint64_t* known = m_strings.findOrInsert(s, m_count))
         return static_cast<Ref>(*known);
     return addDistinctString(s);
 }
@@ -248,7 +248,7 @@ Ref BinaryPlistWriter::addDistinctString(const QString& s)
         putMarker(marker, ascii ? kMarkerAscii : kMarkerUtf16, count) - marker);
     const std::size_t n = markerSize + (ascii ? count : 2 * count);
     std::uint64_t position = 0;
-    std::uint8_t* p = m_scalars.append(n, &position);
+    std::uint8_t* p = m_stream.append(n, &position);
     std::memcpy(p, marker, markerSize);
     p += markerSize;
     if (ascii) {
@@ -260,12 +260,13 @@ Ref BinaryPlistWriter::addDistinctString(const QString& s)
             *p++ = static_cast<std::uint8_t>(units[i]);
         }
     }
-    return pushObject(kScalar, position, n);
+    m_fixedBytes += n;
+    return newObject();
 }
 
 Ref BinaryPlistWriter::addUid(std::uint64_t uid)
 {
-    if (const std::uint64_t* known = m_uids.findOrInsert(uid, m_objects.size()))
+    if (const std::uint64_t* known = m_uids.findOrInsert(uid, m_count))
         return static_cast<Ref>(*known);
     return addDistinctUid(uid);
 }
@@ -279,26 +280,37 @@ Ref BinaryPlistWriter::addDistinctUid(std::uint64_t uid)
     return pushScalar(bytes, static_cast<std::size_t>(1 + width));
 }
 
-std::uint64_t BinaryPlistWriter::pushRefs(const Ref* first, std::size_t firstCount,
-                                         const Ref* second, std::size_t secondCount)
+std::uint64_t BinaryPlistWriter::pushContainer(std::uint8_t marker, std::uint64_t count,
+                                              const Ref* first, std::size_t firstCount,
+                                              const Ref* second, std::size_t secondCount)
 {
+    std::uint8_t header[10];
+    const std::size_t headerSize =
+        static_cast<std::size_t>(putMarker(header, marker, count) - header);
+    const std::size_t refs = firstCount + secondCount;
     std::uint64_t position = 0;
-    Ref* run = m_refs.append(firstCount + secondCount, &position);
+    std::uint8_t* p = m_stream.append(headerSize + refs * sizeof(Ref), &position);
+    std::memcpy(p, header, headerSize);
+    p += headerSize;
     if (firstCount != 0)
-        std::memcpy(run, first, firstCount * sizeof(Ref));
+        std::memcpy(p, first, firstCount * sizeof(Ref));
     if (secondCount != 0)
-        std::memcpy(run + firstCount, second, secondCount * sizeof(Ref));
+        std::memcpy(p + firstCount * sizeof(Ref), second, secondCount * sizeof(Ref));
+    m_fixedBytes += headerSize;
+    m_refCount += refs;
     return position;
 }
 
 Ref BinaryPlistWriter::addArray(const Ref* items, std::size_t n)
 {
-    return pushObject(kArray, pushRefs(items, n), n);
+    pushContainer(kMarkerArray, n, items, n);
+    return newObject();
 }
 
 Ref BinaryPlistWriter::addDictionary(const Ref* keys, const Ref* values, std::size_t n)
 {
-    return pushObject(kDictionary, pushRefs(keys, n, values, n), n);
+    pushContainer(kMarkerDict, n, keys, n, values, n);
+    return newObject();
 }
 
 Ref BinaryPlistWriter::addArray(std::vector<Ref> items)
@@ -315,7 +327,7 @@ Ref BinaryPlistWriter::addDictionary(std::vector<Ref> keys, std::vector<Ref> val
 {
     if (keys.size() != values.size()) {
         fail(QStringLiteral("a dictionary has %1 keys but %2 values").arg(keys.size()).arg(values.size()));
-        return pushObject(kReserved, 0, 0);
+        return newObject();
     }
     return addDictionary(keys.data(), values.data(), keys.size());
 }
@@ -324,23 +336,36 @@ Ref BinaryPlistWriter::addDictionary(std::initializer_list<Ref> keys, std::initi
 {
     if (keys.size() != values.size()) {
         fail(QStringLiteral("a dictionary has %1 keys but %2 values").arg(keys.size()).arg(values.size()));
-        return pushObject(kReserved, 0, 0);
+        return newObject();
     }
     return addDictionary(keys.begin(), values.begin(), keys.size());
 }
 
 Ref BinaryPlistWriter::reserve()
 {
-    return pushObject(kReserved, 0, 0);
+    const Ref slot = newObject();
+    if (m_error.isEmpty())
+        m_reserved.push_back(Reserved{slot, false, 0});
+    return slot;
+}
+
+void BinaryPlistWriter::fill(Ref slot, std::uint8_t marker, std::uint64_t count, const Ref* first,
+                             std::size_t firstCount, const Ref* second, std::size_t secondCount)
+{
+    const auto it = std::lower_bound(m_reserved.begin(), m_reserved.end(), slot,
+                                     [](const Reserved& r, Ref s) { return r.slot < s; });
+    if (it == m_reserved.end() || it->slot != slot || it->filled) {
+        fail(QStringLiteral("object %1 is not an unfilled reserved slot").arg(slot));
+        return;
+    }
+    it->position = pushContainer(marker, count, first, firstCount, second, secondCount);
+    it->filled = true;
+    m_fills.push_back(it->position);
 }
 
 void BinaryPlistWriter::setArray(Ref slot, std::vector<Ref> items)
 {
-    if (slot >= m_objects.size() || m_objects[slot].kind != kReserved) {
-        fail(QStringLiteral("object %1 is not an unfilled reserved slot").arg(slot));
-        return;
-    }
-    m_objects[slot] = Object{pushRefs(items.data(), items.size()), kArray, items.size()};
+    fill(slot, kMarkerArray, items.size(), items.data(), items.size(), nullptr, 0);
 }
 
 void BinaryPlistWriter::setDictionary(Ref slot, std::vector<Ref> keys, std::vector<Ref> values)
@@ -349,17 +374,12 @@ void BinaryPlistWriter::setDictionary(Ref slot, std::vector<Ref> keys, std::vect
         fail(QStringLiteral("a dictionary has %1 keys but %2 values").arg(keys.size()).arg(values.size()));
         return;
     }
-    if (slot >= m_objects.size() || m_objects[slot].kind != kReserved) {
-        fail(QStringLiteral("object %1 is not an unfilled reserved slot").arg(slot));
-        return;
-    }
-    m_objects[slot] = Object{pushRefs(keys.data(), keys.size(), values.data(), values.size()),
-                             kDictionary, values.size()};
+    fill(slot, kMarkerDict, keys.size(), keys.data(), keys.size(), values.data(), values.size());
 }
 
 std::size_t BinaryPlistWriter::objectCount() const
 {
-    return m_objects.size();
+    return m_count;
 }
 
 QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
@@ -368,7 +388,7 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
         setError(error, m_error);
         return {};
     }
-    const std::uint64_t count = m_objects.size();
+    const std::uint64_t count = m_count;
     if (count == 0) {
         setError(error, QStringLiteral("a property list needs at least one object"));
         return {};
@@ -377,38 +397,20 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
         setError(error, QStringLiteral("top object %1 is out of range").arg(top));
         return {};
     }
+    for (const Reserved& r : m_reserved) {
+        if (!r.filled) {
+            setError(error, QStringLiteral("reserved object %1 was never filled").arg(r.slot));
+            return {};
+        }
+    }
 
     // Widths as the usual writers choose them: references wide enough for the object
     // count, offsets wide enough for the offset table's own position.
     const int refSize = byteWidth(count);
     std::uint64_t objectBytes = 0;
-    for (std::size_t i = 0; i < m_objects.size(); ++i) {
-        const Object& o = m_objects[i];
-        std::uint64_t size = 0;
-        switch (o.kind) {
-        case kScalar: size = o.length; break;
-        case kData: size = 1 + countExtraBytes(o.length) + o.length; break;
-        case kArray:
-        case kDictionary: {
-            const std::uint64_t refs = o.kind == kArray ? o.length : 2 * o.length;
-            const Ref* r = refs ? &m_refs[o.offset] : nullptr;
-            for (std::uint64_t k = 0; k < refs; ++k) {
-                if (r[k] >= count) {
-                    setError(error, QStringLiteral("reference %1 is out of range").arg(r[k]));
-                    return {};
-                }
-            }
-            size = 1 + countExtraBytes(o.length) + refs * refSize;
-            break;
-        }
-        default:
-            setError(error, QStringLiteral("reserved object %1 was never filled").arg(i));
-            return {};
-        }
-        if (!checkedAdd(objectBytes, size, &objectBytes)) {
-            setError(error, QStringLiteral("property list too large"));
-            return {};
-        }
+    if (!checkedAdd(m_fixedBytes, m_refCount * static_cast<std::uint64_t>(refSize), &objectBytes)) {
+        setError(error, QStringLiteral("property list too large"));
+        return {};
     }
     const std::uint64_t tableOffset = kHeaderSize + objectBytes;
     const int offsetSize = byteWidth(tableOffset);
@@ -424,26 +426,111 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
     std::memcpy(base, kMagic, kHeaderSize);
     std::uint8_t* p = base + kHeaderSize;
     std::uint8_t* table = base + tableOffset;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const Object& o = m_objects[i];
+    std::uint8_t* const objectsEnd = table;
+    std::size_t nextData = 0;
+    QString failure;
+
+    // Writes the object whose stream bytes start at `s`; gives how many stream bytes it takes,
+    // or 0 when it holds a reference out of range.
+    const auto writeObject = [&](const std::uint8_t* s) -> std::size_t {
         table = putBE(table, static_cast<std::uint64_t>(p - base), offsetSize);
-        if (o.kind == kScalar) {
-            std::memcpy(p, &m_scalars[o.offset], o.length);
-            p += o.length;
-            continue;
+        const int type = s[0] >> 4;
+        const int low = s[0] & 0xF;
+        std::uint64_t length = low;
+        std::size_t header = 1;
+        if (low == 0xF && (type == kMarkerData || type == kMarkerAscii || type == kMarkerUtf16
+                           || type == kMarkerArray || type == kMarkerDict)) {
+            const int width = 1 << (s[1] & 0xF);
+            length = readBE(s + 2, width);
+            header = 2 + static_cast<std::size_t>(width);
         }
-        if (o.kind == kData) {
-            p = putMarker(p, kMarkerData, o.length);
-            if (o.length != 0)
-                std::memcpy(p, m_data[o.offset].constData(), o.length);
-            p += o.length;
-            continue;
+        std::size_t n = 0;
+        switch (type) {
+        case kMarkerArray:
+        case kMarkerDict: {
+            std::memcpy(p, s, header);
+            p += header;
+            const std::uint64_t refs = type == kMarkerArray ? length : 2 * length;
+            for (std::uint64_t k = 0; k < refs; ++k) {
+                Ref r;
+                std::memcpy(&r, s + header + k * sizeof(Ref), sizeof r);
+                if (r >= count) {
+                    failure = QStringLiteral("reference %1 is out of range").arg(r);
+                    return 0;
+                }
+                p = putBE(p, r, refSize);
+            }
+            return header + refs * sizeof(Ref);
         }
-        const std::uint64_t refs = o.kind == kArray ? o.length : 2 * o.length;
-        p = putMarker(p, o.kind == kArray ? kMarkerArray : kMarkerDict, o.length);
-        const Ref* r = refs ? &m_refs[o.offset] : nullptr;
-        for (std::uint64_t k = 0; k < refs; ++k)
-            p = putBE(p, r[k], refSize);
+        case kMarkerData: {
+            std::memcpy(p, s, header);
+            p += header;
+            const QByteArray& bytes = m_data[nextData++];
+            if (!bytes.isEmpty())
+                std::memcpy(p, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            p += bytes.size();
+            return header;
+        }
+        case kMarkerAscii: n = header + length; break;
+        case kMarkerUtf16: n = header + 2 * length; break;
+        case kMarkerUid: n = 2 + static_cast<std::size_t>(low); break;
+        case kMarkerInt:
+        case kMarkerReal:
+        case kMarkerDate: n = 1 + (std::size_t(1) << low); break;
+        default: n = 1; break; // null and the booleans
+        }
+        std::memcpy(p, s, n);
+        p += n;
+        return n;
+    };
+
+    // The objects in order: the stream's, with each reserved slot's container (appended where
+    // it was filled) moved to the slot's own place.
+    std::uint64_t next = 0;          // the next object of the file
+    std::size_t nextReserved = 0, nextFill = 0;
+    const auto emitReservedAt = [&]() -> bool {
+        while (nextReserved < m_reserved.size() && m_reserved[nextReserved].slot == next) {
+            if (writeObject(&m_stream[m_reserved[nextReserved++].position]) == 0)
+                return false;
+            ++next;
+        }
+        return true;
+    };
+    bool ok = m_stream.forEachChunk([&](std::uint64_t position, const std::uint8_t* chunk,
+                                       std::size_t used) {
+        for (std::size_t offset = 0; offset < used;) {
+            if (nextFill < m_fills.size() && m_fills[nextFill] == position + offset) {
+                // A filled slot's container: written in its slot's place. Measured by a dry
+                // run of its header: a container's stream length.
+                const std::uint8_t* s = chunk + offset;
+                const int low = s[0] & 0xF;
+                std::uint64_t length = low;
+                std::size_t header = 1;
+                if (low == 0xF) {
+                    const int width = 1 << (s[1] & 0xF);
+                    length = readBE(s + 2, width);
+                    header = 2 + static_cast<std::size_t>(width);
+                }
+                const std::uint64_t refs = (s[0] >> 4) == kMarkerArray ? length : 2 * length;
+                offset += header + refs * sizeof(Ref);
+                ++nextFill;
+                continue;
+            }
+            if (!emitReservedAt())
+                return false;
+            const std::size_t n = writeObject(chunk + offset);
+            if (n == 0)
+                return false;
+            offset += n;
+            ++next;
+        }
+        return true;
+    });
+    ok = ok && emitReservedAt();
+    if (!ok || next != count || p != objectsEnd) {
+        crypto::wipeMemory(base, static_cast<std::size_t>(p - base));
+        setError(error, failure.isEmpty() ? QStringLiteral("the objects do not add up") : failure);
+        return {};
     }
     // Trailer: six unused bytes, the widths, then three big-endian 64-bit numbers.
     std::uint8_t* t = base + tableOffset + count * offsetSize;

@@ -81,18 +81,23 @@ public:
 
 private:
     // Implementation detail; free to change.
-    enum : std::uint8_t { kScalar, kArray, kDictionary, kReserved, kData };
-    struct Object {                      // 16 bytes: there is one per object of the file
-        std::uint64_t offset : 56;       // into m_scalars, m_refs or m_data
-        std::uint64_t kind : 8;
-        std::uint64_t length;            // bytes of a scalar, or items / pairs of a container
+    // Every object in the order made, back to back, as the file spells it, except that a
+    // container's references are 4 bytes each (finish() narrows them to the file's width) and
+    // a data object holds only its marker and count (its bytes stay shared in m_data). A
+    // reserved slot's container is appended where it is filled. The stream holds every string
+    // written (record passwords among them), so it is wiped when it is freed.
+    ChunkedStore<std::uint8_t, true> m_stream;
+    std::uint64_t m_count = 0;           // objects made, reserved slots included
+    std::uint64_t m_fixedBytes = 0;      // the file's bytes of every object but the references
+    std::uint64_t m_refCount = 0;        // references held by containers
+    std::vector<QByteArray> m_data;      // data objects' bytes, shared with the caller
+    struct Reserved {
+        Ref slot;
+        bool filled;
+        std::uint64_t position;          // of its container in m_stream, once filled
     };
-    ChunkedStore<Object> m_objects;      // by Ref
-    // Encoded scalar objects, back to back. They include every string written (record
-    // passwords among them), so the store is wiped when it is freed.
-    ChunkedStore<std::uint8_t, true> m_scalars;
-    ChunkedStore<Ref> m_refs;            // container references, a run per container
-    std::vector<QByteArray> m_data;      // data objects, shared with the caller
+    std::vector<Reserved> m_reserved;    // in the order reserved, so by slot
+    std::vector<std::uint64_t> m_fills;  // stream positions of filled slots, in stream order
     // Written scalars by value.
     StringTable m_strings;
     IntTable m_ints;
@@ -104,15 +109,18 @@ private:
     Ref m_false = UINT32_MAX;
     QString m_error;                     // the first misuse seen; finish() reports it
 
-    Ref pushObject(std::uint8_t kind, std::uint64_t offset, std::uint64_t length);
+    Ref newObject();
     Ref pushScalar(const std::uint8_t* bytes, std::size_t n); // one object of these bytes
     // The object of `key` in `table`, made from the bytes `encode` puts in its buffer (and
     // counts) the first time.
     template <typename Encode>
     Ref uniqueScalar(IntTable& table, std::uint64_t key, Encode encode);
-    // The run of a container's references: its keys, then its values.
-    std::uint64_t pushRefs(const Ref* first, std::size_t firstCount, const Ref* second = nullptr,
-                           std::size_t secondCount = 0);
+    // Appends a container (its keys, then its values) to the stream; gives its position.
+    std::uint64_t pushContainer(std::uint8_t marker, std::uint64_t count, const Ref* first,
+                                std::size_t firstCount, const Ref* second = nullptr,
+                                std::size_t secondCount = 0);
+    void fill(Ref slot, std::uint8_t marker, std::uint64_t count, const Ref* first,
+              std::size_t firstCount, const Ref* second, std::size_t secondCount);
     void fail(const QString& message);
 };
 

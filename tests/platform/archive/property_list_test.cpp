@@ -341,6 +341,43 @@ TEST(PropertyListWriter, LaysOutContainersWithSmallestWidthsAndLongCounts)
     EXPECT_EQ(out.toHex(), assemble(expected).toHex());
 }
 
+TEST(PropertyListWriter, KeepsReservedSlotsInPlaceAcrossALargeFile)
+{
+    // Slots filled long after they were reserved, a data object larger than the writer's
+    // blocks and enough strings to fill several: the file still lists every object in the
+    // order it was made.
+    BinaryPlistWriter w;
+    std::vector<RawObject> expected(3);
+    const Ref top = w.reserve();
+    const QByteArray blob(70000, 'd');
+    const Ref data = w.addData(blob);
+    expected[1] = {hex("4f1200011170") + blob, {}};
+    const Ref inner = w.reserve();
+    std::vector<Ref> strings;
+    std::vector<std::uint64_t> stringRefs;
+    for (int i = 0; i < 700; ++i) {
+        const QString s = QStringLiteral("%1").arg(i, 100, 10, QLatin1Char('0'));
+        strings.push_back(w.addString(s));
+        stringRefs.push_back(strings.back());
+        expected.push_back({hex("5f1064") + s.toLatin1(), {}});
+    }
+    w.setArray(inner, strings);
+    expected[2] = {hex("af1102bc"), stringRefs};
+    w.addInt(7);
+    expected.push_back({hex("1007"), {}});
+    const Ref dataKey = w.addString("data");
+    const Ref innerKey = w.addString("inner");
+    expected.push_back({hex("5464617461"), {}});
+    expected.push_back({hex("55696e6e6572"), {}});
+    w.setDictionary(top, {dataKey, innerKey}, {data, inner});
+    expected[0] = {hex("d2"), {dataKey, innerKey, data, inner}};
+
+    QString error;
+    const QByteArray out = w.finish(top, &error);
+    ASSERT_FALSE(out.isEmpty()) << error.toStdString();
+    EXPECT_EQ(out, assemble(expected, 3, 2));
+}
+
 TEST(PropertyListWriter, WritesEqualScalarsOnceButDataEachTime)
 {
     BinaryPlistWriter w;
