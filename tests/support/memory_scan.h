@@ -11,8 +11,10 @@
 #include <QList>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -38,7 +40,17 @@ inline int occurrences(const QByteArray& hidden, char key)
     const auto first = static_cast<unsigned char>(hidden.at(0) ^ key);
     const std::size_t n = static_cast<std::size_t>(hidden.size());
     int found = 0;
-    QByteArray chunk(1 << 20, '\0');
+    // The buffer is a mapping of its own, skipped by the scan: otherwise reading it would give
+    // back what an earlier piece put there and count it again.
+    constexpr std::size_t kChunk = 1 << 20;
+    void* const buffer = ::mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buffer == MAP_FAILED) {
+        ::close(mem);
+        return -1;
+    }
+    const auto bufferBegin = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(buffer));
+    const std::uint64_t bufferEnd = bufferBegin + kChunk;
+    const auto* p = static_cast<const unsigned char*>(buffer);
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 2 || !fields.at(1).startsWith("rw"))
@@ -51,11 +63,17 @@ inline int occurrences(const QByteArray& hidden, char key)
         if (!ok1 || !ok2 || end <= begin || end - begin > (std::uint64_t(1) << 30))
             continue;
         for (std::uint64_t at = begin; at < end;) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, chunk.size()));
-            const ssize_t got = ::pread(mem, chunk.data(), want, static_cast<off_t>(at));
+            std::uint64_t limit = std::min<std::uint64_t>(end, at + kChunk);
+            if (at < bufferEnd && limit > bufferBegin) {
+                if (at >= bufferBegin) {
+                    at = bufferEnd;
+                    continue;
+                }
+                limit = bufferBegin;
+            }
+            const ssize_t got = ::pread(mem, buffer, static_cast<std::size_t>(limit - at), static_cast<off_t>(at));
             if (got <= 0)
                 break;
-            const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
             const std::size_t size = static_cast<std::size_t>(got);
             for (std::size_t i = 0; i + n <= size; ++i) {
                 const void* hit = std::memchr(p + i, first, size - n + 1 - i);
@@ -68,10 +86,11 @@ inline int occurrences(const QByteArray& hidden, char key)
                 if (k == n)
                     ++found;
             }
-            // Texts that straddle two chunks are missed; chunks end at region ends mostly.
+            // Texts that straddle two pieces are missed; pieces end at region ends mostly.
             at += size;
         }
     }
+    ::munmap(buffer, kChunk);
     ::close(mem);
     return found;
 }

@@ -29,6 +29,23 @@ public:
     ChunkedStore() = default;
     ChunkedStore(const ChunkedStore&) = delete;
     ChunkedStore& operator=(const ChunkedStore&) = delete;
+    ChunkedStore(ChunkedStore&& other) noexcept
+        : m_chunks(std::move(other.m_chunks)), m_count(other.m_count)
+    {
+        other.m_chunks.clear();
+        other.m_count = 0;
+    }
+    ChunkedStore& operator=(ChunkedStore&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            m_chunks = std::move(other.m_chunks);
+            m_count = other.m_count;
+            other.m_chunks.clear();
+            other.m_count = 0;
+        }
+        return *this;
+    }
     ~ChunkedStore() { clear(); }
 
     // Room for n contiguous elements; *position names them. An empty run allocates nothing

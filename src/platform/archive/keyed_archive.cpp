@@ -4,6 +4,7 @@
 #include "platform/archive/lookup_tables.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/crypto/secure_value.h"
+#include "platform/services/memory_tuning.h"
 #include "platform/services/parallel_parts.h"
 
 #include <QLocale>
@@ -90,12 +91,21 @@ public:
         return finish(slot, out, error);
     }
 
+    // An archive of so many objects that its tables are worth giving back to the system.
+    bool isLarge() const { return m_large || m_objects.size() >= kLargeArchive; }
+
 private:
+    static constexpr std::size_t kLargeArchive = std::size_t(1) << 17;
+    bool m_large = false; // set once the object table is handed to the writer
+
     bool finish(std::uint64_t rootUid, QByteArray* out, QString* error)
     {
         // Every object of the graph is in; what found repeated ones is let go of before the
         // file is made, which is the largest thing an archive holds.
+        m_large = isLarge();
         releaseLookups();
+        if (m_large)
+            MemoryTuning::releaseFreedMemory();
         const plist::Ref objects = m_w.addArray(std::move(m_objects));
         const plist::Ref top = m_w.addDictionary({m_w.addString(QStringLiteral("root"))},
                                                  {m_w.addUid(rootUid)});
@@ -414,7 +424,8 @@ private:
             *uid = newUid(dict);
             return true;
         }
-        if (const std::uint64_t* known = m_strings.findOrInsert(QStringView(s), m_objects.size())) {
+        if (const std::uint32_t* known =
+                m_strings.findOrInsert(QStringView(s), static_cast<std::uint32_t>(m_objects.size()))) {
             *uid = *known;
             return true;
         }
@@ -1524,23 +1535,40 @@ private:
 
 } // namespace
 
+namespace {
+
+// Runs `archive` on an archiver of its own; once a large archive's working memory is freed,
+// its pages go back to the system, so that what the caller does next with the archive (a
+// save encrypts it) does not add to them.
+template <typename Archive>
+QByteArray archiveWith(Archive archive)
+{
+    QByteArray out;
+    bool large = false;
+    {
+        Archiver archiver;
+        if (!archive(archiver, &out))
+            out = {};
+        large = archiver.isLarge();
+    }
+    if (large)
+        MemoryTuning::releaseFreedMemory();
+    return out;
+}
+
+} // namespace
+
 QByteArray KeyedArchiver::archivedData(const Value& root, QString* error)
 {
-    Archiver archiver;
-    QByteArray out;
-    if (!archiver.archive(root, &out, error))
-        return {};
-    return out;
+    return archiveWith([&](Archiver& a, QByteArray* out) { return a.archive(root, out, error); });
 }
 
 QByteArray KeyedArchiver::archivedData(const std::vector<const Dictionary*>& elements,
                                        const DictionaryForm& form, QString* error)
 {
-    Archiver archiver;
-    QByteArray out;
-    if (!archiver.archiveArray(elements, form, &out, error))
-        return {};
-    return out;
+    return archiveWith([&](Archiver& a, QByteArray* out) {
+        return a.archiveArray(elements, form, out, error);
+    });
 }
 
 std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, QString* error)

@@ -4,6 +4,7 @@
 // string and number of a document once, and for walks over a whole document's containers: linear probing over a flat array is several times
 // faster than a node-based hash for the millions of lookups of a large document.
 
+#include "platform/archive/chunked_store.h"
 #include "platform/crypto/secure_bytes.h"
 
 #include <QString>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace plist {
@@ -46,10 +48,11 @@ inline std::uint64_t hashString(QStringView s)
     return mix64(h ^ tail);
 }
 
-// Strings to numbers. The probe array holds only 8 bytes a slot (32 bits of hash, the entry's
-// index + 1), so that it stays small enough for a million strings to be looked up without a
-// cache miss on every probe. Key is QString (the table keeps a shared copy of each key) or
-// QStringView (the caller keeps the strings alive while the table is used).
+// Strings to 32-bit numbers. A probe slot holds 8 bytes (the high half of the string's hash,
+// which also places it, and the entry's index + 1), an entry 16 (where the text is, its length,
+// the number), so that a million strings are looked up without a cache miss on every probe and
+// take about 32 MB. Key is QString (the table keeps a shared copy of each key) or QStringView
+// (the caller keeps the strings alive and unchanged while the table is used).
 template <typename Key>
 class BasicStringTable {
 public:
@@ -57,52 +60,70 @@ public:
     void prefetch(QStringView s) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[hashString(s) & m_mask]);
+            __builtin_prefetch(&m_slots[placeOf(hashString(s)) & m_mask]);
     }
 
-    // The number already stored for s, or stores `value` for it and gives nullptr.
-    const std::uint64_t* findOrInsert(const Key& s, std::uint64_t value)
+    // The number already stored for s, or stores `value` for it and gives nullptr. A string
+    // longer than 2^32 - 1 code units is never stored (each one is new).
+    const std::uint32_t* findOrInsert(const Key& s, std::uint32_t value)
     {
-        if ((m_keys.size() + 1) * 2 > m_slots.size())
+        if (static_cast<std::uint64_t>(s.size()) > UINT32_MAX)
+            return nullptr;
+        if (4 * (m_entries.size() + 1) > 3 * m_slots.size())
             grow();
-        const std::uint64_t h = hashString(s);
-        std::size_t i = h & m_mask;
+        const std::uint32_t place = placeOf(hashString(s));
+        const auto size = static_cast<std::uint32_t>(s.size());
+        std::size_t i = place & m_mask;
         for (;; i = (i + 1) & m_mask) {
             const std::uint64_t slot = m_slots[i];
             if (!slot)
                 break;
-            const std::size_t index = (slot & 0xFFFFFFFFu) - 1;
-            if ((slot >> 32) == (h >> 32) && QStringView(m_keys[index]) == QStringView(s))
-                return &m_values[index];
+            if ((slot >> 32) != place)
+                continue;
+            Entry& entry = m_entries[(slot & 0xFFFFFFFFu) - 1];
+            if (entry.size == size && QStringView(entry.text, size) == QStringView(s))
+                return &entry.value;
         }
-        m_keys.push_back(s);
-        m_values.push_back(value);
-        m_hashes.push_back(h);
-        m_slots[i] = (h & 0xFFFFFFFF00000000ull) | m_keys.size();
+        if (m_entries.size() >= UINT32_MAX - 1)
+            return nullptr; // full: the string is taken as new
+        const QChar* text = QStringView(s).data();
+        if constexpr (std::is_same_v<Key, QString>) {
+            m_copies.push_back(s);
+            text = m_copies.back().constData();
+        }
+        m_entries.push_back(Entry{text, size, value});
+        m_slots[i] = (std::uint64_t(place) << 32) | m_entries.size();
         return nullptr;
     }
 
 private:
-    // The hashes of the strings (record passwords among them) are wiped when freed.
-    template <typename T>
-    using Wiped = std::vector<T, crypto::WipingAllocator<T>>;
-    Wiped<std::uint64_t> m_slots;         // 0: empty
-    std::vector<Key> m_keys;
-    std::vector<std::uint64_t> m_values;
-    Wiped<std::uint64_t> m_hashes;        // kept so that growing needs no rehashing
+    struct Entry {
+        const QChar* text;
+        std::uint32_t size;
+        std::uint32_t value;
+    };
+    // The probe slots (hashes of record passwords among them) are wiped when freed.
+    std::vector<std::uint64_t, crypto::WipingAllocator<std::uint64_t>> m_slots; // 0: empty
+    ChunkedStore<Entry> m_entries;        // by index; growing copies nothing
+    std::vector<QString> m_copies;        // the keys' texts, when the table keeps them
     std::size_t m_mask = 0;
 
+    static std::uint32_t placeOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+    // Growing needs no string: a slot's hash half gives its new place.
     void grow()
     {
         const std::size_t capacity = m_slots.empty() ? 64 : m_slots.size() * 2;
-        m_slots.assign(capacity, 0);
+        std::vector<std::uint64_t, crypto::WipingAllocator<std::uint64_t>> old(capacity, 0);
+        old.swap(m_slots);
         m_mask = capacity - 1;
-        for (std::size_t index = 0; index < m_keys.size(); ++index) {
-            const std::uint64_t h = m_hashes[index];
-            std::size_t i = h & m_mask;
+        for (const std::uint64_t slot : old) {
+            if (!slot)
+                continue;
+            std::size_t i = (slot >> 32) & m_mask;
             while (m_slots[i])
                 i = (i + 1) & m_mask;
-            m_slots[i] = (h & 0xFFFFFFFF00000000ull) | (index + 1);
+            m_slots[i] = slot;
         }
     }
 };

@@ -231,7 +231,7 @@ Ref BinaryPlistWriter::addData(const QByteArray& data)
 
 Ref BinaryPlistWriter::addString(const QString& s)
 {
-    if (const std::uint64_t* known = m_strings.findOrInsert(s, m_count))
+    if (const std::uint32_t* known = m_strings.findOrInsert(s, static_cast<std::uint32_t>(m_count)))
         return static_cast<Ref>(*known);
     return addDistinctString(s);
 }

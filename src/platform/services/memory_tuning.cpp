@@ -1,5 +1,7 @@
 #include "platform/services/memory_tuning.h"
 
+#include <cstdlib> // defines __GLIBC__ where the C library is glibc
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -8,5 +10,12 @@ void MemoryTuning::forLargeDocuments()
 {
 #if defined(__GLIBC__)
     mallopt(M_MXFAST, 0);
+#endif
+}
+
+void MemoryTuning::releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
