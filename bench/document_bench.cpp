@@ -5,8 +5,9 @@
 //   keymora_bench_document [--write DIR] [count...]     (default: 10000 100000)
 //
 // Each generated document is saved to DIR/records-COUNT.kymo (password "bench-password"; a
-// temporary folder without --write) and opened from there in a process of its own, so that
-// each prints its own peak memory.
+// temporary folder without --write). A process of its own then opens and unlocks it and times
+// saving it, as a user saves a document they opened; another times opening it. So each prints
+// its own peak memory, and a save's is not that of the generator's leftovers.
 
 #include "bench_support.h"
 #include "document_generator.h"
@@ -66,16 +67,39 @@ QString filePath(const QString& dir, std::size_t count)
     return QDir(dir).filePath(QStringLiteral("records-%1.kymo").arg(count));
 }
 
-// Generates a document, saves it (timed), stores the file in dir and prints the save row.
-void save(std::size_t count, const QString& dir)
+// Generates a document and stores it in dir, untimed.
+bool write(std::size_t count, const QString& dir)
 {
     QXCryptoDoc doc;
     bench::fillDocument(doc, count, kPassword);
-    // The peak is that of the first save, with the document in memory (not that of generating
-    // it), as a process that opens a document and saves it has it; later saves reuse what the
-    // allocator kept of the earlier ones, more or less well.
+    const std::optional<QByteArray> file = doc.dataOfType();
+    QFile out(filePath(dir, count));
+    return file && out.open(QIODevice::WriteOnly) && out.write(*file) == file->size();
+}
+
+// Opens and unlocks the document write() stored, saves it (timed) and prints the save row.
+void save(std::size_t count, const QString& dir)
+{
+    QXCryptoDoc doc;
+    {
+        QFile in(filePath(dir, count));
+        if (!in.open(QIODevice::ReadOnly) || !doc.readFromData(in.readAll())) {
+            std::printf("%10zu  no file\n", count);
+            return;
+        }
+    }
+    doc.setPlainPassword(kPassword);
+    if (doc.Decript() != 0) {
+        std::printf("%10zu  unlock FAILED\n", count);
+        return;
+    }
+    doc.decryptDone();
+    // The peak is that of the first save, with the document in memory, as a process that opens
+    // a document and saves it has it; later saves reuse what the allocator kept of the earlier
+    // ones, more or less well.
     bench::resetPeakMemory();
-    // The first save makes the engine; the timed ones are saves of an unchanged password.
+    // The first save makes the engine's new salt; the timed ones are saves of an unchanged
+    // password.
     if (!doc.dataOfType()) {
         std::printf("%10zu  save FAILED\n", count);
         return;
@@ -88,11 +112,6 @@ void save(std::size_t count, const QString& dir)
     });
     if (!file) {
         std::printf("%10zu  save FAILED\n", count);
-        return;
-    }
-    QFile out(filePath(dir, count));
-    if (!out.open(QIODevice::WriteOnly) || out.write(*file) != file->size()) {
-        std::printf("%10zu  could not write %s\n", count, qPrintable(out.fileName()));
         return;
     }
 
@@ -217,6 +236,10 @@ int main(int argc, char** argv)
     std::printf("Save (dataOfType), seconds; each size in its own process\n");
     std::printf("%10s %9s | %8s %8s %8s %8s %8s %8s | %8s\n", "records", "file MiB", "total",
                 "archive", "derive", "AES", "outer", "rest", "peak MiB");
+    bench::forEachSizeInChild(counts, [&](std::size_t count) {
+        if (!write(count, dir))
+            std::printf("%10zu  could not write %s\n", count, qPrintable(filePath(dir, count)));
+    });
     bench::forEachSizeInChild(counts, [&](std::size_t count) { save(count, dir); });
 
     std::printf("\nOpen (read the file, readFromData, Decript), seconds; each size in its own process\n");
@@ -229,8 +252,8 @@ int main(int argc, char** argv)
                 "archive of the encrypted parts; rest: what\nis left (check pair, SHA-1, copies "
                 "of buffers; the steps are timed apart, after the whole, so\nit can come out "
                 "below zero); free: freeing the unlocked document (not in total). Peak: the\n"
-                "process's resident memory at most during a first save (the generated document "
-                "resident) or\na first open.\n",
+                "process's resident memory at most during a first save (of the opened document) "
+                "or a first\nopen.\n",
                 kSaveDerivations, kUnlockDerivations);
     return 0;
 }
