@@ -6,14 +6,21 @@
 //
 // A run is named by its position: chunk * kChunk + offset. A run longer than a chunk gets a
 // chunk of its own. Runs of one element fill the chunks exactly, so that their positions are
-// 0, 1, 2...: such a store is indexed like a vector. A wiping store overwrites its chunks
-// (OPENSSL_cleanse) before it frees them. Elements are left uninitialised (T is trivial).
+// 0, 1, 2...: such a store is indexed like a vector. A wiping store overwrites what it holds
+// (OPENSSL_cleanse) before it frees a chunk. Elements are left uninitialised (T is trivial).
+//
+// Chunks of a megabyte or more are mapped from the system and given back to it when freed,
+// whatever the allocator would keep: a writer lets go of its store chunk by chunk as it copies
+// it into the file, so that the two are not held whole at once. Allocation failure throws
+// std::bad_alloc, as new does.
 
 #include "platform/crypto/secure_bytes.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -24,7 +31,7 @@ class ChunkedStore {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
 public:
-    static constexpr std::uint64_t kChunk = std::uint64_t(1) << 16; // elements
+    static constexpr std::uint64_t kChunk = (std::uint64_t(1) << 20) / sizeof(T); // elements
 
     ChunkedStore() = default;
     ChunkedStore(const ChunkedStore&) = delete;
@@ -58,11 +65,11 @@ public:
                 return nullptr;
             }
             const std::size_t capacity = std::max<std::size_t>(n, kChunk);
-            m_chunks.push_back(Chunk{std::unique_ptr<T[]>(new T[capacity]), capacity, 0});
+            m_chunks.push_back(Chunk{allocate(capacity), capacity, 0});
         }
         Chunk& chunk = m_chunks.back();
         *position = (m_chunks.size() - 1) * kChunk + chunk.used;
-        T* run = chunk.data.get() + chunk.used;
+        T* run = chunk.data + chunk.used;
         chunk.used += n;
         m_count += n;
         return run;
@@ -84,35 +91,66 @@ public:
     // Elements appended so far (the next position, while every run is one element long).
     std::uint64_t size() const { return m_count; }
 
-    // Every element in the order appended, chunk by chunk: f(position, first, count) for each
-    // chunk's used part, position naming its first element (runs never straddle two chunks).
-    // f returns false to stop the walk; forEachChunk then returns false.
+    // Every element in the order appended, chunk by chunk: f(index, position, first, count) for
+    // each chunk's used part, position naming its first element (runs never straddle two
+    // chunks). f returns false to stop the walk; forEachChunk then returns false.
     template <typename F>
     bool forEachChunk(F f) const
     {
         for (std::size_t i = 0; i < m_chunks.size(); ++i)
-            if (!f(i * kChunk, static_cast<const T*>(m_chunks[i].data.get()), m_chunks[i].used))
+            if (!f(i, i * kChunk, static_cast<const T*>(m_chunks[i].data), m_chunks[i].used))
                 return false;
         return true;
     }
 
+    // Frees chunk `index` (wiped first in a wiping store); its positions must not be read again.
+    void releaseChunk(std::size_t index)
+    {
+        if (index < m_chunks.size())
+            release(m_chunks[index]);
+    }
+
     void clear()
     {
-        if constexpr (kWipe) {
-            for (Chunk& chunk : m_chunks)
-                crypto::wipeMemory(chunk.data.get(), chunk.capacity * sizeof(T));
-        }
+        for (Chunk& chunk : m_chunks)
+            release(chunk);
         m_chunks.clear();
         m_count = 0;
     }
 
 private:
+    static constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
+
     struct Chunk {
-        std::unique_ptr<T[]> data;
+        T* data;                 // null once released
         std::size_t capacity;
         std::size_t used;        // elements appended to it
     };
     std::vector<Chunk> m_chunks;
+
+    static T* allocate(std::size_t capacity)
+    {
+        const std::size_t bytes = capacity * sizeof(T);
+        if (bytes < kMappedBytes)
+            return new T[capacity];
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+
+    static void release(Chunk& chunk)
+    {
+        if (!chunk.data)
+            return;
+        if constexpr (kWipe)
+            crypto::wipeMemory(chunk.data, chunk.used * sizeof(T));
+        if (chunk.capacity * sizeof(T) < kMappedBytes)
+            delete[] chunk.data;
+        else
+            ::munmap(chunk.data, chunk.capacity * sizeof(T));
+        chunk.data = nullptr;
+    }
     std::uint64_t m_count = 0;
 };
 

@@ -382,7 +382,7 @@ std::size_t BinaryPlistWriter::objectCount() const
     return m_count;
 }
 
-QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
+QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
 {
     if (!m_error.isEmpty()) {
         setError(error, m_error);
@@ -496,9 +496,21 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
         }
         return true;
     };
-    bool ok = m_stream.forEachChunk([&](std::uint64_t position, const std::uint8_t* chunk,
-                                       std::size_t used) {
+    // What finds repeated scalars is not needed any more; the stream is let go of chunk by
+    // chunk as it is copied, so that it and the file are not held whole at once.
+    m_strings = {};
+    m_ints = {};
+    m_uints = {};
+    m_reals = {};
+    m_dates = {};
+    m_uids = {};
+    bool ok = m_stream.forEachChunk([&](std::size_t index, std::uint64_t position,
+                                       const std::uint8_t* chunk, std::size_t used) {
         for (std::size_t offset = 0; offset < used;) {
+            // Slots due now first: a slot's container lies ahead of the walk until the slot's
+            // turn, and it is read before its chunk is let go of.
+            if (!emitReservedAt())
+                return false;
             if (nextFill < m_fills.size() && m_fills[nextFill] == position + offset) {
                 // A filled slot's container: written in its slot's place. Measured by a dry
                 // run of its header: a container's stream length.
@@ -516,17 +528,17 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error) const
                 ++nextFill;
                 continue;
             }
-            if (!emitReservedAt())
-                return false;
             const std::size_t n = writeObject(chunk + offset);
             if (n == 0)
                 return false;
             offset += n;
             ++next;
         }
+        m_stream.releaseChunk(index);
         return true;
     });
     ok = ok && emitReservedAt();
+    m_stream.clear();
     if (!ok || next != count || p != objectsEnd) {
         crypto::wipeMemory(base, static_cast<std::size_t>(p - base));
         setError(error, failure.isEmpty() ? QStringLiteral("the objects do not add up") : failure);

@@ -76,8 +76,9 @@ public:
     std::size_t objectCount() const;
 
     // The whole file with `top` as its top object. Empty when a reserved slot was never
-    // filled, a reference is out of range or keys and values differ in number.
-    QByteArray finish(Ref top, QString* error = nullptr) const;
+    // filled, a reference is out of range or keys and values differ in number. The objects
+    // are let go of as they are copied into the file: a writer is finished once.
+    QByteArray finish(Ref top, QString* error = nullptr);
 
 private:
     // Implementation detail; free to change.

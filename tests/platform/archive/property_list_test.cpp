@@ -378,6 +378,27 @@ TEST(PropertyListWriter, KeepsReservedSlotsInPlaceAcrossALargeFile)
     EXPECT_EQ(out, assemble(expected, 3, 2));
 }
 
+TEST(PropertyListWriter, SlotsFilledAtOnceKeepTheirPlaceAsTheWriterLetsGoOfWhatItCopied)
+{
+    // Each string is followed by a slot filled with it at once, until well past a megabyte,
+    // so that filled slots also end a block of the writer's and the next string begins another.
+    BinaryPlistWriter w;
+    std::vector<RawObject> expected;
+    Ref last = 0;
+    for (int i = 0; i < 1100; ++i) {
+        const QString s = QStringLiteral("%1").arg(i, 1000, 10, QLatin1Char('0'));
+        const Ref string = w.addString(s);
+        last = w.reserve();
+        w.setArray(last, {string});
+        expected.push_back({hex("5f1103e8") + s.toLatin1(), {}});
+        expected.push_back({hex("a1"), {string}});
+    }
+    QString error;
+    const QByteArray out = w.finish(last, &error);
+    ASSERT_FALSE(out.isEmpty()) << error.toStdString();
+    EXPECT_EQ(out, assemble(expected, 3, 2, last));
+}
+
 TEST(PropertyListWriter, WritesEqualScalarsOnceButDataEachTime)
 {
     BinaryPlistWriter w;
