@@ -9,18 +9,15 @@
 // 0, 1, 2...: such a store is indexed like a vector. A wiping store overwrites what it holds
 // (OPENSSL_cleanse) before it frees a chunk. Elements are left uninitialised (T is trivial).
 //
-// Chunks of a megabyte or more are mapped from the system and given back to it when freed,
-// whatever the allocator would keep: a writer lets go of its store chunk by chunk as it copies
-// it into the file, so that the two are not held whole at once. Allocation failure throws
-// std::bad_alloc, as new does.
+// Chunks are large blocks (large_blocks.h), given back to the system when freed: a writer lets
+// go of its store chunk by chunk as it copies it into the file, so that the two are not held
+// whole at once.
 
+#include "platform/archive/large_blocks.h"
 #include "platform/crypto/secure_bytes.h"
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -119,8 +116,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
-
     struct Chunk {
         T* data;                 // null once released
         std::size_t capacity;
@@ -130,13 +125,7 @@ private:
 
     static T* allocate(std::size_t capacity)
     {
-        const std::size_t bytes = capacity * sizeof(T);
-        if (bytes < kMappedBytes)
-            return new T[capacity];
-        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        return static_cast<T*>(p);
+        return static_cast<T*>(allocateBlock(capacity * sizeof(T)));
     }
 
     static void release(Chunk& chunk)
@@ -145,10 +134,7 @@ private:
             return;
         if constexpr (kWipe)
             crypto::wipeMemory(chunk.data, chunk.used * sizeof(T));
-        if (chunk.capacity * sizeof(T) < kMappedBytes)
-            delete[] chunk.data;
-        else
-            ::munmap(chunk.data, chunk.capacity * sizeof(T));
+        freeBlock(chunk.data, chunk.capacity * sizeof(T));
         chunk.data = nullptr;
     }
     std::uint64_t m_count = 0;

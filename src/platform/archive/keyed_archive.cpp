@@ -4,7 +4,6 @@
 #include "platform/archive/lookup_tables.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/crypto/secure_value.h"
-#include "platform/services/memory_tuning.h"
 #include "platform/services/parallel_parts.h"
 
 #include <QLocale>
@@ -91,22 +90,15 @@ public:
         return finish(slot, out, error);
     }
 
-    // An archive of so many objects that its tables are worth giving back to the system.
-    bool isLarge() const { return m_large || m_objects.size() >= kLargeArchive; }
-
 private:
-    static constexpr std::size_t kLargeArchive = std::size_t(1) << 17;
-    bool m_large = false; // set once the object table is handed to the writer
 
     bool finish(std::uint64_t rootUid, QByteArray* out, QString* error)
     {
         // Every object of the graph is in; what found repeated ones is let go of before the
         // file is made, which is the largest thing an archive holds.
-        m_large = isLarge();
         releaseLookups();
-        if (m_large)
-            MemoryTuning::releaseFreedMemory();
-        const plist::Ref objects = m_w.addArray(std::move(m_objects));
+        const plist::Ref objects = m_w.addArray(m_objects.data(), m_objects.size());
+        m_objects = {};
         const plist::Ref top = m_w.addDictionary({m_w.addString(QStringLiteral("root"))},
                                                  {m_w.addUid(rootUid)});
         const plist::Ref archive = m_w.addDictionary(
@@ -131,7 +123,9 @@ private:
     }
 
     plist::BinaryPlistWriter m_w;
-    std::vector<plist::Ref> m_objects;                    // by UID
+    // The two tables by UID; large blocks, so that they go back to the system when freed.
+    using RefTable = std::vector<plist::Ref, plist::BlockAllocator<plist::Ref>>;
+    RefTable m_objects;                                    // by UID
     // Container address -> its UID; kInProgress is set while its children are archived.
     plist::IntTable m_containers;
     static constexpr std::uint64_t kInProgress = std::uint64_t(1) << 63;
@@ -140,7 +134,7 @@ private:
     std::uint64_t m_bools[2] = {0, 0};
     QHash<QString, std::uint64_t> m_classUids;
     std::uint64_t m_dictionaryClass = 0, m_arrayClass = 0, m_dateClass = 0;
-    std::vector<plist::Ref> m_uidRefs;                     // UID -> its plist object, once made
+    RefTable m_uidRefs;                                    // UID -> its plist object, once made
     QHash<const QString*, plist::Ref> m_keyRefs;           // the fixed keys of archived objects
     QString m_error;
 
@@ -1535,40 +1529,23 @@ private:
 
 } // namespace
 
-namespace {
-
-// Runs `archive` on an archiver of its own; once a large archive's working memory is freed,
-// its pages go back to the system, so that what the caller does next with the archive (a
-// save encrypts it) does not add to them.
-template <typename Archive>
-QByteArray archiveWith(Archive archive)
-{
-    QByteArray out;
-    bool large = false;
-    {
-        Archiver archiver;
-        if (!archive(archiver, &out))
-            out = {};
-        large = archiver.isLarge();
-    }
-    if (large)
-        MemoryTuning::releaseFreedMemory();
-    return out;
-}
-
-} // namespace
-
 QByteArray KeyedArchiver::archivedData(const Value& root, QString* error)
 {
-    return archiveWith([&](Archiver& a, QByteArray* out) { return a.archive(root, out, error); });
+    Archiver archiver;
+    QByteArray out;
+    if (!archiver.archive(root, &out, error))
+        return {};
+    return out;
 }
 
 QByteArray KeyedArchiver::archivedData(const std::vector<const Dictionary*>& elements,
                                        const DictionaryForm& form, QString* error)
 {
-    return archiveWith([&](Archiver& a, QByteArray* out) {
-        return a.archiveArray(elements, form, out, error);
-    });
+    Archiver archiver;
+    QByteArray out;
+    if (!archiver.archiveArray(elements, form, &out, error))
+        return {};
+    return out;
 }
 
 std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, QString* error)

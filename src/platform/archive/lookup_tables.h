@@ -5,6 +5,7 @@
 // faster than a node-based hash for the millions of lookups of a large document.
 
 #include "platform/archive/chunked_store.h"
+#include "platform/archive/large_blocks.h"
 #include "platform/crypto/secure_bytes.h"
 
 #include <QString>
@@ -103,7 +104,8 @@ private:
         std::uint32_t value;
     };
     // The probe slots (hashes of record passwords among them) are wiped when freed.
-    std::vector<std::uint64_t, crypto::WipingAllocator<std::uint64_t>> m_slots; // 0: empty
+    using Slots = std::vector<std::uint64_t, BlockAllocator<std::uint64_t, true>>;
+    Slots m_slots;                        // 0: empty
     ChunkedStore<Entry> m_entries;        // by index; growing copies nothing
     std::vector<QString> m_copies;        // the keys' texts, when the table keeps them
     std::size_t m_mask = 0;
@@ -114,7 +116,7 @@ private:
     void grow()
     {
         const std::size_t capacity = m_slots.empty() ? 64 : m_slots.size() * 2;
-        std::vector<std::uint64_t, crypto::WipingAllocator<std::uint64_t>> old(capacity, 0);
+        Slots old(capacity, 0);
         old.swap(m_slots);
         m_mask = capacity - 1;
         for (const std::uint64_t slot : old) {
@@ -173,8 +175,8 @@ private:
         std::uint64_t key = 0;
         std::uint64_t value = 0;
     };
-    std::vector<Slot> m_slots;
-    std::vector<std::uint64_t> m_used; // a bit per slot
+    std::vector<Slot, BlockAllocator<Slot>> m_slots;
+    std::vector<std::uint64_t, BlockAllocator<std::uint64_t>> m_used; // a bit per slot
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
 
@@ -184,8 +186,8 @@ private:
 
     void growTo(std::size_t capacity)
     {
-        std::vector<Slot> old = std::move(m_slots);
-        std::vector<std::uint64_t> oldUsed = std::move(m_used);
+        auto old = std::move(m_slots);
+        auto oldUsed = std::move(m_used);
         m_slots.assign(capacity, Slot{});
         m_used.assign(capacity / 64, 0);
         m_mask = capacity - 1;

@@ -12,10 +12,3 @@ void MemoryTuning::forLargeDocuments()
     mallopt(M_MXFAST, 0);
 #endif
 }
-
-void MemoryTuning::releaseFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}

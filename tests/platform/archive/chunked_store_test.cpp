@@ -58,3 +58,36 @@ TEST(ChunkedStore, SingleElementsAreIndexedInOrder)
     store.clear();
     EXPECT_EQ(store.size(), 0u);
 }
+
+// A walk sees every element once, in the order appended, each chunk named by the position of
+// its first element, and may let go of each chunk once it has read it.
+TEST(ChunkedStore, AWalkSeesEveryElementInOrderAndMayReleaseWhatItRead)
+{
+    Store store;
+    std::uint32_t next = 1;
+    std::vector<std::uint64_t> starts;
+    for (const std::size_t n : {std::size_t{3}, kChunk - 3, std::size_t{5}, kChunk + 2, std::size_t{1}}) {
+        std::uint64_t position = 0;
+        std::uint32_t* run = store.append(n, &position);
+        starts.push_back(position);
+        for (std::size_t i = 0; i < n; ++i)
+            run[i] = next++;
+    }
+    std::vector<std::uint32_t> seen;
+    std::vector<std::uint64_t> chunkStarts;
+    EXPECT_TRUE(store.forEachChunk([&](std::size_t index, std::uint64_t position,
+                                       const std::uint32_t* first, std::size_t count) {
+        chunkStarts.push_back(position);
+        seen.insert(seen.end(), first, first + count);
+        store.releaseChunk(index);
+        return true;
+    }));
+    ASSERT_EQ(seen.size(), next - 1u);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i], i + 1);
+    // The runs that opened a chunk: the first, the one after a chunk filled exactly, the long
+    // one (a chunk of its own) and the one after it.
+    EXPECT_EQ(chunkStarts, (std::vector<std::uint64_t>{starts[0], starts[2], starts[3], starts[4]}));
+    store.clear();
+    EXPECT_EQ(store.size(), 0u);
+}
