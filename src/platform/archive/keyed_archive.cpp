@@ -73,6 +73,12 @@ public:
                       const KeyedArchiver::DictionaryForm& form, QByteArray* out, QString* error)
     {
         m_objects.push_back(m_w.addString(kNull));
+        // Room for as many objects and strings as the elements have entries (most of them
+        // new strings, in a large document), so that the tables grow as little as they can.
+        const std::size_t entries = elements.empty() ? 0 : elements.size() * elements.front()->size();
+        m_strings.reserve(entries);
+        m_objects.reserve(entries + elements.size());
+        m_uidRefs.reserve(entries + elements.size());
         const std::uint64_t slot = reserveUid();
         std::vector<plist::Ref> items;
         items.reserve(elements.size());
@@ -151,8 +157,12 @@ private:
 
     plist::Ref uidRef(std::uint64_t uid)
     {
-        if (uid >= m_uidRefs.size())
-            m_uidRefs.resize(std::max<std::size_t>(uid + 1, m_uidRefs.size() * 2), kNoRef);
+        if (uid >= m_uidRefs.size()) {
+            // Into the room reserved first, then doubling.
+            const std::size_t room = m_uidRefs.capacity();
+            m_uidRefs.resize(uid < room ? room : std::max<std::size_t>(uid + 1, m_uidRefs.size() * 2),
+                             kNoRef);
+        }
         plist::Ref& ref = m_uidRefs[uid];
         if (ref == kNoRef)
             ref = m_w.addDistinctUid(uid);

@@ -64,6 +64,16 @@ public:
             __builtin_prefetch(&m_slots[placeOf(hashString(s)) & m_mask]);
     }
 
+    // Makes room for `count` strings at once, so that filling the table never moves its slots.
+    void reserve(std::size_t count)
+    {
+        std::size_t capacity = m_slots.empty() ? 64 : m_slots.size();
+        while (3 * capacity < 4 * count)
+            capacity *= 2;
+        if (capacity != m_slots.size())
+            resize(capacity);
+    }
+
     // The number already stored for s, or stores `value` for it and gives nullptr. A string
     // longer than 2^32 - 1 code units is never stored (each one is new).
     const std::uint32_t* findOrInsert(const Key& s, std::uint32_t value)
@@ -112,10 +122,11 @@ private:
 
     static std::uint32_t placeOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
-    // Growing needs no string: a slot's hash half gives its new place.
-    void grow()
+    void grow() { resize(m_slots.empty() ? 64 : m_slots.size() * 2); }
+
+    // Moving needs no string: a slot's hash half gives its new place.
+    void resize(std::size_t capacity)
     {
-        const std::size_t capacity = m_slots.empty() ? 64 : m_slots.size() * 2;
         Slots old(capacity, 0);
         old.swap(m_slots);
         m_mask = capacity - 1;
