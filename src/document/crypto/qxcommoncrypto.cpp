@@ -140,6 +140,22 @@ std::optional<QByteArray> QXCommonCrypto::encrypt(const QByteArray& data, qint32
     return doCipher(data, QByteArray(), kCCEncrypt, &options, status);
 }
 
+bool QXCommonCrypto::encryptInPlace(QByteArray& data, qint32* status)
+{
+    if (!hasIVAndSalt()) {
+        if (status)
+            *status = crypto::kCCParamError;
+        return false;
+    }
+    if (!deriveAESKeyIfStale()) {
+        if (status)
+            *status = crypto::kCCUnspecifiedError;
+        return false;
+    }
+    return crypto::aes256CbcEncryptInPlace(m_AESKey, QByteArrayView(m_IV).first(kIVLength), data,
+                                           status);
+}
+
 std::optional<QByteArray> QXCommonCrypto::decrypt(const QByteArray& data, qint32* status)
 {
     quint32 options = kCCOptionPKCS7Padding;

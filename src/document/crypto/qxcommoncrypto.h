@@ -86,6 +86,10 @@ public:
     // The status (optional) receives 0 on success, a negative code on failure.
     std::optional<QByteArray> encrypt(const QByteArray& data, qint32* status = nullptr);
     std::optional<QByteArray> decrypt(const QByteArray& data, qint32* status = nullptr);
+    // encrypt() of `data` where it is: its bytes become their encryption, in the same buffer
+    // when it is not shared and has room for the padding (a large plaintext is then never
+    // copied). False with the status as encrypt() would fail; `data` is then unchanged or wiped.
+    bool encryptInPlace(QByteArray& data, qint32* status = nullptr);
 
     // doCipher with the caller's options and no status. The key argument is ignored.
     std::optional<QByteArray> encrypt(const QByteArray& data, const QByteArray& key,

@@ -231,14 +231,12 @@ bool QXCryptoDoc::encryptData()
     };
     QByteArray parts[4];
     for (int i = 0; i < 4; ++i) {
-        QByteArray plain = archives[i]();
-        crypto::WipeOnExit<QByteArray> wipePlain(plain);
-        if (plain.isEmpty())
+        // Encrypted where it was archived: a large document's plaintext is never copied.
+        QByteArray part = archives[i]();
+        crypto::WipeOnExit<QByteArray> wipeUnlessEncrypted(part);
+        if (part.isEmpty() || !engine.encryptInPlace(part) || part.isEmpty())
             return false;
-        std::optional<QByteArray> encrypted = engine.encrypt(plain);
-        if (!encrypted || encrypted->isEmpty())
-            return false;
-        parts[i] = std::move(*encrypted);
+        parts[i] = std::move(part);
     }
 
     m_encrypted.records = std::move(parts[0]);

@@ -20,6 +20,9 @@ namespace {
 constexpr char kMagic[] = "bplist00";
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kTrailerSize = 32;
+// Room left after a written file, so that a caller that encrypts it where it is (a save pads
+// it by up to one cipher block) moves nothing.
+constexpr std::size_t kFileSpareBytes = 16;
 
 // Object markers (high nibble) of the binary format.
 enum Marker : std::uint8_t {
@@ -421,7 +424,9 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
         return {};
     }
 
-    QByteArray out(static_cast<qsizetype>(total), Qt::Uninitialized);
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(total + kFileSpareBytes));
+    out.resize(static_cast<qsizetype>(total));
     std::uint8_t* const base = reinterpret_cast<std::uint8_t*>(out.data());
     std::memcpy(base, kMagic, kHeaderSize);
     std::uint8_t* p = base + kHeaderSize;

@@ -77,7 +77,8 @@ public:
 
     // The whole file with `top` as its top object. Empty when a reserved slot was never
     // filled, a reference is out of range or keys and values differ in number. The objects
-    // are let go of as they are copied into the file: a writer is finished once.
+    // are let go of as they are copied into the file: a writer is finished once. The file's
+    // buffer has room for 16 bytes more (one cipher block of padding).
     QByteArray finish(Ref top, QString* error = nullptr);
 
 private:

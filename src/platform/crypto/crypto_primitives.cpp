@@ -85,32 +85,45 @@ std::optional<QByteArray> pbkdf2HmacSha1(QByteArrayView passwordBytes, QByteArra
     return key;
 }
 
-std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QByteArrayView key,
-                                 QByteArrayView iv, QByteArrayView input, Padding padding,
-                                 qint32* status)
+namespace {
+
+// Checks the arguments of an AES operation on `size` bytes; false with the status set.
+bool checkAes(CipherMode mode, CipherDirection direction, QByteArrayView key, QByteArrayView iv,
+              qsizetype size, Padding padding, qint32* status)
 {
     if (key.size() != kAes256KeyLength || (mode == CipherMode::Cbc && iv.size() != kAesBlockLength)) {
         setStatus(status, kCCParamError);
-        return std::nullopt;
+        return false;
     }
     // Room for the input, one block of padding and one block of slack for the library.
-    if (input.size() > std::numeric_limits<qsizetype>::max() - 2 * kAesBlockLength) {
+    if (size > std::numeric_limits<qsizetype>::max() - 2 * kAesBlockLength) {
         setStatus(status, kCCOverflow);
-        return std::nullopt;
+        return false;
     }
     const bool encrypt = direction == CipherDirection::Encrypt;
     const bool pad = padding == Padding::Pkcs7;
-    const bool whole = input.size() % kAesBlockLength == 0;
+    const bool whole = size % kAesBlockLength == 0;
     // Decided up front so that the status does not depend on how the library words it.
     if (!whole && (!pad || !encrypt)) {
         setStatus(status, kCCAlignmentError);
-        return std::nullopt;
+        return false;
     }
-    if (pad && !encrypt && input.isEmpty()) {
+    if (pad && !encrypt && size == 0) {
         setStatus(status, kCCDecodeError);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
 
+// Runs the checked operation from `in` (`size` bytes) to `out`, which is either `in` itself
+// (encryption only: it then has room for `size` and a block of padding) or apart from it with
+// room for `size` and two blocks; the bytes made, or none.
+std::optional<qsizetype> runAes(CipherMode mode, CipherDirection direction, QByteArrayView key,
+                                QByteArrayView iv, const unsigned char* in, qsizetype size,
+                                unsigned char* out, Padding padding, qint32* status)
+{
+    const bool encrypt = direction == CipherDirection::Encrypt;
+    const bool pad = padding == Padding::Pkcs7;
     CipherContext context(EVP_CIPHER_CTX_new());
     if (!context) {
         setStatus(status, kCCMemoryFailure);
@@ -125,26 +138,11 @@ std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QBy
         setStatus(status, kCCUnspecifiedError);
         return std::nullopt;
     }
-
-    // The result is made in place: no copy of a large part is ever made. Its few bytes of
-    // slack stay inside the allocation, which wiping the result covers whole.
-    QByteArray buffer(input.size() + 2 * kAesBlockLength, Qt::Uninitialized);
-    struct WipeUnlessKept {
-        QByteArray& buffer;
-        bool kept = false;
-        ~WipeUnlessKept()
-        {
-            if (!kept)
-                secureWipe(buffer);
-        }
-    } wipeBuffer{buffer};
-    auto* out = reinterpret_cast<unsigned char*>(buffer.data());
     qsizetype produced = 0;
-    for (qsizetype offset = 0; offset < input.size(); offset += kCipherChunk) {
-        const int piece = static_cast<int>(qMin(kCipherChunk, input.size() - offset));
+    for (qsizetype offset = 0; offset < size; offset += kCipherChunk) {
+        const int piece = static_cast<int>(qMin(kCipherChunk, size - offset));
         int moved = 0;
-        if (EVP_CipherUpdate(context.get(), out + produced, &moved, bytesOf(input) + offset, piece)
-            != 1) {
+        if (EVP_CipherUpdate(context.get(), out + produced, &moved, in + offset, piece) != 1) {
             setStatus(status, kCCUnspecifiedError);
             return std::nullopt;
         }
@@ -156,12 +154,61 @@ std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QBy
         setStatus(status, pad && !encrypt ? kCCDecodeError : kCCUnspecifiedError);
         return std::nullopt;
     }
-    produced += finalMoved;
-
     setStatus(status, kCCSuccess);
-    buffer.resize(produced); // shrinking keeps the allocation
-    wipeBuffer.kept = true;
-    return std::move(buffer);
+    return produced + finalMoved;
+}
+
+} // namespace
+
+std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QByteArrayView key,
+                                 QByteArrayView iv, QByteArrayView input, Padding padding,
+                                 qint32* status)
+{
+    if (!checkAes(mode, direction, key, iv, input.size(), padding, status))
+        return std::nullopt;
+    // The result is made in place: no copy of a large part is ever made. Its few bytes of
+    // slack stay inside the allocation, which wiping the result covers whole.
+    QByteArray buffer(input.size() + 2 * kAesBlockLength, Qt::Uninitialized);
+    const std::optional<qsizetype> produced =
+        runAes(mode, direction, key, iv, bytesOf(input), input.size(),
+               reinterpret_cast<unsigned char*>(buffer.data()), padding, status);
+    if (!produced) {
+        secureWipe(buffer);
+        return std::nullopt;
+    }
+    buffer.resize(*produced); // shrinking keeps the allocation
+    return buffer;
+}
+
+bool aes256CbcEncryptInPlace(QByteArrayView key, QByteArrayView iv, QByteArray& data,
+                             qint32* status)
+{
+    const qsizetype size = data.size();
+    if (!checkAes(CipherMode::Cbc, CipherDirection::Encrypt, key, iv, size, Padding::Pkcs7, status))
+        return false;
+    // Encrypted where it is when the buffer is this array's alone and has room for the padding
+    // block: resizing within the room moves nothing. Otherwise into a new buffer, the plaintext
+    // wiped.
+    if (!data.isDetached() || data.capacity() - size < kAesBlockLength) {
+        std::optional<QByteArray> encrypted = aes256(CipherMode::Cbc, CipherDirection::Encrypt,
+                                                     key, iv, data, Padding::Pkcs7, status);
+        if (!encrypted)
+            return false;
+        secureWipe(data);
+        data = std::move(*encrypted);
+        return true;
+    }
+    data.resize(size + kAesBlockLength);
+    auto* bytes = reinterpret_cast<unsigned char*>(data.data());
+    const std::optional<qsizetype> produced = runAes(CipherMode::Cbc, CipherDirection::Encrypt,
+                                                     key, iv, bytes, size, bytes, Padding::Pkcs7,
+                                                     status);
+    if (!produced) {
+        secureWipe(data);
+        return false;
+    }
+    data.resize(*produced);
+    return true;
 }
 
 std::optional<QByteArray> aes256Cbc(CipherDirection direction, QByteArrayView key,

@@ -61,6 +61,13 @@ std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QBy
                                  QByteArrayView iv, QByteArrayView input, Padding padding,
                                  qint32* status = nullptr);
 
+// AES-256-CBC encryption with PKCS#7 padding of `data` where it is: the same buffer when it is
+// not shared and has room for a block of padding (no second copy of a large plaintext is
+// made), else a new one, the plaintext wiped. Statuses as aes256; on failure `data` is either
+// unchanged (bad arguments) or wiped.
+bool aes256CbcEncryptInPlace(QByteArrayView key, QByteArrayView iv, QByteArray& data,
+                             qint32* status = nullptr);
+
 // AES-256-CBC; same contract as aes256.
 std::optional<QByteArray> aes256Cbc(CipherDirection direction, QByteArrayView key,
                                     QByteArrayView iv, QByteArrayView input, Padding padding,

@@ -142,6 +142,51 @@ TEST(CryptoPrimitivesAes, PaddedEncryptionOfWholeBlocksStartsWithTheUnpaddedCiph
     EXPECT_EQ(padded->size(), 80);
 }
 
+// Encrypting where the bytes are gives what aes256Cbc gives, in the same buffer when it is the
+// array's own and has room for the padding, else in a new one that leaves other holders of
+// the plaintext alone.
+TEST(CryptoPrimitivesAes, EncryptionInPlaceMatchesAndMovesNothingWhenThereIsRoom)
+{
+    struct Case {
+        const char* name;
+        int size;
+        bool room;
+        bool shared;
+    };
+    for (const Case& c : {Case{"room", 100, true, false}, Case{"room, whole blocks", 64, true, false},
+                          Case{"room, empty", 0, true, false}, Case{"no room", 100, false, false},
+                          Case{"shared", 100, true, true}}) {
+        SCOPED_TRACE(c.name);
+        QByteArray plain(c.size, Qt::Uninitialized);
+        for (int i = 0; i < c.size; ++i)
+            plain[i] = static_cast<char>(i * 11 + 5);
+        const auto expected = aes256Cbc(CipherDirection::Encrypt, kNistKey, kNistIv, plain, Padding::Pkcs7);
+        ASSERT_TRUE(expected);
+
+        QByteArray data;
+        if (c.room)
+            data.reserve(c.size + 16);
+        data.append(plain);
+        if (!c.room)
+            data.squeeze();
+        const QByteArray other = c.shared ? data : QByteArray();
+        const char* const buffer = data.constData();
+        qint32 status = 12345;
+        ASSERT_TRUE(aes256CbcEncryptInPlace(kNistKey, kNistIv, data, &status));
+        EXPECT_EQ(status, kCCSuccess);
+        EXPECT_EQ(data, *expected);
+        EXPECT_EQ(data.constData() == buffer, c.room && !c.shared);
+        if (c.shared)
+            EXPECT_EQ(other, plain);
+    }
+    // Bad arguments leave the bytes as they were.
+    QByteArray data("secret");
+    qint32 status = 0;
+    EXPECT_FALSE(aes256CbcEncryptInPlace(kNistKey.left(16), kNistIv, data, &status));
+    EXPECT_EQ(status, kCCParamError);
+    EXPECT_EQ(data, QByteArray("secret"));
+}
+
 TEST(CryptoPrimitivesAes, MalformedInputFailsWithNegativeStatus)
 {
     // A block whose plaintext ends in a byte that is no valid padding length.
