@@ -142,6 +142,17 @@ std::optional<QByteArray> QXCommonCrypto::encrypt(const QByteArray& data, qint32
 
 bool QXCommonCrypto::encryptInPlace(QByteArray& data, qint32* status)
 {
+    return cipherInPlace(data, crypto::CipherDirection::Encrypt, status);
+}
+
+bool QXCommonCrypto::decryptInPlace(QByteArray& data, qint32* status)
+{
+    return cipherInPlace(data, crypto::CipherDirection::Decrypt, status);
+}
+
+bool QXCommonCrypto::cipherInPlace(QByteArray& data, crypto::CipherDirection direction,
+                                   qint32* status)
+{
     if (!hasIVAndSalt()) {
         if (status)
             *status = crypto::kCCParamError;
@@ -152,8 +163,10 @@ bool QXCommonCrypto::encryptInPlace(QByteArray& data, qint32* status)
             *status = crypto::kCCUnspecifiedError;
         return false;
     }
-    return crypto::aes256CbcEncryptInPlace(m_AESKey, QByteArrayView(m_IV).first(kIVLength), data,
-                                           status);
+    const QByteArrayView iv = QByteArrayView(m_IV).first(kIVLength);
+    return direction == crypto::CipherDirection::Encrypt
+               ? crypto::aes256CbcEncryptInPlace(m_AESKey, iv, data, status)
+               : crypto::aes256CbcDecryptInPlace(m_AESKey, iv, data, status);
 }
 
 std::optional<QByteArray> QXCommonCrypto::decrypt(const QByteArray& data, qint32* status)

@@ -86,10 +86,13 @@ public:
     // The status (optional) receives 0 on success, a negative code on failure.
     std::optional<QByteArray> encrypt(const QByteArray& data, qint32* status = nullptr);
     std::optional<QByteArray> decrypt(const QByteArray& data, qint32* status = nullptr);
-    // encrypt() of `data` where it is: its bytes become their encryption, in the same buffer
-    // when it is not shared and has room for the padding (a large plaintext is then never
-    // copied). False with the status as encrypt() would fail; `data` is then unchanged or wiped.
+    // encrypt() and decrypt() of `data` where it is: its bytes become the result, in the same
+    // buffer when it is not shared (and, to encrypt, has room for the padding), so that a
+    // large part is never copied. False with the status where those would fail; `data` is then
+    // as it was (a decryption's bad padding is undone) or, should the library fail midway,
+    // wiped.
     bool encryptInPlace(QByteArray& data, qint32* status = nullptr);
+    bool decryptInPlace(QByteArray& data, qint32* status = nullptr);
 
     // doCipher with the caller's options and no status. The key argument is ignored.
     std::optional<QByteArray> encrypt(const QByteArray& data, const QByteArray& key,
@@ -141,6 +144,7 @@ private:
     // Derives AESKey from the current password and salt unless it already is their
     // derivation; false (and no key) when the library fails.
     bool deriveAESKeyIfStale();
+    bool cipherInPlace(QByteArray& data, crypto::CipherDirection direction, qint32* status);
     void wipeAll();
 
     QString m_password;

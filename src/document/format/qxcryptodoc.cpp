@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -432,23 +433,25 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
     if (const qint32 s = readPart(m_encrypted.creationDate, &dateRoot))
         return s;
 
-    // The records come last: they are most of a large document, and their encrypted part is
-    // let go of while its plaintext is read, so that the part, the plaintext and the records
-    // read from it are never all held at once. Should the plaintext hold no records, the part
-    // is made again from it: the same key, IV and padding give back the same bytes.
+    // The records come last: they are most of a large document. Their encrypted part is
+    // decrypted where it is, so that the part, the plaintext and the records read from it are
+    // never all held at once. Should it not decrypt, it is left as it was; should the
+    // plaintext hold no records, it is encrypted again where it is: the same key, IV and
+    // padding give back the same bytes.
     std::optional<ArrayPtr> records;
     {
-        std::optional<QByteArray> plain = engine->decrypt(m_encrypted.records, &status);
-        if (!plain)
+        QByteArray plain = std::exchange(m_encrypted.records, QByteArray());
+        if (!engine->decryptInPlace(plain, &status)) {
+            m_encrypted.records = std::move(plain);
             return failedStatus(status);
-        crypto::WipeOnExit<QByteArray> wipePlain(*plain);
-        m_encrypted.records = QByteArray();
+        }
+        crypto::WipeOnExit<QByteArray> wipePlain(plain);
         // Each record is read with room for the category link that relinking adds.
-        if (const std::optional<Value> recordsRoot = KeyedUnarchiver::unarchive(*plain, 1))
+        if (const std::optional<Value> recordsRoot = KeyedUnarchiver::unarchive(plain, 1))
             records = dictionariesOf(*recordsRoot);
         if (!records) {
-            std::optional<QByteArray> again = engine->encrypt(*plain);
-            m_encrypted.records = again ? std::move(*again) : QByteArray();
+            if (engine->encryptInPlace(plain))
+                m_encrypted.records = std::move(plain);
             return kDecriptDamagedPart;
         }
     }

@@ -211,6 +211,48 @@ bool aes256CbcEncryptInPlace(QByteArrayView key, QByteArrayView iv, QByteArray& 
     return true;
 }
 
+bool aes256CbcDecryptInPlace(QByteArrayView key, QByteArrayView iv, QByteArray& data,
+                             qint32* status)
+{
+    const qsizetype size = data.size();
+    if (!checkAes(CipherMode::Cbc, CipherDirection::Decrypt, key, iv, size, Padding::Pkcs7, status))
+        return false;
+    if (!data.isDetached()) {
+        std::optional<QByteArray> plain = aes256(CipherMode::Cbc, CipherDirection::Decrypt, key,
+                                                 iv, data, Padding::Pkcs7, status);
+        if (!plain)
+            return false;
+        data = std::move(*plain);
+        return true;
+    }
+    // Every block in place, the padding checked here: a bad one (a wrong key, a damaged part)
+    // is undone by encrypting the blocks again, which gives back the very same bytes.
+    auto* bytes = reinterpret_cast<unsigned char*>(data.data());
+    const auto restore = [&] {
+        qint32 ignored = 0;
+        if (!runAes(CipherMode::Cbc, CipherDirection::Encrypt, key, iv, bytes, size, bytes,
+                    Padding::None, &ignored))
+            secureWipe(data);
+    };
+    if (!runAes(CipherMode::Cbc, CipherDirection::Decrypt, key, iv, bytes, size, bytes,
+                Padding::None, status)) {
+        secureWipe(data);
+        return false;
+    }
+    const unsigned pad = bytes[size - 1];
+    bool padded = pad >= 1 && pad <= static_cast<unsigned>(kAesBlockLength);
+    for (unsigned i = 1; padded && i <= pad; ++i)
+        padded = bytes[size - i] == pad;
+    if (!padded) {
+        restore();
+        setStatus(status, kCCDecodeError);
+        return false;
+    }
+    data.resize(size - static_cast<qsizetype>(pad));
+    setStatus(status, kCCSuccess);
+    return true;
+}
+
 std::optional<QByteArray> aes256Cbc(CipherDirection direction, QByteArrayView key,
                                     QByteArrayView iv, QByteArrayView input, Padding padding,
                                     qint32* status)

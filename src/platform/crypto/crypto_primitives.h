@@ -68,6 +68,12 @@ std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QBy
 bool aes256CbcEncryptInPlace(QByteArrayView key, QByteArrayView iv, QByteArray& data,
                              qint32* status = nullptr);
 
+// AES-256-CBC decryption with PKCS#7 padding of `data` where it is (in the same buffer unless
+// it is shared). Statuses as aes256; on failure `data` is as it was (a bad padding is undone),
+// or wiped should the library fail midway.
+bool aes256CbcDecryptInPlace(QByteArrayView key, QByteArrayView iv, QByteArray& data,
+                             qint32* status = nullptr);
+
 // AES-256-CBC; same contract as aes256.
 std::optional<QByteArray> aes256Cbc(CipherDirection direction, QByteArrayView key,
                                     QByteArrayView iv, QByteArrayView input, Padding padding,

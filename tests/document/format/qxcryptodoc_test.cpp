@@ -54,11 +54,16 @@ Dictionary rootOf(const QByteArray& file)
 }
 
 // The four parts, salt, IV and check pair a document holds.
+// Copies of the parts a document holds, not shares of them: the document then stays their
+// only holder and works on them where they are, as it does outside a test.
 QList<QByteArray> heldEncryptedForm(const QXCryptoDoc& doc)
 {
-    return {doc.encryptedForm().records, doc.encryptedForm().categories,
-            doc.encryptedForm().emails, doc.encryptedForm().creationDate,
-            doc.encryptedForm().salt, doc.encryptedForm().iv, doc.encryptedForm().rc, doc.encryptedForm().sha1Rc};
+    const auto& e = doc.encryptedForm();
+    QList<QByteArray> held;
+    for (const QByteArray* part : {&e.records, &e.categories, &e.emails, &e.creationDate, &e.salt,
+                                   &e.iv, &e.rc, &e.sha1Rc})
+        held.append(QByteArray(part->constData(), part->size()));
+    return held;
 }
 
 } // namespace
@@ -631,6 +636,18 @@ TEST(QXCryptoDocTest, DamagedFilesFailCleanlyAndLeaveTheDocumentIntact)
         return rewriteRoot(file, [&](Dictionary& r) { r.remove(key); });
     };
     const QByteArray emailPart = root.value("emailArrayData").toData();
+    // Whole blocks under the file's key whose last byte is no padding: decrypting where they
+    // are must give them back unchanged.
+    QByteArray badPadding;
+    {
+        const auto key = QXCommonCrypto::AESKeyForPassword("secret-1", root.value("salt").toData());
+        ASSERT_TRUE(key);
+        badPadding = crypto::aes256Cbc(crypto::CipherDirection::Encrypt, *key,
+                                       root.value("IV").toData().left(16), QByteArray(64, '\0'),
+                                       crypto::Padding::None)
+                         .value_or(QByteArray());
+        ASSERT_EQ(badPadding.size(), 64);
+    }
 
     struct Case {
         const char* name;
@@ -676,6 +693,8 @@ TEST(QXCryptoDocTest, DamagedFilesFailCleanlyAndLeaveTheDocumentIntact)
          damaged},
         {"records part with a UID out of range", replace("dataArrayData", encryptLikeTheFile(badUid)),
          "secret-1", true, damaged},
+        {"records part with a bad padding", replace("dataArrayData", badPadding), "secret-1", true,
+         negative},
         {"part with a UID out of range", replace("catArrayData", encryptLikeTheFile(badUid)),
          "secret-1", true, damaged},
         {"part holding a dictionary where a list belongs",

@@ -187,6 +187,53 @@ TEST(CryptoPrimitivesAes, EncryptionInPlaceMatchesAndMovesNothingWhenThereIsRoom
     EXPECT_EQ(data, QByteArray("secret"));
 }
 
+// Decrypting where the bytes are gives what aes256Cbc gives, in the same buffer unless it is
+// shared; a bad padding leaves the bytes exactly as they were.
+TEST(CryptoPrimitivesAes, DecryptionInPlaceMatchesAndUndoesABadPadding)
+{
+    for (const int n : {0, 1, 15, 16, 17, 100}) {
+        SCOPED_TRACE(n);
+        QByteArray plain(n, Qt::Uninitialized);
+        for (int i = 0; i < n; ++i)
+            plain[i] = static_cast<char>(i * 13 + 1);
+        const auto cipher = aes256Cbc(CipherDirection::Encrypt, kNistKey, kNistIv, plain, Padding::Pkcs7);
+        ASSERT_TRUE(cipher);
+        for (const bool shared : {false, true}) {
+            QByteArray data = *cipher;
+            data.detach();
+            const QByteArray other = shared ? data : QByteArray();
+            const char* const buffer = data.constData();
+            qint32 status = 12345;
+            ASSERT_TRUE(aes256CbcDecryptInPlace(kNistKey, kNistIv, data, &status));
+            EXPECT_EQ(status, kCCSuccess);
+            EXPECT_EQ(data, plain);
+            EXPECT_EQ(data.constData() == buffer, !shared);
+            if (shared)
+                EXPECT_EQ(other, *cipher);
+        }
+    }
+    // Last bytes that are no padding: zero, larger than a block, not all the same.
+    for (const QByteArray& tail : {hex("00"), hex("11"), hex("0302")}) {
+        SCOPED_TRACE(tail.toHex().toStdString());
+        QByteArray plain(32, '\x07');
+        plain.replace(32 - tail.size(), tail.size(), tail);
+        const auto cipher = aes256Cbc(CipherDirection::Encrypt, kNistKey, kNistIv, plain, Padding::None);
+        ASSERT_TRUE(cipher);
+        QByteArray data = *cipher;
+        data.detach();
+        qint32 status = 0;
+        EXPECT_FALSE(aes256CbcDecryptInPlace(kNistKey, kNistIv, data, &status));
+        EXPECT_EQ(status, kCCDecodeError);
+        EXPECT_EQ(data, *cipher);
+    }
+    // Not whole blocks: refused before anything is touched.
+    QByteArray data = hex("0011223344");
+    qint32 status = 0;
+    EXPECT_FALSE(aes256CbcDecryptInPlace(kNistKey, kNistIv, data, &status));
+    EXPECT_EQ(status, kCCAlignmentError);
+    EXPECT_EQ(data, hex("0011223344"));
+}
+
 TEST(CryptoPrimitivesAes, MalformedInputFailsWithNegativeStatus)
 {
     // A block whose plaintext ends in a byte that is no valid padding length.
