@@ -93,6 +93,29 @@ std::uint64_t readBE(const std::uint8_t* p, int width)
     return v;
 }
 
+// The marker of the object at `s` and what follows it: its count (or, for a scalar of fixed
+// size, the low nibble) and the bytes of marker and count together.
+struct MarkerHead {
+    int type;
+    int low;
+    std::uint64_t count;
+    std::size_t size;
+};
+
+MarkerHead markerHead(const std::uint8_t* s)
+{
+    MarkerHead head{s[0] >> 4, s[0] & 0xF, static_cast<std::uint64_t>(s[0] & 0xF), 1};
+    const bool counted = head.type == kMarkerData || head.type == kMarkerAscii
+                         || head.type == kMarkerUtf16 || head.type == kMarkerArray
+                         || head.type == kMarkerDict;
+    if (counted && head.low == 0xF) {
+        const int width = 1 << (s[1] & 0xF);
+        head.count = readBE(s + 2, width);
+        head.size = 2 + static_cast<std::size_t>(width);
+    }
+    return head;
+}
+
 std::uint64_t doubleBits(double d)
 {
     std::uint64_t bits;
@@ -363,7 +386,6 @@ void BinaryPlistWriter::fill(Ref slot, std::uint8_t marker, std::uint64_t count,
     }
     it->position = pushContainer(marker, count, first, firstCount, second, secondCount);
     it->filled = true;
-    m_fills.push_back(it->position);
 }
 
 void BinaryPlistWriter::setArray(Ref slot, std::vector<Ref> items)
@@ -439,16 +461,7 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
     // or 0 when it holds a reference out of range.
     const auto writeObject = [&](const std::uint8_t* s) -> std::size_t {
         table = putBE(table, static_cast<std::uint64_t>(p - base), offsetSize);
-        const int type = s[0] >> 4;
-        const int low = s[0] & 0xF;
-        std::uint64_t length = low;
-        std::size_t header = 1;
-        if (low == 0xF && (type == kMarkerData || type == kMarkerAscii || type == kMarkerUtf16
-                           || type == kMarkerArray || type == kMarkerDict)) {
-            const int width = 1 << (s[1] & 0xF);
-            length = readBE(s + 2, width);
-            header = 2 + static_cast<std::size_t>(width);
-        }
+        const auto [type, low, length, header] = markerHead(s);
         std::size_t n = 0;
         switch (type) {
         case kMarkerArray:
@@ -493,6 +506,11 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
     // it was filled) moved to the slot's own place.
     std::uint64_t next = 0;          // the next object of the file
     std::size_t nextReserved = 0, nextFill = 0;
+    std::vector<std::uint64_t> fills; // where the filled slots' containers are, in stream order
+    fills.reserve(m_reserved.size());
+    for (const Reserved& r : m_reserved)
+        fills.push_back(r.position);
+    std::sort(fills.begin(), fills.end());
     const auto emitReservedAt = [&]() -> bool {
         while (nextReserved < m_reserved.size() && m_reserved[nextReserved].slot == next) {
             if (writeObject(&m_stream[m_reserved[nextReserved++].position]) == 0)
@@ -516,20 +534,11 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
             // turn, and it is read before its chunk is let go of.
             if (!emitReservedAt())
                 return false;
-            if (nextFill < m_fills.size() && m_fills[nextFill] == position + offset) {
-                // A filled slot's container: written in its slot's place. Measured by a dry
-                // run of its header: a container's stream length.
-                const std::uint8_t* s = chunk + offset;
-                const int low = s[0] & 0xF;
-                std::uint64_t length = low;
-                std::size_t header = 1;
-                if (low == 0xF) {
-                    const int width = 1 << (s[1] & 0xF);
-                    length = readBE(s + 2, width);
-                    header = 2 + static_cast<std::size_t>(width);
-                }
-                const std::uint64_t refs = (s[0] >> 4) == kMarkerArray ? length : 2 * length;
-                offset += header + refs * sizeof(Ref);
+            if (nextFill < fills.size() && fills[nextFill] == position + offset) {
+                // A filled slot's container, written in its slot's place: skipped here.
+                const MarkerHead head = markerHead(chunk + offset);
+                const std::uint64_t refs = head.type == kMarkerArray ? head.count : 2 * head.count;
+                offset += head.size + refs * sizeof(Ref);
                 ++nextFill;
                 continue;
             }

@@ -99,7 +99,6 @@ private:
         std::uint64_t position;          // of its container in m_stream, once filled
     };
     std::vector<Reserved> m_reserved;    // in the order reserved, so by slot
-    std::vector<std::uint64_t> m_fills;  // stream positions of filled slots, in stream order
     // Written scalars by value.
     StringTable m_strings;
     IntTable m_ints;

@@ -158,6 +158,21 @@ std::optional<qsizetype> runAes(CipherMode mode, CipherDirection direction, QByt
     return produced + finalMoved;
 }
 
+// The CBC operation with PKCS#7 padding into a new buffer that then replaces `data`, for a
+// buffer that cannot be worked on where it is; a plaintext left behind is wiped.
+bool replaceByCopy(CipherDirection direction, QByteArrayView key, QByteArrayView iv,
+                   QByteArray& data, qint32* status)
+{
+    std::optional<QByteArray> result =
+        aes256(CipherMode::Cbc, direction, key, iv, data, Padding::Pkcs7, status);
+    if (!result)
+        return false;
+    if (direction == CipherDirection::Encrypt)
+        secureWipe(data);
+    data = std::move(*result);
+    return true;
+}
+
 } // namespace
 
 std::optional<QByteArray> aes256(CipherMode mode, CipherDirection direction, QByteArrayView key,
@@ -189,15 +204,8 @@ bool aes256CbcEncryptInPlace(QByteArrayView key, QByteArrayView iv, QByteArray& 
     // Encrypted where it is when the buffer is this array's alone and has room for the padding
     // block: resizing within the room moves nothing. Otherwise into a new buffer, the plaintext
     // wiped.
-    if (!data.isDetached() || data.capacity() - size < kAesBlockLength) {
-        std::optional<QByteArray> encrypted = aes256(CipherMode::Cbc, CipherDirection::Encrypt,
-                                                     key, iv, data, Padding::Pkcs7, status);
-        if (!encrypted)
-            return false;
-        secureWipe(data);
-        data = std::move(*encrypted);
-        return true;
-    }
+    if (!data.isDetached() || data.capacity() - size < kAesBlockLength)
+        return replaceByCopy(CipherDirection::Encrypt, key, iv, data, status);
     data.resize(size + kAesBlockLength);
     auto* bytes = reinterpret_cast<unsigned char*>(data.data());
     const std::optional<qsizetype> produced = runAes(CipherMode::Cbc, CipherDirection::Encrypt,
@@ -217,23 +225,11 @@ bool aes256CbcDecryptInPlace(QByteArrayView key, QByteArrayView iv, QByteArray& 
     const qsizetype size = data.size();
     if (!checkAes(CipherMode::Cbc, CipherDirection::Decrypt, key, iv, size, Padding::Pkcs7, status))
         return false;
-    if (!data.isDetached()) {
-        std::optional<QByteArray> plain = aes256(CipherMode::Cbc, CipherDirection::Decrypt, key,
-                                                 iv, data, Padding::Pkcs7, status);
-        if (!plain)
-            return false;
-        data = std::move(*plain);
-        return true;
-    }
+    if (!data.isDetached())
+        return replaceByCopy(CipherDirection::Decrypt, key, iv, data, status);
     // Every block in place, the padding checked here: a bad one (a wrong key, a damaged part)
     // is undone by encrypting the blocks again, which gives back the very same bytes.
     auto* bytes = reinterpret_cast<unsigned char*>(data.data());
-    const auto restore = [&] {
-        qint32 ignored = 0;
-        if (!runAes(CipherMode::Cbc, CipherDirection::Encrypt, key, iv, bytes, size, bytes,
-                    Padding::None, &ignored))
-            secureWipe(data);
-    };
     if (!runAes(CipherMode::Cbc, CipherDirection::Decrypt, key, iv, bytes, size, bytes,
                 Padding::None, status)) {
         secureWipe(data);
@@ -244,7 +240,10 @@ bool aes256CbcDecryptInPlace(QByteArrayView key, QByteArrayView iv, QByteArray& 
     for (unsigned i = 1; padded && i <= pad; ++i)
         padded = bytes[size - i] == pad;
     if (!padded) {
-        restore();
+        qint32 ignored = 0;
+        if (!runAes(CipherMode::Cbc, CipherDirection::Encrypt, key, iv, bytes, size, bytes,
+                    Padding::None, &ignored))
+            secureWipe(data);
         setStatus(status, kCCDecodeError);
         return false;
     }
