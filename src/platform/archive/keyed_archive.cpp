@@ -662,13 +662,33 @@ private:
         plist::RefList objectRefs;          // UID -> plist object, read in place
         // UID -> the first UID whose plist object is the same bytes; empty when there is none.
         std::vector<std::uint64_t> sameAs;
-        // UID -> 1 + its index in cached once decoded and kept (Done), else 0. Most UIDs are
-        // met once and never kept, so a UID costs four bytes here rather than a whole Value.
-        std::vector<std::uint32_t> cachedIndex;
+        // UID -> its State in the top two bits and, once decoded and kept (Done), where its
+        // value is kept below them (see keptValue). Most UIDs are met once and never kept, so
+        // a UID costs four bytes here rather than a whole Value.
+        std::vector<std::uint32_t> uidStates;
         std::vector<Value> cached;
-        std::vector<State> state;
-        std::vector<std::int8_t> keyCodes;  // plist ref -> KeyCode
+        // The items of arrays that helper threads decoded, kept where their array holds them
+        // rather than copied: a document's hundred thousand records are not held twice.
+        struct KeptItems {
+            std::uint32_t firstPlace;       // the place of the first item
+            ArrayPtr array;
+        };
+        std::vector<KeptItems> keptItems;   // by firstPlace
+        std::uint32_t nextItemPlace = 0;
+        // plist ref -> KeyCode, for the few strings that are the keys of archived objects.
+        plist::IntTable keyCodes;
     };
+
+    // A UID's state word: the state above, and where its value is kept below: 1 + its index
+    // in cached, or, with kItemPlace set, the place of an item among the kept items.
+    static constexpr int kStateShift = 30;
+    static constexpr std::uint32_t kItemPlace = std::uint32_t(1) << 29;
+    static constexpr std::uint32_t kPlaceMask = kItemPlace - 1;
+    static constexpr std::uint32_t stateWord(State state, std::uint32_t place = 0)
+    {
+        return (std::uint32_t(state) << kStateShift) | place;
+    }
+    static constexpr State stateIn(std::uint32_t word) { return State(word >> kStateShift); }
 
     Reader m_reader;
     QByteArray m_converted;                 // the binary form of XML input
@@ -774,8 +794,8 @@ private:
 
     KeyCode keyCode(plist::Ref ref)
     {
-        if (const std::int8_t known = m_t->keyCodes[ref]; known != Unknown)
-            return static_cast<KeyCode>(known);
+        if (const std::uint64_t* known = m_t->keyCodes.find(ref))
+            return static_cast<KeyCode>(*known);
         if (m_helper) {
             if (const auto it = m_helperKeyCodes.find(ref); it != m_helperKeyCodes.end())
                 return it->second;
@@ -794,7 +814,7 @@ private:
         if (m_helper) // a helper thread leaves the shared table as it is
             m_helperKeyCodes.emplace(ref, code);
         else
-            m_t->keyCodes[ref] = code;
+            m_t->keyCodes.insert(ref, static_cast<std::uint64_t>(code));
         return code;
     }
 
@@ -812,7 +832,6 @@ private:
         if (!m_reader.open(bytes, &err))
             return fail(err);
         m_reader.setBudget(plist::readBudgetFor(static_cast<std::size_t>(std::max(input.size(), bytes.size()))));
-        m_t->keyCodes.assign(m_reader.objectCount(), Unknown);
 
         Reader::Object top;
         if (!readObject(m_reader.topObject(), top))
@@ -849,8 +868,7 @@ private:
             return fail(QStringLiteral("$objects is not an array"));
         if (!m_reader.readArrayRefs(*objectsRef, &m_t->objectRefs, &err))
             return fail(err);
-        m_t->cachedIndex.assign(m_t->objectRefs.size(), 0);
-        m_t->state.assign(m_t->objectRefs.size(), Unvisited);
+        m_t->uidStates.assign(m_t->objectRefs.size(), stateWord(Unvisited));
         findSameObjects();
 
         Reader::Object topDict;
@@ -1019,33 +1037,49 @@ private:
         uid = sameObject(uid);
         if (m_helper)
             return decodeInHelper(uid, depth, out);
-        const State state = m_t->state[uid];
+        const std::uint32_t word = m_t->uidStates[uid];
+        const State state = stateIn(word);
         switch (state) {
-        case Done: *out = m_t->cached[m_t->cachedIndex[uid] - 1]; return true;
+        case Done: *out = keptValue(word); return true;
         case InProgress: return fail(QStringLiteral("the archive has a cycle"));
         case Unvisited:
         case SeenOnce: break;
         }
-        m_t->state[uid] = InProgress;
+        m_t->uidStates[uid] = stateWord(InProgress);
         Value v;
         if (!decodeFresh(uid, depth, &v))
             return false;
         if (state == Unvisited && !hasIdentity(v)) {
-            m_t->state[uid] = SeenOnce;
+            m_t->uidStates[uid] = stateWord(SeenOnce);
             *out = std::move(v);
             return true;
         }
+        if (m_t->cached.size() >= kPlaceMask)
+            return fail(QStringLiteral("the archive has too many objects"));
         m_t->cached.push_back(v);
-        m_t->cachedIndex[uid] = static_cast<std::uint32_t>(m_t->cached.size());
-        m_t->state[uid] = Done;
+        m_t->uidStates[uid] = stateWord(Done, static_cast<std::uint32_t>(m_t->cached.size()));
         *out = std::move(v);
         return true;
     }
 
-    State stateOf(std::uint64_t uid) const
+    std::uint32_t stateWordOf(std::uint64_t uid) const
     {
         // Atomic: helper threads may be marking other UIDs' states meanwhile.
-        return std::atomic_ref<State>(m_t->state[uid]).load(std::memory_order_relaxed);
+        return std::atomic_ref<std::uint32_t>(m_t->uidStates[uid]).load(std::memory_order_relaxed);
+    }
+    State stateOf(std::uint64_t uid) const { return stateIn(stateWordOf(uid)); }
+
+    // The value kept for a Done state word.
+    const Value& keptValue(std::uint32_t word) const
+    {
+        const std::uint32_t place = word & kPlaceMask;
+        if (!(word & kItemPlace))
+            return m_t->cached[place - 1];
+        const auto& runs = m_t->keptItems;
+        const auto run = std::prev(std::upper_bound(
+            runs.begin(), runs.end(), place,
+            [](std::uint32_t p, const Tables::KeptItems& r) { return p < r.firstPlace; }));
+        return run->array->items()[place - run->firstPlace];
     }
 
     // The object of `uid` decoded, whatever its state.
@@ -1068,10 +1102,11 @@ private:
     // them), which would be a cycle or an item shared.
     bool decodeInHelper(std::uint64_t uid, int depth, Value* out)
     {
-        std::atomic_ref<State> state(m_t->state[uid]);
-        State seen = state.load(std::memory_order_relaxed);
+        std::atomic_ref<std::uint32_t> state(m_t->uidStates[uid]);
+        std::uint32_t word = state.load(std::memory_order_relaxed);
+        const State seen = stateIn(word);
         if (seen == Done) {
-            *out = m_t->cached[m_t->cachedIndex[uid] - 1];
+            *out = keptValue(word);
             return true;
         }
         if (seen == InProgress)
@@ -1086,7 +1121,7 @@ private:
         if (hasIdentity(v))
             return fail(QStringLiteral("an object below an array's items"));
         if (seen != Unvisited ||
-            !state.compare_exchange_strong(seen, SeenOnce, std::memory_order_relaxed))
+            !state.compare_exchange_strong(word, stateWord(SeenOnce), std::memory_order_relaxed))
             m_kept.emplace(uid, v);
         *out = std::move(v);
         return true;
@@ -1255,9 +1290,10 @@ private:
         if (uid == 0 || depth > plist::kMaxNestingDepth)
             return nullptr;
         uid = sameObject(uid);
-        if (stateOf(uid) != Done)
+        const std::uint32_t word = stateWordOf(uid);
+        if (stateIn(word) != Done)
             return nullptr;
-        return m_t->cached[m_t->cachedIndex[uid] - 1].stringPtr();
+        return keptValue(word).stringPtr();
     }
 
     // Dictionaries decoded lately, by the UIDs of their keys: one with the same key UIDs in
@@ -1348,13 +1384,32 @@ private:
             return false;
         const std::size_t count = m_uidStack.size() - run.base;
         std::vector<Value> items(count);
-        if (!decodeWithHelpers(run.base, count, depth + 1, items)) {
+        const bool byHelpers = decodeWithHelpers(run.base, count, depth + 1, items);
+        if (!byHelpers) {
             for (std::size_t i = 0; i < count; ++i)
                 if (!decode(m_uidStack[run.base + i], depth + 1, &items[i]))
                     return false;
         }
-        *out = Value(Array::create(std::move(items)));
+        ArrayPtr array = Array::create(std::move(items));
+        if (byHelpers)
+            keepItems(run.base, array);
+        *out = Value(std::move(array));
         return true;
+    }
+
+    // The items that helper threads decoded are done: those with identity are kept where
+    // `array` holds them (nothing changes an array while the archive is decoded).
+    void keepItems(std::size_t base, const ArrayPtr& array)
+    {
+        const std::uint32_t first = m_t->nextItemPlace;
+        m_t->nextItemPlace += static_cast<std::uint32_t>(array->size());
+        m_t->keptItems.push_back({first, array});
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            if (const std::uint64_t uid = sameObject(m_uidStack[base + i]))
+                m_t->uidStates[uid] = hasIdentity(array->at(i))
+                    ? stateWord(Done, kItemPlace | (first + static_cast<std::uint32_t>(i)))
+                    : stateWord(SeenOnce);
+        }
     }
 
     // A helper thread's decoder: it reads with a copy of `main`'s reader (its own budget
@@ -1376,11 +1431,13 @@ private:
     // the one that decoding them in turn gives. Anything else (an item shared or malformed, an
     // object below an item, a budget spent) makes it give up, leaving nothing changed that
     // decoding relies on, and the caller decodes the items itself (and meets the same fault).
+    // On success the items are left being decoded, for keepItems() to mark done.
     bool decodeWithHelpers(std::size_t base, std::size_t count, int itemDepth,
                            std::vector<Value>& items)
     {
         const std::size_t helpers = ParallelParts::countFor(count, kItemsPerHelper);
-        if (m_helper || helpers < 2 || itemDepth > plist::kMaxNestingDepth)
+        if (m_helper || helpers < 2 || itemDepth > plist::kMaxNestingDepth ||
+            count >= kPlaceMask - m_t->nextItemPlace)
             return false;
         const auto itemUid = [&](std::size_t i) { return sameObject(m_uidStack[base + i]); };
         // Items are marked as being decoded, which also finds one that comes twice.
@@ -1389,17 +1446,14 @@ private:
             const std::uint64_t uid = itemUid(marked);
             if (uid == 0)
                 continue;
-            if (m_t->state[uid] != Unvisited)
+            if (stateIn(m_t->uidStates[uid]) != Unvisited)
                 break;
-            m_t->state[uid] = InProgress;
+            m_t->uidStates[uid] = stateWord(InProgress);
         }
         const auto unmark = [&] {
-            for (std::size_t i = 0; i < marked; ++i) {
-                if (const std::uint64_t uid = itemUid(i)) {
-                    m_t->state[uid] = Unvisited;
-                    m_t->cachedIndex[uid] = 0;
-                }
-            }
+            for (std::size_t i = 0; i < marked; ++i)
+                if (const std::uint64_t uid = itemUid(i))
+                    m_t->uidStates[uid] = stateWord(Unvisited);
         };
         if (marked < count) {
             unmark();
@@ -1415,11 +1469,6 @@ private:
                 decoders.back()->m_reader.setBudget(
                     m_reader.spent() + (m_reader.budget() - m_reader.spent()) / helpers);
         }
-        // Each item with identity is kept by its thread in a slot of its own, as decoding in
-        // turn would keep it; the array that holds them comes next.
-        const std::size_t firstSlot = m_t->cached.size();
-        m_t->cached.reserve(firstSlot + count + 1);
-        m_t->cached.resize(firstSlot + count);
         std::vector<char> succeeded(helpers, 0);
         std::vector<std::uint64_t> spentBy(helpers, 0);
         ParallelParts::run(helpers, [&](std::size_t h) {
@@ -1431,10 +1480,6 @@ private:
                     if (uid == 0)
                         continue;
                     ok = decoders[h]->decodeFresh(uid, itemDepth, &items[i]);
-                    if (ok && hasIdentity(items[i])) {
-                        m_t->cached[firstSlot + i] = items[i];
-                        m_t->cachedIndex[uid] = static_cast<std::uint32_t>(firstSlot + i + 1);
-                    }
                 }
             } catch (...) { // out of memory: decoding in turn meets it again
                 ok = false;
@@ -1448,16 +1493,12 @@ private:
 
         const std::uint64_t spent = std::accumulate(spentBy.begin(), spentBy.end(), std::uint64_t(0));
         if (std::count(succeeded.begin(), succeeded.end(), 0) != 0) {
-            m_t->cached.resize(firstSlot); // first, so that the items are their sole holders
             for (Value& item : items)
                 crypto::secureWipe(item);
             unmark();
             return false;
         }
         m_reader.charge(spent);
-        for (std::size_t i = 0; i < count; ++i)
-            if (const std::uint64_t uid = itemUid(i))
-                m_t->state[uid] = hasIdentity(items[i]) ? Done : SeenOnce;
         return true;
     }
 

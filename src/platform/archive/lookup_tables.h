@@ -171,6 +171,18 @@ public:
             *known = value;
     }
 
+    // The number stored for key, or null; changes nothing, so several threads may look up
+    // at once while none inserts.
+    const std::uint64_t* find(std::uint64_t key) const
+    {
+        if (m_count == 0)
+            return nullptr;
+        for (std::size_t i = mix64(key) & m_mask; used(i); i = (i + 1) & m_mask)
+            if (m_slots[i].key == key)
+                return &m_slots[i].value;
+        return nullptr;
+    }
+
     // Makes room for `count` keys at once, so that filling the table never grows it.
     void reserve(std::size_t count)
     {

@@ -37,19 +37,103 @@ QDateTime Date::toDateTime() const
 Value::Value(ArrayPtr a)
 {
     if (a)
-        m_data = std::move(a);
+        hold<ArrayPtr>(Type::Array, std::move(a));
+    else
+        setTag(Type::Null);
 }
 
 Value::Value(DictionaryPtr d)
 {
     if (d)
-        m_data = std::move(d);
+        hold<DictionaryPtr>(Type::Dictionary, std::move(d));
+    else
+        setTag(Type::Null);
 }
 
 Value::Value(OpaquePtr o)
 {
     if (o)
-        m_data = std::move(o);
+        hold<OpaquePtr>(Type::Object, std::move(o));
+    else
+        setTag(Type::Null);
+}
+
+namespace {
+
+// Calls f with a null pointer of the type that a value of type t holds in its words, for the
+// types that need constructing and destroying; scalars (held as plain bytes) give false.
+template <typename F>
+bool withHeldType(Value::Type t, F&& f)
+{
+    switch (t) {
+    case Value::Type::Data: f(static_cast<std::shared_ptr<QByteArray>*>(nullptr)); return true;
+    case Value::Type::Rect: f(static_cast<std::shared_ptr<const Rect>*>(nullptr)); return true;
+    case Value::Type::Array: f(static_cast<ArrayPtr*>(nullptr)); return true;
+    case Value::Type::Dictionary: f(static_cast<DictionaryPtr*>(nullptr)); return true;
+    case Value::Type::Object: f(static_cast<OpaquePtr*>(nullptr)); return true;
+    case Value::Type::Link: f(static_cast<Link*>(nullptr)); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void Value::copyFrom(const Value& other)
+{
+    const Type t = other.type();
+    if (t == Type::String) {
+        new (m_raw) QString(*other.heldAs<QString>());
+        return;
+    }
+    const bool constructed = withHeldType(t, [&](auto* typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        hold<T>(t, *other.heldAs<T>());
+    });
+    if (!constructed)
+        std::memcpy(m_raw, other.m_raw, sizeof m_raw);
+}
+
+void Value::moveFrom(Value& other) noexcept
+{
+    const Type t = other.type();
+    if (t == Type::String) {
+        QString* s = other.heldAs<QString>();
+        new (m_raw) QString(std::move(*s));
+        s->~QString();
+    } else {
+        const bool constructed = withHeldType(t, [&](auto* typed) {
+            using T = std::remove_pointer_t<decltype(typed)>;
+            T* held = other.heldAs<T>();
+            hold<T>(t, std::move(*held));
+            held->~T();
+        });
+        if (!constructed)
+            std::memcpy(m_raw, other.m_raw, sizeof m_raw);
+    }
+    other.setTag(Type::Null);
+}
+
+void Value::release() noexcept
+{
+    const Type t = type();
+    if (t == Type::String) {
+        heldAs<QString>()->~QString();
+        return;
+    }
+    withHeldType(t, [&](auto* typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        heldAs<T>()->~T();
+    });
+}
+
+QByteArray* Value::mutableDataPtr()
+{
+    if (!isData())
+        return nullptr;
+    DataBox& box = *heldAs<DataBox>();
+    if (box.use_count() > 1)
+        box = std::make_shared<QByteArray>(*box);
+    return box.get();
 }
 
 const char* Value::typeName(Type t)
@@ -75,11 +159,11 @@ const char* Value::typeName(Type t)
 bool Value::toBool() const
 {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_data);
-    case Type::Int: return std::get<std::int64_t>(m_data) != 0;
-    case Type::UInt: return std::get<std::uint64_t>(m_data) != 0;
+    case Type::Bool: return *heldAs<bool>();
+    case Type::Int: return *heldAs<std::int64_t>() != 0;
+    case Type::UInt: return *heldAs<std::uint64_t>() != 0;
     case Type::Real: {
-        const double d = std::get<double>(m_data);
+        const double d = *heldAs<double>();
         return !std::isnan(d) && d != 0.0;
     }
     default: return false;
@@ -89,16 +173,16 @@ bool Value::toBool() const
 std::int64_t Value::toInt64() const
 {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_data) ? 1 : 0;
-    case Type::Int: return std::get<std::int64_t>(m_data);
+    case Type::Bool: return *heldAs<bool>() ? 1 : 0;
+    case Type::Int: return *heldAs<std::int64_t>();
     case Type::UInt: {
-        const std::uint64_t u = std::get<std::uint64_t>(m_data);
+        const std::uint64_t u = *heldAs<std::uint64_t>();
         return u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
                    ? std::numeric_limits<std::int64_t>::max()
                    : static_cast<std::int64_t>(u);
     }
     case Type::Real: {
-        const double d = std::get<double>(m_data);
+        const double d = *heldAs<double>();
         if (std::isnan(d))
             return 0;
         if (d >= 9223372036854775807.0)
@@ -114,9 +198,9 @@ std::int64_t Value::toInt64() const
 std::uint64_t Value::toUInt64() const
 {
     switch (type()) {
-    case Type::UInt: return std::get<std::uint64_t>(m_data);
+    case Type::UInt: return *heldAs<std::uint64_t>();
     case Type::Real: {
-        const double d = std::get<double>(m_data);
+        const double d = *heldAs<double>();
         if (std::isnan(d) || d <= 0.0)
             return 0;
         if (d >= 18446744073709551615.0)
@@ -133,62 +217,62 @@ std::uint64_t Value::toUInt64() const
 double Value::toDouble() const
 {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_data) ? 1.0 : 0.0;
-    case Type::Int: return static_cast<double>(std::get<std::int64_t>(m_data));
-    case Type::UInt: return static_cast<double>(std::get<std::uint64_t>(m_data));
-    case Type::Real: return std::get<double>(m_data);
+    case Type::Bool: return *heldAs<bool>() ? 1.0 : 0.0;
+    case Type::Int: return static_cast<double>(*heldAs<std::int64_t>());
+    case Type::UInt: return static_cast<double>(*heldAs<std::uint64_t>());
+    case Type::Real: return *heldAs<double>();
     default: return 0.0;
     }
 }
 
 QString Value::toString() const
 {
-    if (const auto* s = std::get_if<QString>(&m_data))
+    if (const QString* s = stringPtr())
         return *s;
     return {};
 }
 
 QByteArray Value::toData() const
 {
-    if (const auto* d = std::get_if<QByteArray>(&m_data))
+    if (const QByteArray* d = dataPtr())
         return *d;
     return {};
 }
 
 Date Value::toDate() const
 {
-    if (const auto* d = std::get_if<Date>(&m_data))
-        return *d;
+    if (isDate())
+        return *heldAs<Date>();
     return {};
 }
 
 Rect Value::toRect() const
 {
-    if (const auto* r = std::get_if<std::shared_ptr<const Rect>>(&m_data))
-        return **r;
+    if (isRect())
+        return **heldAs<RectBox>();
     return {};
 }
 
 ArrayPtr Value::toArray() const
 {
-    if (const auto* a = std::get_if<ArrayPtr>(&m_data))
+    if (const ArrayPtr* a = arrayPtr())
         return *a;
     return {};
 }
 
 DictionaryPtr Value::toDictionary() const
 {
-    if (const auto* d = std::get_if<DictionaryPtr>(&m_data))
+    if (const DictionaryPtr* d = dictionaryPtr())
         return *d;
-    if (const auto* l = std::get_if<Link>(&m_data))
-        return l->target.lock();
+    if (isLink())
+        return heldAs<Link>()->target.lock();
     return {};
 }
 
 OpaquePtr Value::toObject() const
 {
-    if (const auto* o = std::get_if<OpaquePtr>(&m_data))
-        return *o;
+    if (isObject())
+        return *heldAs<OpaquePtr>();
     return {};
 }
 

@@ -5,6 +5,8 @@
 //
 // Scalars are held by value. Arrays, dictionaries and opaque objects are held by shared
 // pointer: two Values may name the same container, and the archive keeps that sharing.
+//
+// A value takes three words (24 bytes): a large document holds millions of them.
 
 #include <QByteArray>
 #include <QHash>
@@ -13,11 +15,12 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <new>
 #include <memory>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 class Value;
@@ -86,35 +89,62 @@ public:
         Link,
     };
 
-    Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool b) : m_data(b) {}
+    Value() noexcept { setTag(Type::Null); }
+    Value(std::nullptr_t) noexcept : Value() {}
+    Value(bool b) { hold<bool>(Type::Bool, b); }
     template <typename T,
               std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
     Value(T n)
     {
         if constexpr (std::is_signed_v<T>)
-            m_data = static_cast<std::int64_t>(n);
+            hold<std::int64_t>(Type::Int, static_cast<std::int64_t>(n));
         else
-            m_data = static_cast<std::uint64_t>(n);
+            hold<std::uint64_t>(Type::UInt, static_cast<std::uint64_t>(n));
     }
-    Value(double d) : m_data(d) {}
-    Value(float f) : m_data(static_cast<double>(f)) {}
-    Value(const QString& s) : m_data(s) {}
-    Value(QString&& s) : m_data(std::move(s)) {}
-    Value(const char* s) : m_data(QString::fromUtf8(s)) {}
-    Value(const QByteArray& d) : m_data(d) {}
-    Value(QByteArray&& d) : m_data(std::move(d)) {}
-    Value(const Date& d) : m_data(d) {}
-    Value(const Rect& r) : m_data(std::make_shared<const Rect>(r)) {}
+    Value(double d) { hold<double>(Type::Real, d); }
+    Value(float f) : Value(static_cast<double>(f)) {}
+    Value(const QString& s) { new (m_raw) QString(s); }
+    Value(QString&& s) noexcept { new (m_raw) QString(std::move(s)); }
+    Value(const char* s) : Value(QString::fromUtf8(s)) {}
+    Value(const QByteArray& d) { hold<DataBox>(Type::Data, std::make_shared<QByteArray>(d)); }
+    Value(QByteArray&& d) { hold<DataBox>(Type::Data, std::make_shared<QByteArray>(std::move(d))); }
+    Value(const Date& d) { hold<Date>(Type::Date, d); }
+    Value(const Rect& r) { hold<RectBox>(Type::Rect, std::make_shared<const Rect>(r)); }
     Value(ArrayPtr a);
     Value(DictionaryPtr d);
     Value(OpaquePtr o);
-    Value(const Link& l) : m_data(l) {}
+    Value(const Link& l) { hold<Link>(Type::Link, l); }
+
+    Value(const Value& other) { copyFrom(other); }
+    Value(Value&& other) noexcept { moveFrom(other); }
+    Value& operator=(const Value& other)
+    {
+        if (this != &other) {
+            Value copy(other);
+            release();
+            moveFrom(copy);
+        }
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept
+    {
+        if (this != &other) {
+            // Taken first: `other` may be held inside what this value lets go of.
+            Value taken(std::move(other));
+            release();
+            moveFrom(taken);
+        }
+        return *this;
+    }
+    ~Value() { release(); }
 
     static Value linkTo(const DictionaryPtr& target) { return Value(Link{target}); }
 
-    Type type() const { return static_cast<Type>(m_data.index()); }
+    Type type() const
+    {
+        const std::int64_t word = tagWord();
+        return word >= 0 ? Type::String : static_cast<Type>(word & 0xff);
+    }
     static const char* typeName(Type t);
 
     bool isNull() const { return type() == Type::Null; }
@@ -145,15 +175,17 @@ public:
     OpaquePtr toObject() const;
 
     // Pointers to the held scalar, or null when the type differs.
-    const QString* stringPtr() const { return std::get_if<QString>(&m_data); }
-    const QByteArray* dataPtr() const { return std::get_if<QByteArray>(&m_data); }
+    const QString* stringPtr() const { return isString() ? heldAs<QString>() : nullptr; }
+    const QByteArray* dataPtr() const { return isData() ? heldAs<DataBox>()->get() : nullptr; }
     // The same for changing the buffer in place (wiping a secret before it is released).
     // The container held, without taking a share of it (for walks over a large graph); null
     // when the value holds none of that type (a link holds no dictionary).
-    const ArrayPtr* arrayPtr() const { return std::get_if<ArrayPtr>(&m_data); }
-    const DictionaryPtr* dictionaryPtr() const { return std::get_if<DictionaryPtr>(&m_data); }
-    QString* mutableStringPtr() { return std::get_if<QString>(&m_data); }
-    QByteArray* mutableDataPtr() { return std::get_if<QByteArray>(&m_data); }
+    const ArrayPtr* arrayPtr() const { return isArray() ? heldAs<ArrayPtr>() : nullptr; }
+    const DictionaryPtr* dictionaryPtr() const { return isDictionary() ? heldAs<DictionaryPtr>() : nullptr; }
+    QString* mutableStringPtr() { return isString() ? heldAs<QString>() : nullptr; }
+    // A data buffer that other values hold too is first made this value's own holder, so that
+    // a change reaches no other value (the bytes stay shared until they are written).
+    QByteArray* mutableDataPtr();
 
     // Deep structural equality. Containers compare by content; numbers compare by value
     // across Int / UInt (not across integer and real).
@@ -168,13 +200,47 @@ public:
     Value deepCopy() const;
 
 private:
-    // A rectangle (rare: window frames) is held boxed and never changed in place, so that a
-    // value takes the room of a string rather than of four doubles: a large document holds
-    // millions of values.
-    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, QString, QByteArray,
-                 Date, ArrayPtr, DictionaryPtr, std::shared_ptr<const Rect>, OpaquePtr, Link>
-        m_data;
+    // The three words hold either a QString in place, whose third word (its length) is never
+    // negative, or anything else in the first two words with its type, the top bit set, in the
+    // third. A value is thus no larger than a string: a large document holds millions of
+    // values, most of them strings. Data (rare: colours, layouts) and rectangles (window
+    // frames) are held boxed; a rectangle is never changed in place.
+    using DataBox = std::shared_ptr<QByteArray>;
+    using RectBox = std::shared_ptr<const Rect>;
+    static constexpr std::uint64_t kTagBit = std::uint64_t(1) << 63;
+    static_assert(sizeof(QString) == 24 && alignof(QString) <= 8,
+                  "a value holds a QString in its three words");
+
+    std::int64_t tagWord() const
+    {
+        std::int64_t word;
+        std::memcpy(&word, m_raw + 16, sizeof word);
+        return word;
+    }
+    void setTag(Type t) noexcept
+    {
+        const std::uint64_t word = kTagBit | static_cast<std::uint64_t>(t);
+        std::memcpy(m_raw + 16, &word, sizeof word);
+    }
+    template <typename T, typename... Args>
+    void hold(Type t, Args&&... args)
+    {
+        static_assert(sizeof(T) <= 16 && alignof(T) <= 8);
+        new (m_raw) T(std::forward<Args>(args)...);
+        setTag(t);
+    }
+    template <typename T>
+    T* heldAs() { return std::launder(reinterpret_cast<T*>(m_raw)); }
+    template <typename T>
+    const T* heldAs() const { return std::launder(reinterpret_cast<const T*>(m_raw)); }
+
+    void copyFrom(const Value& other);
+    void moveFrom(Value& other) noexcept; // leaves other null
+    void release() noexcept;              // leaves the words to be filled again
+
+    alignas(8) unsigned char m_raw[24];
 };
+static_assert(sizeof(Value) == 24);
 
 class Array {
 public:

@@ -126,6 +126,60 @@ TEST(Value, WrongTypeReadsAsNothing)
     EXPECT_FALSE(Value("x").toDictionary());
 }
 
+TEST(Value, CopiesAndMovesKeepEveryTypeAndItsHolders)
+{
+    const auto dict = Dictionary::create({{"x", 1}});
+    const auto object = OpaqueObject::create();
+    object->className = "Foreign";
+    const Value cases[] = {
+        Value(), Value(true), Value(-7), Value(std::uint64_t{9}), Value(2.5), Value(QString()),
+        Value("a text long enough to be a buffer of its own"), Value(QByteArray("\0\1", 2)),
+        Value(Date{5}), Value(Rect{1, 2, 3, 4}), Value(Array::create({Value("item")})),
+        Value(dict), Value(object), Value::linkTo(dict),
+    };
+    for (const Value& v : cases) {
+        SCOPED_TRACE(Value::typeName(v.type()));
+        Value copy(v);
+        EXPECT_EQ(copy.type(), v.type());
+        EXPECT_EQ(copy, v);
+        Value moved(std::move(copy));
+        EXPECT_EQ(moved, v);
+        EXPECT_TRUE(copy.isNull());
+        Value assigned("old");
+        assigned = v;
+        EXPECT_EQ(assigned, v);
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned, v);
+        EXPECT_TRUE(moved.isNull());
+    }
+    EXPECT_TRUE(Value(QString()).isString());
+
+    // Containers are held, never copied, and let go of with the last value.
+    const ArrayPtr array = Array::create();
+    {
+        const Value a(array);
+        Value b = a;
+        EXPECT_EQ(array.use_count(), 3);
+        b = Value(5);
+        EXPECT_EQ(array.use_count(), 2);
+    }
+    EXPECT_EQ(array.use_count(), 1);
+
+    // A value given what it alone holds inside it.
+    Value outer(Array::create({Value(Array::create({Value("inner")}))}));
+    outer = std::move((*outer.arrayPtr())->items()[0]);
+    EXPECT_EQ(outer.toArray()->at(0).toString(), "inner");
+    outer = (*outer.arrayPtr())->at(0);
+    EXPECT_EQ(outer.toString(), "inner");
+
+    // Changing data reaches no other value.
+    const Value data(QByteArray("abc"));
+    Value other = data;
+    other.mutableDataPtr()->data()[0] = 'x';
+    EXPECT_EQ(data.toData(), QByteArray("abc"));
+    EXPECT_EQ(other.toData(), QByteArray("xbc"));
+}
+
 TEST(Value, EqualityAndIdentity)
 {
     EXPECT_EQ(Value(5), Value(std::uint64_t{5}));      // integer kinds compare by value
