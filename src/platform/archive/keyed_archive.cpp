@@ -1425,6 +1425,7 @@ private:
     }
 
     static constexpr std::size_t kItemsPerHelper = 2048;
+    static constexpr std::size_t kItemsPerRun = 256;
 
     // A large array (a document's records) is decoded by several threads when its items are
     // distinct objects, not visited before, that hold values without identity: the result is
@@ -1471,19 +1472,36 @@ private:
         }
         std::vector<char> succeeded(helpers, 0);
         std::vector<std::uint64_t> spentBy(helpers, 0);
+        // Each thread decodes its own part in short runs, then helps with the parts left: the
+        // threads of one machine do not all go at one speed (another process, a virtual
+        // processor kept waiting). Mostly each part is still decoded by one thread, in that
+        // thread's memory, which its release in parts later finds together.
+        const std::unique_ptr<std::atomic<std::size_t>[]> cursors(new std::atomic<std::size_t>[helpers]);
+        for (std::size_t h = 0; h < helpers; ++h)
+            cursors[h].store(ParallelParts::begin(count, helpers, h), std::memory_order_relaxed);
+        std::atomic<bool> failed{false};
         ParallelParts::run(helpers, [&](std::size_t h) {
-            const std::size_t end = ParallelParts::begin(count, helpers, h + 1);
             bool ok = true;
             try {
-                for (std::size_t i = ParallelParts::begin(count, helpers, h); ok && i < end; ++i) {
-                    const std::uint64_t uid = itemUid(i);
-                    if (uid == 0)
-                        continue;
-                    ok = decoders[h]->decodeFresh(uid, itemDepth, &items[i]);
+                for (std::size_t k = 0; ok && k < helpers; ++k) {
+                    const std::size_t part = (h + k) % helpers;
+                    const std::size_t end = ParallelParts::begin(count, helpers, part + 1);
+                    while (ok && !failed.load(std::memory_order_relaxed)) {
+                        const std::size_t first =
+                            cursors[part].fetch_add(kItemsPerRun, std::memory_order_relaxed);
+                        if (first >= end)
+                            break;
+                        for (std::size_t i = first; ok && i < std::min(end, first + kItemsPerRun); ++i) {
+                            if (const std::uint64_t uid = itemUid(i))
+                                ok = decoders[h]->decodeFresh(uid, itemDepth, &items[i]);
+                        }
+                    }
                 }
             } catch (...) { // out of memory: decoding in turn meets it again
                 ok = false;
             }
+            if (!ok)
+                failed.store(true, std::memory_order_relaxed);
             succeeded[h] = ok;
             spentBy[h] = decoders[h]->m_reader.spent() - m_reader.spent();
             // Let go of here, in parallel and in this thread's own memory: it wipes what it

@@ -60,67 +60,46 @@ Value::Value(OpaquePtr o)
 
 namespace {
 
-// Calls f with a null pointer of the type that a value of type t holds in its words, for the
-// types that need constructing and destroying; scalars (held as plain bytes) give false.
+// Calls f with a null pointer of the type that a value of type t holds by pointer.
 template <typename F>
-bool withHeldType(Value::Type t, F&& f)
+void withHeldType(Value::Type t, F&& f)
 {
     switch (t) {
-    case Value::Type::Data: f(static_cast<std::shared_ptr<QByteArray>*>(nullptr)); return true;
-    case Value::Type::Rect: f(static_cast<std::shared_ptr<const Rect>*>(nullptr)); return true;
-    case Value::Type::Array: f(static_cast<ArrayPtr*>(nullptr)); return true;
-    case Value::Type::Dictionary: f(static_cast<DictionaryPtr*>(nullptr)); return true;
-    case Value::Type::Object: f(static_cast<OpaquePtr*>(nullptr)); return true;
-    case Value::Type::Link: f(static_cast<Link*>(nullptr)); return true;
-    default: return false;
+    case Value::Type::Data: f(static_cast<std::shared_ptr<QByteArray>*>(nullptr)); break;
+    case Value::Type::Rect: f(static_cast<std::shared_ptr<const Rect>*>(nullptr)); break;
+    case Value::Type::Array: f(static_cast<ArrayPtr*>(nullptr)); break;
+    case Value::Type::Dictionary: f(static_cast<DictionaryPtr*>(nullptr)); break;
+    case Value::Type::Object: f(static_cast<OpaquePtr*>(nullptr)); break;
+    case Value::Type::Link: f(static_cast<Link*>(nullptr)); break;
+    default: break;
     }
 }
 
 } // namespace
 
-void Value::copyFrom(const Value& other)
+void Value::copyHeld(const Value& other)
 {
     const Type t = other.type();
-    if (t == Type::String) {
-        new (m_raw) QString(*other.heldAs<QString>());
-        return;
-    }
-    const bool constructed = withHeldType(t, [&](auto* typed) {
+    withHeldType(t, [&](auto* typed) {
         using T = std::remove_pointer_t<decltype(typed)>;
         hold<T>(t, *other.heldAs<T>());
     });
-    if (!constructed)
-        std::memcpy(m_raw, other.m_raw, sizeof m_raw);
 }
 
-void Value::moveFrom(Value& other) noexcept
+void Value::moveHeld(Value& other) noexcept
 {
     const Type t = other.type();
-    if (t == Type::String) {
-        QString* s = other.heldAs<QString>();
-        new (m_raw) QString(std::move(*s));
-        s->~QString();
-    } else {
-        const bool constructed = withHeldType(t, [&](auto* typed) {
-            using T = std::remove_pointer_t<decltype(typed)>;
-            T* held = other.heldAs<T>();
-            hold<T>(t, std::move(*held));
-            held->~T();
-        });
-        if (!constructed)
-            std::memcpy(m_raw, other.m_raw, sizeof m_raw);
-    }
-    other.setTag(Type::Null);
+    withHeldType(t, [&](auto* typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        T* held = other.heldAs<T>();
+        hold<T>(t, std::move(*held));
+        held->~T();
+    });
 }
 
-void Value::release() noexcept
+void Value::releaseHeld() noexcept
 {
-    const Type t = type();
-    if (t == Type::String) {
-        heldAs<QString>()->~QString();
-        return;
-    }
-    withHeldType(t, [&](auto* typed) {
+    withHeldType(type(), [&](auto* typed) {
         using T = std::remove_pointer_t<decltype(typed)>;
         heldAs<T>()->~T();
     });

@@ -234,9 +234,48 @@ private:
     template <typename T>
     const T* heldAs() const { return std::launder(reinterpret_cast<const T*>(m_raw)); }
 
-    void copyFrom(const Value& other);
-    void moveFrom(Value& other) noexcept; // leaves other null
-    void release() noexcept;              // leaves the words to be filled again
+    // Strings and plain scalars are copied, moved and let go of here, inline: they are most
+    // of the values of a document; the kinds held by pointer go through the *Held functions.
+    static constexpr std::uint32_t kHeldByPointer =
+        (1u << int(Type::Data)) | (1u << int(Type::Array)) | (1u << int(Type::Dictionary)) |
+        (1u << int(Type::Rect)) | (1u << int(Type::Object)) | (1u << int(Type::Link));
+    static bool heldByPointer(std::int64_t tag) { return (kHeldByPointer >> (tag & 0xff)) & 1; }
+
+    void copyFrom(const Value& other)
+    {
+        const std::int64_t tag = other.tagWord();
+        if (tag >= 0)
+            new (m_raw) QString(*other.heldAs<QString>());
+        else if (heldByPointer(tag))
+            copyHeld(other);
+        else
+            std::memcpy(m_raw, other.m_raw, sizeof m_raw);
+    }
+    void moveFrom(Value& other) noexcept // leaves other null
+    {
+        const std::int64_t tag = other.tagWord();
+        if (tag >= 0) {
+            QString* s = other.heldAs<QString>();
+            new (m_raw) QString(std::move(*s));
+            s->~QString();
+        } else if (heldByPointer(tag)) {
+            moveHeld(other);
+        } else {
+            std::memcpy(m_raw, other.m_raw, sizeof m_raw);
+        }
+        other.setTag(Type::Null);
+    }
+    void release() noexcept // leaves the words to be filled again
+    {
+        const std::int64_t tag = tagWord();
+        if (tag >= 0)
+            heldAs<QString>()->~QString();
+        else if (heldByPointer(tag))
+            releaseHeld();
+    }
+    void copyHeld(const Value& other);
+    void moveHeld(Value& other) noexcept;
+    void releaseHeld() noexcept;
 
     alignas(8) unsigned char m_raw[24];
 };

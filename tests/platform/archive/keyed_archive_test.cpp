@@ -555,6 +555,18 @@ TEST(KeyedArchive, LargeArraysComeBackAsReadInTurn)
         for (const auto& [a, b] : c.same)
             EXPECT_TRUE(at(a).isSameObject(at(b)));
     }
+
+    // Items of two large arrays, each read by several threads, referred to after both.
+    const ArrayPtr first = records(), second = records();
+    const Value both(Dictionary::create({{"first", first}, {"second", second},
+                                         {"lastOfFirst", first->at(kCount - 1)},
+                                         {"firstOfSecond", second->at(0)}}));
+    const auto back = KeyedUnarchiver::unarchive(KeyedArchiver::archivedData(both));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == both);
+    const DictionaryPtr root = back->toDictionary();
+    EXPECT_TRUE(root->value("lastOfFirst").isSameObject(root->value("first").toArray()->at(kCount - 1)));
+    EXPECT_TRUE(root->value("firstOfSecond").isSameObject(root->value("second").toArray()->at(0)));
 }
 
 // A fault in an item far into a large array is met as reading in turn meets it.
