@@ -4,6 +4,7 @@
 #include "platform/archive/lookup_tables.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/crypto/secure_value.h"
+#include "platform/services/memory_tuning.h"
 #include "platform/services/parallel_parts.h"
 
 #include <QLocale>
@@ -1480,6 +1481,7 @@ private:
         for (std::size_t h = 0; h < helpers; ++h)
             cursors[h].store(ParallelParts::begin(count, helpers, h), std::memory_order_relaxed);
         std::atomic<bool> failed{false};
+        const MemoryTuning::RoomToGrow roomToGrow;
         ParallelParts::run(helpers, [&](std::size_t h) {
             bool ok = true;
             try {

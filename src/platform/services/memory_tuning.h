@@ -8,9 +8,23 @@
 // at the next large free, in one pause that grows faster than the document; without them each
 // block merges with its free neighbours as it is freed.
 //
-// Where the allocator has no such setting this does nothing. Never fails.
+// RoomToGrow is for the threads that read a large document together: while one lives, a
+// thread's memory that the allocator first sets up is set up whole, rather than grown a page
+// at a time, each step of which makes every thread of the process wait a moment. It reserves
+// addresses, not memory: what is never written costs nothing. Several may live at once, in
+// any threads; the setting ends with the last.
+//
+// Where the allocator has no such setting these do nothing. Never fail.
 
 class MemoryTuning {
 public:
     static void forLargeDocuments();
+
+    class RoomToGrow {
+    public:
+        RoomToGrow();
+        ~RoomToGrow();
+        RoomToGrow(const RoomToGrow&) = delete;
+        RoomToGrow& operator=(const RoomToGrow&) = delete;
+    };
 };
