@@ -83,9 +83,10 @@ public:
         const std::uint64_t slot = reserveUid();
         std::vector<plist::Ref> items;
         items.reserve(elements.size());
-        for (const Dictionary* element : elements) {
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            prefetchAhead(elements, i);
             std::uint64_t child = 0;
-            if (!encodeFormed(*element, form, 1, &child)) {
+            if (!encodeFormed(*elements[i], form, 1, &child)) {
                 setError(error, m_error);
                 return false;
             }
@@ -331,14 +332,47 @@ private:
 
     // A large document is mostly strings that are looked up once each: start fetching their
     // text, then their table slots, so that the lookups that follow overlap their waits.
-    void prefetchStrings(const Dictionary& d)
+    void prefetchStrings(const Dictionary& d) const
+    {
+        prefetchTexts(d);
+        prefetchSlots(d);
+    }
+    static void prefetchTexts(const Dictionary& d)
     {
         for (const auto& entry : d)
             if (const QString* s = entry.second.stringPtr())
                 __builtin_prefetch(s->constData());
+    }
+    void prefetchSlots(const Dictionary& d) const
+    {
         for (const auto& entry : d)
             if (const QString* s = entry.second.stringPtr())
                 m_strings.prefetch(*s);
+    }
+
+    // The records of a document are archived one after another, and each is several waits
+    // for memory deep: the dictionary, its values, their texts, the texts' table slots. Each
+    // step is started for a later record while this one is archived, the next step once the
+    // one before has had time to arrive, so that the waits overlap rather than add up.
+    void prefetchAhead(const std::vector<const Dictionary*>& elements, std::size_t i) const
+    {
+        const std::size_t n = elements.size();
+        if (i + 6 < n)
+            __builtin_prefetch(elements[i + 6]);
+        if (i + 4 < n && !elements[i + 4]->isEmpty()) {
+            const Dictionary& d = *elements[i + 4];
+            const auto* values = reinterpret_cast<const char*>(&(*d.begin()).second);
+            const std::size_t bytes = d.size() * sizeof(Value);
+            for (std::size_t at = 0; at < bytes; at += 64)
+                __builtin_prefetch(values + at);
+            __builtin_prefetch(values + bytes - 1);
+        }
+        if (i + 2 < n)
+            prefetchTexts(*elements[i + 2]);
+        if (i == 0 && n != 0)
+            prefetchStrings(*elements[0]);
+        if (i + 1 < n)
+            prefetchSlots(*elements[i + 1]);
     }
 
     // The UIDs of dictionary keys by their buffer: the keys of a document's records are a
@@ -407,7 +441,6 @@ private:
             bool ok = true;
         } pending{this, depth};
         const Entries entries = openEntries();
-        prefetchStrings(d);
         form(d, [p = &pending](const QString& key, const Value& item) {
             if (p->ok)
                 p->ok = p->self->addEntry(key, item, p->depth);
