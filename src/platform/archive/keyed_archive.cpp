@@ -75,9 +75,18 @@ public:
     {
         m_objects.push_back(m_w.addString(kNull));
         // Room for as many objects and strings as the elements have entries (most of them
-        // new strings, in a large document), so that the tables grow as little as they can.
+        // new strings, in a large document), and for as many dates as they have dates (each
+        // record's own times, a date object and its time apiece), so that the tables grow as
+        // little as they can.
         const std::size_t entries = elements.empty() ? 0 : elements.size() * elements.front()->size();
         m_strings.reserve(entries);
+        if (!elements.empty()) {
+            const Dictionary& first = *elements.front();
+            const auto datesEach = static_cast<std::size_t>(std::count_if(
+                first.begin(), first.end(), [](const auto& entry) { return entry.second.isDate(); }));
+            m_dates.reserve(elements.size() * datesEach);
+            m_w.reserveReals(elements.size() * datesEach);
+        }
         m_objects.reserve(entries + elements.size());
         m_uidRefs.reserve(entries + elements.size());
         const std::uint64_t slot = reserveUid();

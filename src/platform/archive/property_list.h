@@ -74,6 +74,9 @@ public:
     void setDictionary(Ref slot, std::vector<Ref> keys, std::vector<Ref> values);
 
     std::size_t objectCount() const;
+    // Room for `count` distinct reals at once (a large archive's dates), so that finding
+    // repeats never grows its table.
+    void reserveReals(std::size_t count) { m_reals.reserve(count); }
 
     // The whole file with `top` as its top object. Empty when a reserved slot was never
     // filled, a reference is out of range or keys and values differ in number. The objects
