@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -87,10 +88,32 @@ std::uint8_t* putMarker(std::uint8_t* p, std::uint8_t type, std::uint64_t count)
 
 std::uint64_t readBE(const std::uint8_t* p, int width)
 {
-    std::uint64_t v = 0;
-    for (int i = 0; i < width; ++i)
-        v = (v << 8) | p[i];
-    return v;
+    // The widths of offsets, references and counts of a large file are mostly whole words:
+    // those are loaded at once rather than byte by byte (a million times per document).
+    switch (width) {
+    case 1: return p[0];
+    case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, p, sizeof v);
+        return qFromBigEndian(v);
+    }
+    case 4: {
+        std::uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return qFromBigEndian(v);
+    }
+    case 8: {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return qFromBigEndian(v);
+    }
+    default: {
+        std::uint64_t v = 0;
+        for (int i = 0; i < width; ++i)
+            v = (v << 8) | p[i];
+        return v;
+    }
+    }
 }
 
 // The marker of the object at `s` and what follows it: its count (or, for a scalar of fixed
