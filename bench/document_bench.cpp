@@ -2,12 +2,13 @@
 // documents and prints peak memory, with the share of the keyed archive, the key derivations
 // and AES.
 //
-//   keymora_bench_document [--write DIR] [count...]     (default: 10000 100000)
+//   keymora_bench_document [--write DIR] [count...]     (default: 10000 100000 200000)
 //
 // Each generated document is saved to DIR/records-COUNT.kymo (password "bench-password"; a
 // temporary folder without --write). A process of its own then opens and unlocks it and times
 // saving it, as a user saves a document they opened; another times opening it. So each prints
-// its own peak memory, and a save's is not that of the generator's leftovers.
+// its own peak memory, and a save's is not that of the generator's leftovers. With 100,000
+// and 200,000 among the counts, it also prints what the larger costs against the smaller.
 
 #include "bench_support.h"
 #include "document_generator.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -75,6 +77,37 @@ bool write(std::size_t count, const QString& dir)
     const std::optional<QByteArray> file = doc.dataOfType();
     QFile out(filePath(dir, count));
     return file && out.open(QIODevice::WriteOnly) && out.write(*file) == file->size();
+}
+
+// A size's total time and peak memory, left by its process for the ratios that main() prints.
+QString resultPath(const QString& dir, const char* step, std::size_t count)
+{
+    return QStringLiteral("%1/%2-%3.result").arg(dir, QLatin1String(step)).arg(count);
+}
+
+void keepResult(const QString& dir, const char* step, std::size_t count, double total, double peak)
+{
+    QFile out(resultPath(dir, step, count));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(QByteArray::number(total, 'g', 17) + ' ' + QByteArray::number(peak, 'g', 17));
+}
+
+// What 200,000 records cost against 100,000, in time and memory, when both were measured.
+void printRatios(const QString& dir, const char* step)
+{
+    const auto read = [&](std::size_t count) -> std::optional<std::pair<double, double>> {
+        QFile in(resultPath(dir, step, count));
+        if (!in.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QList<QByteArray> fields = in.readAll().split(' ');
+        if (fields.size() != 2 || fields[0].toDouble() <= 0 || fields[1].toDouble() <= 0)
+            return std::nullopt;
+        return std::make_pair(fields[0].toDouble(), fields[1].toDouble());
+    };
+    const auto small = read(100000), large = read(200000);
+    if (small && large)
+        std::printf("200000 / 100000: %.2fx the time, %.2fx the memory (goal: at most 2.1x each)\n",
+                    large->first / small->first, large->second / small->second);
 }
 
 // Opens and unlocks the document write() stored, saves it (timed) and prints the save row.
@@ -141,6 +174,7 @@ void save(std::size_t count, const QString& dir)
     std::printf("%10zu %9.1f | %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f | %8.1f\n", count,
                 static_cast<double>(file->size()) / (1024.0 * 1024.0), total, archive, derive,
                 aes, outer, total - archive - derive - aes - outer, peak);
+    keepResult(dir, "save", count, total, peak);
 }
 
 // Reads and unlocks the file save() stored (timed) and prints the open row. As the program
@@ -213,6 +247,7 @@ void open(std::size_t count, const QString& dir)
     std::printf("%10zu %9s | %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f | %8.1f | %8.3f\n", count,
                 "", total, unarchive, derive, aes, relink, outer,
                 total - unarchive - derive - aes - relink - outer, peak, freeing);
+    keepResult(dir, "open", count, total, peak);
 }
 
 } // namespace
@@ -229,7 +264,7 @@ int main(int argc, char** argv)
             counts.push_back(std::strtoull(argv[i], nullptr, 10));
     }
     if (counts.empty())
-        counts = {10000, 100000};
+        counts = {10000, 100000, 200000};
     QTemporaryDir temporary;
     const QString dir = writeDir.isEmpty() ? temporary.path() : writeDir;
 
@@ -241,11 +276,13 @@ int main(int argc, char** argv)
             std::printf("%10zu  could not write %s\n", count, qPrintable(filePath(dir, count)));
     });
     bench::forEachSizeInChild(counts, [&](std::size_t count) { save(count, dir); });
+    printRatios(dir, "save");
 
     std::printf("\nOpen (read the file, readFromData, Decript), seconds; each size in its own process\n");
     std::printf("%10s %9s | %8s %8s %8s %8s %8s %8s %8s | %8s | %8s\n", "records", "", "total",
                 "unarch.", "derive", "AES", "relink", "outer", "rest", "peak MiB", "free");
     bench::forEachSizeInChild(counts, [&](std::size_t count) { open(count, dir); });
+    printRatios(dir, "open");
 
     std::printf("\narchive / unarch.: the keyed archives of the parts; derive: the %d or %d "
                 "key derivations (10000\nrounds each) of a save or an unlock; outer: the file's own "
