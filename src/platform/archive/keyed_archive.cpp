@@ -717,7 +717,14 @@ private:
             ArrayPtr array;
         };
         std::vector<KeptItems> keptItems;   // by firstPlace
-        std::uint32_t nextItemPlace = 0;
+
+        // The place the next array's first item takes: the places after the last array's.
+        std::uint32_t nextItemPlace() const
+        {
+            return keptItems.empty() ? 0
+                                     : keptItems.back().firstPlace +
+                                           static_cast<std::uint32_t>(keptItems.back().array->size());
+        }
         // plist ref -> KeyCode, for the few strings that are the keys of archived objects.
         plist::IntTable keyCodes;
     };
@@ -1444,8 +1451,7 @@ private:
     // `array` holds them (nothing changes an array while the archive is decoded).
     void keepItems(std::size_t base, const ArrayPtr& array)
     {
-        const std::uint32_t first = m_t->nextItemPlace;
-        m_t->nextItemPlace += static_cast<std::uint32_t>(array->size());
+        const std::uint32_t first = m_t->nextItemPlace();
         m_t->keptItems.push_back({first, array});
         for (std::size_t i = 0; i < array->size(); ++i) {
             if (const std::uint64_t uid = sameObject(m_uidStack[base + i]))
@@ -1481,7 +1487,7 @@ private:
     {
         const std::size_t helpers = ParallelParts::countFor(count, kItemsPerHelper);
         if (m_helper || helpers < 2 || itemDepth > plist::kMaxNestingDepth ||
-            count >= kPlaceMask - m_t->nextItemPlace)
+            count >= kPlaceMask - m_t->nextItemPlace())
             return false;
         const auto itemUid = [&](std::size_t i) { return sameObject(m_uidStack[base + i]); };
         // Items are marked as being decoded, which also finds one that comes twice.
