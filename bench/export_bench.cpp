@@ -10,7 +10,7 @@
 #include "bench_support.h"
 
 #include "platform/crypto/secure_bytes.h"
-#include "platform/files/private_file_writer.h"
+#include "platform/files/owner_only_file.h"
 #include "transfer/export_format.h"
 #include "transfer/export_writer.h"
 #include "platform/services/memory_tuning.h"
@@ -74,7 +74,7 @@ void runFormat(std::size_t count, qint64 code)
     for (int run = 0; run < kRepeats; ++run) {
         fastest = std::min(fastest, bench::seconds([&] {
             QByteArray bytes = ExportWriter::exportData(*records, *fields, code, frame, true, locale);
-            ok = PrivateFileWriter::write(path, bytes) && ok;
+            ok = writeOwnerOnly(path, bytes) && ok;
             crypto::secureWipe(bytes);
         }));
         fileSize = QFileInfo(path).size();

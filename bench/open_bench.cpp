@@ -17,7 +17,7 @@
 #include "document_generator.h"
 
 #include "document/format/qxcryptodoc.h"
-#include "platform/documents/owner_only_file.h"
+#include "platform/files/owner_only_file.h"
 #include "platform/services/memory_tuning.h"
 
 #include <QFile>

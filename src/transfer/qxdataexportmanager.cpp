@@ -2,7 +2,7 @@
 
 #include "platform/controllers/array_controller_model.h"
 #include "platform/crypto/secure_bytes.h"
-#include "platform/files/private_file_writer.h"
+#include "platform/files/owner_only_file.h"
 #include "platform/ui/alert_presenter.h"
 #include "platform/ui/file_panels.h"
 #include "platform/ui/sheets.h"
@@ -264,7 +264,7 @@ bool QXDataExportManager::writeExportFile(const QString& path)
     QByteArray bytes = ExportWriter::exportData(*m_dataArray, *m_rightKeyArray, m_fileFormatToSave, frame,
                                                 m_useFieldNamesAsFirstRow, QLocale::system());
     QString error;
-    const bool written = PrivateFileWriter::write(path, bytes, &error);
+    const bool written = writeOwnerOnly(path, bytes, &error);
     crypto::secureWipe(bytes);
     releaseRecords();
     if (!written)

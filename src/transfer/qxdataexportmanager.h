@@ -15,9 +15,9 @@
 // Failure rules:
 // - mayExport() is asked before the sheet, before the save panel and again just before the
 //   write; when it says no (the requester was locked meanwhile) nothing is written.
-// - The file is written atomically with mode 0600 for a new file (PrivateFileWriter); a
-//   failed write leaves no partial file and is reported in an alert (AlertPresenter), and
-//   didExport is still sent.
+// - The file is written atomically as a new file with mode 0600, whatever it replaces
+//   (writeOwnerOnly); a failed write leaves no partial file and is reported in an alert
+//   (AlertPresenter), and didExport is still sent.
 // - Once the export has ended, written or not, the manager lets go of the records and
 //   wipes the text it wrote, so that no clear copy outlives the export.
 //

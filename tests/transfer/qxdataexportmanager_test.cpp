@@ -225,19 +225,25 @@ TEST_F(ExportManagerTest, SettingsSheetThenSavePanelWritesANewFileReadableOnlyBy
     ::umask(oldMask);
 }
 
-TEST_F(ExportManagerTest, ExistingFileKeepsItsMode)
+// The export now holds every password: whatever file it replaces, it is a new file that
+// only its owner may read.
+TEST_F(ExportManagerTest, AnExportReplacingAnOpenFileIsOwnerOnly)
 {
+    const mode_t oldMask = ::umask(022);
     const QString path = dir.filePath("old.tsv");
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
     QXDataExportManager manager(twoRecords(), documentFields(), &window);
     manager.addAllToRight();
-    EXPECT_TRUE(manager.writeExportFile(path));
-    EXPECT_EQ(modeOf(path), mode_t(0640));
+    panels.answer = path;
+    manager.exportToTextFile();
+    ::umask(oldMask);
+    EXPECT_EQ(modeOf(path), mode_t(0600));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.tsv"});
     EXPECT_TRUE(readAll(path).startsWith("\tBank\t")) << readAll(path).toStdString();
 }
 

@@ -1,6 +1,6 @@
 #include "platform/defaults/user_defaults.h"
 
-#include "platform/documents/owner_only_file.h"
+#include "platform/files/owner_only_file.h"
 
 #include <QCborMap>
 #include <QCborValue>

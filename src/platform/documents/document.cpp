@@ -3,7 +3,7 @@
 #include "platform/defaults/timer_interval.h"
 #include "platform/documents/document_controller.h"
 #include "platform/documents/document_window.h"
-#include "platform/documents/owner_only_file.h"
+#include "platform/files/owner_only_file.h"
 #include "platform/ui/file_panels.h"
 #include "platform/ui/sheets.h"
 #include "platform/ui/standard_commands.h"

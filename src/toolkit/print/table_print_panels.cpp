@@ -1,11 +1,11 @@
 #include "toolkit/print/table_print_panels.h"
 
+#include "platform/files/owner_only_file.h"
 #include "platform/ui/sheets.h"
 #include "toolkit/print/page_setup_sheet.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPrinter>
@@ -61,15 +61,10 @@ TablePrinter::Result TablePrintPanels::printNow(QWidget* window, const TableSour
         first = printer->fromPage();
         last = printer->toPage();
     }
-    // A file the print creates is the owner's alone, as every file the program writes: it
-    // may show secrets in clear. Made empty beforehand, so that the print keeps its mode.
+    // A printed file may show secrets in clear: it is a new file, the owner's alone from its
+    // first moment, which the printer then fills.
     const QString file = printer->outputFileName();
-    bool madeFile = false;
-    if (!file.isEmpty() && !QFileInfo::exists(file)) {
-        QFile empty(file);
-        madeFile = empty.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                   empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    const bool madeFile = !file.isEmpty() && createEmptyOwnerOnly(file);
     const TablePrinter::Result result = TablePrinter::print(*table, *printer, first, last);
     if (madeFile && result != TablePrinter::Result::Printed)
         QFile::remove(file);

@@ -323,6 +323,34 @@ TEST_F(TablePrintPanelsTest, CancelOrNoTablePrintsNothing)
     EXPECT_EQ(Sheets::attachedSheet(&window), nullptr);
 }
 
+// A print over a file others may read is a new file only its owner may read, under any umask.
+TEST_F(TablePrintPanelsTest, APrintReplacingAReadableFileIsOwnerOnly)
+{
+    const QString path = dir.filePath("shared.pdf");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older print");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    QFile reader(path);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly)); // someone holding the old file open
+    const mode_t previous = ::umask(022);
+    const auto model = recordModel(3);
+    const TablePrintPanels::TableSource source = [&]() -> std::optional<PrintableTable> {
+        return tableOf(model.get());
+    };
+    EXPECT_EQ(TablePrintPanels::printNow(&window, source), TablePrinter::Result::Printed);
+    ::umask(previous);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QFile printed(path);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
+    EXPECT_EQ(reader.readAll(), "an older print") << "the print never writes into the file others hold";
+}
+
 TEST_F(TablePrintPanelsTest, NoPrintableAreaIsSaid)
 {
     ASSERT_TRUE(printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
