@@ -173,6 +173,15 @@ bool ExportFormat::readsAsTrue(const QString& text)
            c == QLatin1Char('t') || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
 }
 
+qint64 ExportFormat::valueRules(qint64 code, bool filledFromHtmlPreset, const QString& path)
+{
+    if (code != Custom)
+        return code;
+    const bool htmlName = path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive)
+                          || path.endsWith(QStringLiteral(".htm"), Qt::CaseInsensitive);
+    return filledFromHtmlPreset || htmlName ? HtmlPage : code;
+}
+
 QString ExportFormat::prepareValue(const QString& value, qint64 code)
 {
     switch (code) {

@@ -18,7 +18,9 @@
 //      that a CSV reader gives back exactly the value;
 //   5  line breaks and commas become a space (one space where a space stood beside them);
 //   3, 4  & < > " ' become character references, so that no value is read as markup;
-//   0 and any other code: the value as it is (the user's own frame decides).
+//   0 and any other code: the value as it is (the user's own frame decides), except that a
+//      custom format whose template is HTML (filled from an HTML preset, or written to a
+//      file named .html or .htm) escapes values as 3 and 4 do (valueRules).
 // Nothing here fails: every code, every text gives a result.
 
 #include <QString>
@@ -71,6 +73,12 @@ public:
     // The platform's string-to-boolean reading: after leading white space, an optional sign
     // and leading zeros, the first character is one of Y y T t 1..9.
     static bool readsAsTrue(const QString& text);
+
+    // The code whose value rules apply to an export in `code`: for a custom format whose
+    // template is HTML (`filledFromHtmlPreset`, or a `path` ending in .html or .htm, in any
+    // case) the HTML page's; otherwise `code` itself.
+    static qint64 valueRules(qint64 code, bool filledFromHtmlPreset, const QString& path);
+    static bool isHtmlPreset(qint64 tag) { return tag == HtmlTable || tag == HtmlPage; }
 
     // A record's value text made safe for the format (see above).
     static QString prepareValue(const QString& value, qint64 code);

@@ -4,9 +4,10 @@
 //
 // The file start; then, when asked, a header row of the chosen fields' display names; then
 // one row per record in the given order, each value read from the record at the field's
-// key path (innerKey) and made safe for the format (ExportFormat::prepareValue); then the
-// file end. A row is closed by the record end when another row follows, and the last row
-// too when the frame says so; the header row counts as a row followed by the records.
+// key path (innerKey) and made safe by the value rules of `code` (ExportFormat::prepareValue;
+// ExportFormat::valueRules gives the code); then the file end. A row is closed by the record
+// end when another row follows, and the last row too when the frame says so; the header row
+// counts as a row followed by the records.
 //
 // Value text: a string as it is; a number as its decimal text (a boolean as 1 or 0); a date
 // as the short date of the given locale in local time, without the time; anything else,

@@ -237,6 +237,7 @@ void QXDataExportManager::exportToTextFile()
     SavePanelOptions options;
     options.extension = ExportFormat::extension(m_fileFormatToSave);
     options.suggestedName = m_suggestedFileName;
+    options.allowsOtherFileTypes = true;
     options.title = tr("Export");
     options.window = m_attachToWin;
     options.accessoryView = m_exportPanelAccessoryView;
@@ -261,7 +262,9 @@ bool QXDataExportManager::writeExportFile(const QString& path)
         return false;
     }
     const ExportFrame frame = ExportFormat::frame(m_fileFormatToSave, m_custom);
-    QByteArray bytes = ExportWriter::exportData(*m_dataArray, *m_rightKeyArray, m_fileFormatToSave, frame,
+    const qint64 valueRules =
+        ExportFormat::valueRules(m_fileFormatToSave, m_customFilledFromHtmlPreset, path);
+    QByteArray bytes = ExportWriter::exportData(*m_dataArray, *m_rightKeyArray, valueRules, frame,
                                                 m_useFieldNamesAsFirstRow, QLocale::system());
     QString error;
     const bool written = writeOwnerOnly(path, bytes, &error);
@@ -345,6 +348,7 @@ void QXDataExportManager::moveDown()
 void QXDataExportManager::setCustomFields(qint64 tag)
 {
     m_custom = ExportFormat::preset(tag);
+    m_customFilledFromHtmlPreset = ExportFormat::isHtmlPreset(tag);
     refreshSheet();
 }
 

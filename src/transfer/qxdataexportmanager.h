@@ -100,7 +100,8 @@ public:
     void moveUp();
     void moveDown();
 
-    // Sets the eight custom texts from a preset (ExportFormat::preset).
+    // Sets the eight custom texts from a preset (ExportFormat::preset). After an HTML preset
+    // the custom format escapes its values as the HTML formats do.
     void setCustomFields(qint64 tag);
     // The running save panel's extension becomes that of the current format.
     void adjustFileType();
@@ -135,6 +136,8 @@ private:
     ArrayPtr m_rightKeyArray;
     ArrayPtr m_allKeyArray;
     CustomExportStrings m_custom;
+    // The custom texts were last filled from an HTML preset: their values are escaped.
+    bool m_customFilledFromHtmlPreset = false;
     bool m_useFieldNamesAsFirstRow = false;
     qint64 m_fileFormatToSave = ExportFormat::TabSeparated;
     QPointer<QWidget> m_attachToWin;

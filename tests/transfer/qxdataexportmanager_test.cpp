@@ -8,13 +8,15 @@
 #include "platform/ui/file_panels.h"
 #include "platform/ui/sheets.h"
 #include "support/fake_alert_presenter.h"
+#include "support/python_tool.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -217,6 +219,7 @@ TEST_F(ExportManagerTest, SettingsSheetThenSavePanelWritesANewFileReadableOnlyBy
     ASSERT_EQ(panels.requests.size(), 1);
     EXPECT_EQ(panels.requests[0].suggestedName, "Bank Export");
     EXPECT_EQ(panels.requests[0].extension, "csv");
+    EXPECT_TRUE(panels.requests[0].allowsOtherFileTypes) << "a name typed with its own extension keeps it";
     EXPECT_EQ(panels.requests[0].window, &window);
     EXPECT_EQ(panels.requests[0].accessoryView, manager.exportPanelAccessoryView());
     EXPECT_EQ(readAll(path), QByteArray("\"Name\",\"Password\"\n\"Bank\",\"s3cret,\"\"x\"\"\"\n\"Mail\",\"p\nq\""));
@@ -245,6 +248,67 @@ TEST_F(ExportManagerTest, AnExportReplacingAnOpenFileIsOwnerOnly)
     EXPECT_EQ(modeOf(path), mode_t(0600));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.tsv"});
     EXPECT_TRUE(readAll(path).startsWith("\tBank\t")) << readAll(path).toStdString();
+}
+
+// A custom format whose template is HTML (filled from an HTML preset, or written to a file
+// named .html or .htm) escapes its values as the HTML formats do: read by a real HTML
+// parser, the file holds no element but the table's and gives back every value exactly.
+// Any other custom template writes values as they are.
+TEST_F(ExportManagerTest, CustomHtmlTemplateEscapesEveryValue)
+{
+    const QString script = QStringLiteral("<script>alert('cat')</script>");
+    const QString name = QStringLiteral("Tom & \"Jerry\" <img src=x onerror=alert(1)>");
+    struct Case {
+        const char* preset; // the item chosen in the sheet's preset pop-up
+        const char* file;
+        bool escaped;
+    };
+    const Case cases[] = {
+        {"HTML page", "export.custom.txt", true}, {"HTML table", "export.txt", true},
+        {"Tab separated", "export.htm", true},    {"CSV", "export.HTML", true},
+        {"Tab separated", "export.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto category = Dictionary::create({{"cat_category", script}});
+        QXDataExportManager manager(records({record({{"name", name}, {"categoryPtr", category}})}),
+                                    fields({{"Category", "categoryPtr.cat_category"}, {"Name", "name"}}),
+                                    &window);
+        manager.addAllToRight();
+        manager.run();
+        auto* presets = manager.exportSettingsPanel()->findChild<QComboBox*>("customPresetPopup");
+        ASSERT_TRUE(presets);
+        const int item = presets->findText(QString::fromUtf8(c.preset));
+        ASSERT_GE(item, 0);
+        presets->setCurrentIndex(item);
+        emit presets->activated(item);
+        manager.exportSettingsPanel()->findChild<QPushButton*>("DoExportSettingButton")->click();
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        panels.answer = path;
+        panels.during = [](const SavePanelOptions& options) {
+            auto* formats = options.accessoryView->findChild<QComboBox*>("fileFormatToSavePopup");
+            const int custom = formats->findText("Custom");
+            ASSERT_GE(custom, 0);
+            formats->setCurrentIndex(custom);
+            emit formats->activated(custom);
+        };
+        drainPostedCalls();
+        ASSERT_EQ(manager.fileFormatToSave(), ExportFormat::Custom);
+        const QByteArray written = readAll(path);
+        EXPECT_EQ(written.contains("<script>"), !c.escaped) << written.toStdString();
+        if (!c.escaped)
+            continue;
+        EXPECT_TRUE(written.contains("&lt;script&gt;")) << written.toStdString();
+        const PythonToolRun back = runPythonTool("export_reader.py", {"html", path});
+        if (!back.started)
+            GTEST_SKIP() << "python3 could not be started";
+        ASSERT_TRUE(back.ok()) << back.problem();
+        EXPECT_TRUE(back.json["otherTags"].toArray().isEmpty()) << back.out.toStdString();
+        if (written.contains("<tr>")) {
+            const QJsonArray row{script, name};
+            EXPECT_EQ(back.json["rows"].toArray(), QJsonArray{row});
+        }
+    }
 }
 
 TEST_F(ExportManagerTest, FormatChosenInTheSavePanelSetsExtensionAndFormat)

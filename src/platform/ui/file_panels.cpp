@@ -26,14 +26,26 @@ QString QFileDialogPanels::nameFilter(const QStringList& extensions)
     return QStringLiteral("Documents (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
-QString QFileDialogPanels::withExtension(const QString& path, const QString& extension)
+QString QFileDialogPanels::withExtension(const QString& path, const QString& extension, bool othersAllowed)
 {
     if (path.isEmpty() || extension.isEmpty())
         return path;
+    const QString fileName = QFileInfo(path).fileName();
     const QString suffix = QStringLiteral(".") + extension;
-    if (QFileInfo(path).fileName().endsWith(suffix, Qt::CaseInsensitive))
+    if (fileName.endsWith(suffix, Qt::CaseInsensitive) || (othersAllowed && hasExtension(fileName)))
         return path;
     return path + suffix;
+}
+
+bool QFileDialogPanels::hasExtension(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot + 1 >= fileName.size())
+        return false;
+    for (qsizetype i = dot + 1; i < fileName.size(); ++i)
+        if (!fileName.at(i).isLetterOrNumber())
+            return false;
+    return true;
 }
 
 QStringList QFileDialogPanels::runOpenPanel(const OpenPanelOptions& options)
@@ -96,7 +108,7 @@ QString QFileDialogPanels::runSavePanel(const SavePanelOptions& options)
     if (!accepted)
         return {};
     return withExtension(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath(),
-                         m_runningExtension);
+                         m_runningExtension, options.allowsOtherFileTypes);
 }
 
 void QFileDialogPanels::setSavePanelExtension(const QString& extension)

@@ -26,6 +26,9 @@ struct OpenPanelOptions {
 
 struct SavePanelOptions {
     QString extension;               // added to a name typed without it
+    // Whether the user may give the file another extension: a name typed with an extension
+    // of its own then keeps it, and `extension` is added only to a name without one.
+    bool allowsOtherFileTypes = false;
     QString suggestedName;           // without extension
     QString title;
     QString directory;
@@ -62,8 +65,12 @@ public:
 
     // The name filter for extensions: "Documents (*.kymo)".
     static QString nameFilter(const QStringList& extensions);
-    // `path` with `.extension` added when its file name lacks it.
-    static QString withExtension(const QString& path, const QString& extension);
+    // `path` with `.extension` added when its file name lacks it; with `othersAllowed`,
+    // only when its file name has no extension at all (hasExtension).
+    static QString withExtension(const QString& path, const QString& extension, bool othersAllowed = false);
+    // Whether a file name ends in an extension: a dot that does not begin the name, followed
+    // by letters and digits only ("Bank.KYMO Export" has none).
+    static bool hasExtension(const QString& fileName);
 
 private:
     QFileDialog* m_runningSavePanel = nullptr;
