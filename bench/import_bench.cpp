@@ -102,10 +102,10 @@ void run(std::size_t rows, const QString& dir)
         text = *QXSmartStringFileReader::autoReadFromFile(path, 0);
         QXSmartStringFileReader::replaceStringWithNewline(text);
     });
-    DelimitedTextSplitter::Table table;
+    ImportTable table;
     const double split = bench::seconds([&] { table = DelimitedTextSplitter::split(text, 0); });
-    const std::size_t entries = table.entries.size();
-    table = {};
+    const std::size_t entries = std::size_t(table.size());
+    table.clear();
     text = QString();
 
     // The whole import into a document.

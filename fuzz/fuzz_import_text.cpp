@@ -14,14 +14,14 @@ namespace {
 
 constexpr qint32 kCodes[] = {0, 1, 10, 11, 12, 20, 21, 22, 30, 50, 7};
 
-QString quotedText(const DelimitedTextSplitter::Table& table, QChar separator)
+QString quotedText(const ImportTable& table, QChar separator)
 {
     QString out;
-    for (const QStringList& entry : table.entries) {
-        for (qsizetype i = 0; i < entry.size(); ++i) {
+    for (qsizetype e = 0; e < table.size(); ++e) {
+        for (qsizetype i = 0; i < table.fieldCount(e); ++i) {
             if (i > 0)
                 out += separator;
-            QString field = entry.at(i);
+            QString field = table.field(e, i).toString();
             field.replace(QLatin1Char('"'), QLatin1String("\"\""));
             out += QLatin1Char('"') + field + QLatin1Char('"');
         }
@@ -36,23 +36,30 @@ void checkSplitting(const QString& text)
         const auto table = DelimitedTextSplitter::split(text, format);
         qsizetype fields = 0;
         qsizetype widest = 0;
-        for (const QStringList& entry : table.entries) {
-            if (entry.isEmpty())
+        for (qsizetype e = 0; e < table.size(); ++e) {
+            if (table.fieldCount(e) == 0)
                 std::abort();
-            fields += entry.size();
-            widest = std::max(widest, entry.size());
+            fields += table.fieldCount(e);
+            widest = std::max(widest, table.fieldCount(e));
         }
         if (format == 2 || format == 3) {
             const QChar separator = format == 2 ? QChar(u',') : QChar(u';');
-            if (fields != DelimitedTextSplitter::quotedFieldCount(text, separator) || widest != table.columns)
+            if (fields != DelimitedTextSplitter::quotedFieldCount(text, separator)
+                || widest != table.columns())
                 std::abort();
             const auto again = DelimitedTextSplitter::split(quotedText(table, separator), format);
-            if (again.entries != table.entries)
+            if (again.size() != table.size())
                 std::abort();
+            for (qsizetype e = 0; e < table.size(); ++e)
+                if (again.entry(e) != table.entry(e))
+                    std::abort();
         }
-        if (format == 1 && widest > table.columns)
+        if (format == 1 && widest > table.columns())
             std::abort();
-        if (format == 4 && (!table.entries.empty() || table.columns != 0))
+        if (format == 4 && (!table.empty() || table.columns() != 0))
+            std::abort();
+        // Never more than three times the text's size.
+        if (table.bytesHeld() > 3 * text.size() * qsizetype(sizeof(char16_t)))
             std::abort();
     }
 }

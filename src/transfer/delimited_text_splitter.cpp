@@ -1,23 +1,34 @@
 #include "transfer/delimited_text_splitter.h"
 
+#include <limits>
+
 namespace {
 
 constexpr char16_t kQuote = u'"';
 constexpr char16_t kLineFeed = u'\n';
 constexpr char16_t kSpace = u' ';
+constexpr char16_t kTab = u'\t';
 
-// One pass of the quoted-field rules over the whole text. With Build the fields are made;
-// without, only counted.
+// What a pass over the text finds: entries, fields in all, the widest entry and the length
+// of all field texts together.
+struct Counts {
+    qsizetype entries = 0;
+    qsizetype fields = 0;
+    qsizetype columns = 0;
+    qsizetype characters = 0;
+};
+
+// One pass of the quoted-field rules over the whole text. With Build the fields go into a
+// table; without, they are only counted.
 template <bool Build>
 class QuotedScanner {
 public:
-    QuotedScanner(QStringView text, char16_t separator)
-        : m_p(text.utf16()), m_n(text.size()), m_separator(separator)
+    QuotedScanner(QStringView text, char16_t separator, ImportTable* table = nullptr)
+        : m_p(text.utf16()), m_n(text.size()), m_separator(separator), m_table(table)
     {
     }
 
-    DelimitedTextSplitter::Table table;
-    qsizetype fieldCount = 0;
+    Counts counts;
 
     void run()
     {
@@ -41,16 +52,17 @@ private:
     const char16_t* m_p;
     qsizetype m_n;
     char16_t m_separator;
-    QStringList m_fields;
-    QString m_value;
+    ImportTable* m_table;
+    // The last search for a run of quotes of odd length: it started at m_searchFrom and found
+    // the run [m_runBegin, m_runEnd) (m_runBegin == m_n for none); every run between held an
+    // even number of quotes.
+    qsizetype m_searchFrom = -1;
+    qsizetype m_runBegin = 0;
+    qsizetype m_runEnd = 0;
 
     // Reads the entry that starts at i; returns where the next one starts.
     qsizetype entry(qsizetype i)
     {
-        if constexpr (Build) {
-            m_fields = QStringList();
-            m_fields.reserve(table.columns);
-        }
         qsizetype count = 0;
         for (;;) {
             bool entryEnds = false;
@@ -59,80 +71,100 @@ private:
             if (entryEnds)
                 break;
         }
-        fieldCount += count;
-        if constexpr (Build) {
-            if (count > table.columns)
-                table.columns = count;
-            table.entries.push_back(std::move(m_fields));
-        }
+        ++counts.entries;
+        counts.fields += count;
+        if (count > counts.columns)
+            counts.columns = count;
+        if constexpr (Build)
+            m_table->endEntry();
         return i;
     }
 
-    void appendRaw(qsizetype from, qsizetype to)
+    void append(qsizetype from, qsizetype to)
     {
+        counts.characters += to - from;
         if constexpr (Build)
-            m_value.append(QStringView(m_p + from, to - from));
+            m_table->appendToField(QStringView(m_p + from, to - from));
     }
 
     void finishField()
     {
-        if constexpr (Build) {
-            m_fields.append(m_value);
-            m_value.clear();
-        }
-    }
-
-    qsizetype lineEnd(qsizetype from) const
-    {
-        while (from < m_n && m_p[from] != kLineFeed)
-            ++from;
-        return from;
-    }
-
-    // Reads one field starting at i; returns the position after its separator or line feed.
-    qsizetype field(qsizetype i, bool* entryEnds)
-    {
         if constexpr (Build)
-            m_value.clear();
-        if (i < m_n && m_p[i] == kQuote) {
-            // Find the closing quote: a quote not followed by another.
-            qsizetype k = i + 1;
-            qsizetype close = -1;
+            m_table->endField();
+    }
+
+    // The first run of quotes at or after `from` (a position that holds no quote, or the
+    // end) whose length is odd: the position of its last quote, or -1 when there is none.
+    // Searches go forward only, and a search that starts inside a stretch an earlier one
+    // crossed takes its answer, so that all searches together read the text once.
+    qsizetype lastQuoteOfNextOddRun(qsizetype from)
+    {
+        if (m_searchFrom < 0 || from < m_searchFrom || from > m_runBegin) {
+            m_searchFrom = from;
+            qsizetype k = from;
+            m_runBegin = m_n;
+            m_runEnd = m_n;
             while (k < m_n) {
                 if (m_p[k] != kQuote) {
                     ++k;
                     continue;
                 }
-                if (k + 1 < m_n && m_p[k + 1] == kQuote) {
-                    k += 2;
-                    continue;
+                const qsizetype begin = k;
+                while (k < m_n && m_p[k] == kQuote)
+                    ++k;
+                if ((k - begin) % 2 == 1) {
+                    m_runBegin = begin;
+                    m_runEnd = k;
+                    break;
                 }
-                close = k;
-                break;
             }
-            if (close < 0) {
-                // Never closed: the quote stands for itself, with the rest of its line.
-                const qsizetype end = lineEnd(i);
-                appendRaw(i, end);
-                finishField();
-                *entryEnds = true;
-                return end + 1;
-            }
-            if constexpr (Build) {
-                m_value.reserve(close - i - 1);
+        }
+        return m_runBegin < m_n ? m_runEnd - 1 : -1;
+    }
+
+    // The quote that would close a field opened by the quote at `open`: the first quote
+    // after it that is not one of a doubled pair. -1 when there is none.
+    qsizetype closingQuote(qsizetype open)
+    {
+        qsizetype k = open + 1;
+        while (k < m_n && m_p[k] == kQuote)
+            ++k;
+        // The opening quote's own run: after it, pairs, and one more that closes.
+        if ((k - open - 1) % 2 == 1)
+            return k - 1;
+        return lastQuoteOfNextOddRun(k);
+    }
+
+    bool endsAField(qsizetype position) const
+    {
+        return position >= m_n || m_p[position] == kLineFeed || m_p[position] == m_separator;
+    }
+
+    // Reads one field starting at i; returns the position after its separator or line feed.
+    qsizetype field(qsizetype i, bool* entryEnds)
+    {
+        if (i < m_n && m_p[i] == kQuote) {
+            const qsizetype close = closingQuote(i);
+            // A real closing quote stands before a separator, a line end or the end of the
+            // text; otherwise the opening quote was no quote and the field is read as an
+            // unquoted one, which ends on its own line at the latest.
+            if (close >= 0 && endsAField(close + 1)) {
                 qsizetype from = i + 1;
                 for (qsizetype q = from; q < close; ++q) {
                     if (m_p[q] == kQuote) {
-                        m_value.append(QStringView(m_p + from, q + 1 - from));
-                        ++q; // the second quote of the pair
+                        append(from, q + 1); // one quote of the pair
+                        ++q;
                         from = q + 1;
                     }
                 }
-                m_value.append(QStringView(m_p + from, close - from));
+                append(from, close);
+                finishField();
+                if (close + 1 >= m_n || m_p[close + 1] == kLineFeed)
+                    *entryEnds = true;
+                return close + 2;
             }
-            i = close + 1;
         }
-        // The unquoted part (or what follows a closing quote) up to its end.
+        // Unquoted: quotes stay in the value and switch the separators between them off.
         bool quoted = false;
         const qsizetype from = i;
         while (i < m_n) {
@@ -145,7 +177,7 @@ private:
                 break;
             ++i;
         }
-        appendRaw(from, i);
+        append(from, i);
         finishField();
         if (i >= m_n || m_p[i] == kLineFeed)
             *entryEnds = true;
@@ -153,13 +185,64 @@ private:
     }
 };
 
+// The lines of tab-separated text, each cut at every tab.
+template <bool Build>
+Counts scanTabs(QStringView text, ImportTable* table = nullptr)
+{
+    Counts counts;
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = text.indexOf(kLineFeed, start);
+        const bool last = end < 0;
+        if (last)
+            end = text.size();
+        const QStringView line = text.sliced(start, end - start);
+        qsizetype pieces = 1;
+        if (!line.isEmpty()) {
+            qsizetype from = 0;
+            for (;;) {
+                const qsizetype tab = line.indexOf(kTab, from);
+                const qsizetype to = tab < 0 ? line.size() : tab;
+                if constexpr (Build) {
+                    table->appendToField(line.sliced(from, to - from));
+                    table->endField();
+                }
+                if (tab < 0)
+                    break;
+                ++pieces;
+                from = tab + 1;
+            }
+            counts.characters += line.size() - (pieces - 1);
+            counts.fields += pieces;
+            ++counts.entries;
+            if constexpr (Build)
+                table->endEntry();
+        }
+        // Every line counts toward the columns, the empty one as one field.
+        counts.columns = std::max(counts.columns, pieces);
+        if (last)
+            break;
+        start = end + 1;
+    }
+    return counts;
+}
+
+Counts countFields(QStringView text, int format)
+{
+    if (format == ImportFormat::Tab)
+        return scanTabs<false>(text);
+    QuotedScanner<false> scanner(text, format == ImportFormat::Comma ? u',' : u';');
+    scanner.run();
+    return scanner.counts;
+}
+
 } // namespace
 
 qsizetype DelimitedTextSplitter::quotedFieldCount(QStringView text, QChar separator)
 {
     QuotedScanner<false> scanner(text, separator.unicode());
     scanner.run();
-    return scanner.fieldCount;
+    return scanner.counts.fields;
 }
 
 qsizetype DelimitedTextSplitter::tabFieldCount(QStringView text)
@@ -180,45 +263,30 @@ int DelimitedTextSplitter::detectFormat(QStringView text)
     return ImportFormat::Tab;
 }
 
-DelimitedTextSplitter::Table DelimitedTextSplitter::split(QStringView text, int format)
+ImportTable DelimitedTextSplitter::split(QStringView text, int format, qsizetype maxColumns)
 {
+    ImportTable table;
     if (format == ImportFormat::Detect)
         format = detectFormat(text);
-    if (format == ImportFormat::Comma || format == ImportFormat::Semicolon) {
-        QuotedScanner<true> scanner(text, format == ImportFormat::Comma ? u',' : u';');
-        scanner.run();
-        return std::move(scanner.table);
-    }
-    Table table;
-    if (format != ImportFormat::Tab)
+    if (format != ImportFormat::Tab && format != ImportFormat::Comma && format != ImportFormat::Semicolon)
         return table;
-    qsizetype start = 0;
-    for (;;) {
-        qsizetype end = text.indexOf(u'\n', start);
-        const bool last = end < 0;
-        if (last)
-            end = text.size();
-        const QStringView line = text.sliced(start, end - start);
-        QStringList fields;
-        if (!line.isEmpty()) {
-            fields.reserve(table.columns);
-            qsizetype from = 0;
-            for (;;) {
-                const qsizetype tab = line.indexOf(u'\t', from);
-                if (tab < 0) {
-                    fields.append(line.sliced(from).toString());
-                    break;
-                }
-                fields.append(line.sliced(from, tab - from).toString());
-                from = tab + 1;
-            }
-        }
-        table.columns = std::max(table.columns, std::max<qsizetype>(fields.size(), 1));
-        if (!line.isEmpty())
-            table.entries.push_back(std::move(fields));
-        if (last)
-            break;
-        start = end + 1;
+    if (text.size() >= qsizetype(std::numeric_limits<quint32>::max()))
+        return table; // beyond any text the reader gives; the table's offsets are 32-bit
+
+    // Counted first, so that a text too wide is refused before anything is built and the
+    // table is sized once.
+    const Counts counts = countFields(text, format);
+    if (counts.columns > maxColumns) {
+        table.setColumns(counts.columns);
+        return table;
     }
+    table.reserve(counts.characters, counts.entries, counts.fields);
+    if (format == ImportFormat::Tab) {
+        scanTabs<true>(text, &table);
+    } else {
+        QuotedScanner<true> scanner(text, format == ImportFormat::Comma ? u',' : u';', &table);
+        scanner.run();
+    }
+    table.setColumns(counts.columns);
     return table;
 }

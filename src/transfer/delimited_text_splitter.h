@@ -8,14 +8,18 @@
 // every line, the empty one included (it counts one field), counts toward the columns.
 //
 // Comma and semicolon formats (the separator is the only difference):
-// - A field that begins with a double quote is quoted: up to the closing quote, a doubled
-//   quote ("") stands for one quote and separators and line feeds belong to the field.
-//   Text after the closing quote, up to the field's end, is added to the field as written.
-// - A quote that is never closed stands for itself: that field is the rest of its line as
-//   written, and no separator after it on that line ends a field (so "x,\"" gives x and a
+// - A field that begins with a double quote is quoted when its closing quote is a real one:
+//   the closing quote is the first quote after the opening one that is not one of a doubled
+//   pair (""), and it is real when a separator, a line feed or the end of the text follows
+//   it. Between the two quotes a doubled quote stands for one quote, and separators and line
+//   feeds belong to the field (a quoted field may span lines).
+// - When the quote that would close the field is followed by anything else, or there is
+//   none, the opening quote was no quote: the field is read as an unquoted one (below), so
+//   it ends on its own line at the latest, and the entries after it are split as they stand
+//   (one stray quote never swallows the records after it).
+// - In an unquoted field quotes stay in the value and only switch the separators between
+//   them off; a line feed always ends such a field and its entry (so "x,\"" gives x and a
 //   lone quote).
-// - In a field that does not begin with a quote, quotes stay in the value and only switch
-//   the separators between them off; a line feed always ends such a field and its entry.
 // - Spaces around fields stay. A line that is empty or holds only spaces (U+0020) gives no
 //   entry and counts nothing.
 //
@@ -23,13 +27,17 @@
 // semicolon splitting (S) and the tab pieces of every line (T, at least one per line):
 // comma when C > T and C > S, semicolon when S > C and S > T, tab otherwise (every tie).
 //
-// Time and memory are linear in the text's length, whatever it holds.
+// Time is linear in the text's length, whatever it holds. The fields are counted before
+// anything is built: a text with more columns than the caller can take is not split at all,
+// and the table of a text that is split is sized once and holds at most three times the
+// text's size (ImportTable).
 
-#include <QString>
-#include <QStringList>
+#include "transfer/import_table.h"
+
+#include <QChar>
 #include <QStringView>
 
-#include <vector>
+#include <limits>
 
 namespace ImportFormat {
 inline constexpr int Detect = 0;
@@ -42,15 +50,11 @@ class DelimitedTextSplitter {
 public:
     DelimitedTextSplitter() = delete;
 
-    struct Table {
-        std::vector<QStringList> entries;
-        // The largest number of fields in one entry (for tab, in one line).
-        qsizetype columns = 0;
-    };
-
-    // The text in a format (ImportFormat::Detect detects it first). Any other code gives
-    // an empty table with no columns.
-    static Table split(QStringView text, int format);
+    // The text in a format (ImportFormat::Detect detects it first). Any other code gives an
+    // empty table with no columns. A text with more than `maxColumns` columns gives a table
+    // without entries whose columns() is that number.
+    static ImportTable split(QStringView text, int format,
+                             qsizetype maxColumns = std::numeric_limits<qsizetype>::max());
     // Tab, comma or semicolon, by the sums above.
     static int detectFormat(QStringView text);
 

@@ -34,13 +34,10 @@ QVariant ImportColumnModel::data(const QModelIndex& index, int role) const
     case NumberColumn:
         return index.row() + 1;
     case ValueColumn: {
-        const QStringList* entry = m_manager->previewEntry();
-        if (!entry || index.row() >= entry->size())
+        const qsizetype entry = m_manager->previewEntry();
+        if (entry < 0 || index.row() >= m_manager->lines().fieldCount(entry))
             return QString();
-        // One line of the value is enough for the preview.
-        QString value = entry->at(index.row());
-        value.replace(QLatin1Char('\n'), QChar(0x21B5));
-        return value;
+        return previewText(m_manager->lines().field(entry, index.row()));
     }
     case DestinationColumn:
         return column.destination >= 0 && column.destination < m_popup->count()
@@ -88,6 +85,22 @@ QVariant ImportColumnModel::headerData(int section, Qt::Orientation orientation,
     default:
         return {};
     }
+}
+
+QString ImportColumnModel::previewText(QStringView value)
+{
+    qsizetype length = value.size();
+    const bool shortened = length > kPreviewLength;
+    if (shortened) {
+        length = kPreviewLength;
+        if (value.at(length - 1).isHighSurrogate())
+            --length;
+    }
+    QString text = value.first(length).toString();
+    text.replace(QLatin1Char('\n'), QChar(0x21B5));
+    if (shortened)
+        text += QChar(0x2026);
+    return text;
 }
 
 void ImportColumnModel::reload()

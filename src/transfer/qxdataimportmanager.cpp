@@ -141,11 +141,16 @@ void QXDataImportManager::loadDataFromFile(const QString& path, int format, qint
         if (text) {
             QXSmartStringFileReader::replaceStringWithNewline(*text);
             *text = adjustContentStringBeforeProcessing(std::move(*text));
-            DelimitedTextSplitter::Table table = DelimitedTextSplitter::split(*text, format);
+            ImportTable table = DelimitedTextSplitter::split(*text, format, kMaxColumns);
             // The text is no longer needed; it may hold every password of the file.
             crypto::secureWipe(*text);
-            m_lines = std::move(table.entries);
-            m_numOfMaxFieldInImportedData = table.columns;
+            if (table.columns() > kMaxColumns) {
+                whyNot = tooManyColumnsReason(table.columns());
+                text.reset();
+            } else {
+                m_numOfMaxFieldInImportedData = table.columns();
+                m_lines = std::move(table);
+            }
         }
         endProgressSheet(sheet);
     }
@@ -168,6 +173,13 @@ void QXDataImportManager::loadDataFromFile(const QString& path, int format, qint
 QString QXDataImportManager::cannotReadMessage(const QString& path)
 {
     return QStringLiteral("The file \u201C%1\u201D could not be imported.").arg(QFileInfo(path).fileName());
+}
+
+QString QXDataImportManager::tooManyColumnsReason(qsizetype columns)
+{
+    return QStringLiteral("It has %1 columns; no more than %2 columns can be imported.")
+        .arg(columns)
+        .arg(kMaxColumns);
 }
 
 void QXDataImportManager::showReadFailure(const QString& path, const QString& reason)
@@ -311,10 +323,10 @@ void QXDataImportManager::tryAssignFromFirstRow()
 {
     ResetImportFields();
     if (!m_lines.empty()) {
-        const QStringList& first = m_lines.front();
+        const qsizetype fields = m_lines.fieldCount(0);
         const QStringList titles = outsideKeyTitles();
-        for (qsizetype k = 0; k < first.size() && std::size_t(k) < m_columns.size(); ++k) {
-            const QString field = first.at(k).toLower();
+        for (qsizetype k = 0; k < fields && std::size_t(k) < m_columns.size(); ++k) {
+            const QString field = m_lines.field(0, k).toString().toLower();
             for (qsizetype j = 0; j < titles.size(); ++j)
                 if (field == titles.at(j).toLower())
                     setColumn(k, m_rowToStartCascadeAssignment + int(j), true);
@@ -362,12 +374,10 @@ void QXDataImportManager::showPrevRecord()
     }
 }
 
-const QStringList* QXDataImportManager::previewEntry() const
+qsizetype QXDataImportManager::previewEntry() const
 {
     const qsizetype row = m_currentRecordIndex - 1;
-    if (row < 0 || row >= qsizetype(m_lines.size()))
-        return nullptr;
-    return &m_lines[std::size_t(row)];
+    return row >= 0 && row < m_lines.size() ? row : -1;
 }
 
 void QXDataImportManager::calcNumberOfImportedFields()
@@ -394,12 +404,8 @@ QString QXDataImportManager::fromElementInRowToFieldKey(int column) const
 
 void QXDataImportManager::clearLineTable()
 {
-    // The fields may hold passwords: their text is overwritten before it is let go.
-    for (QStringList& entry : m_lines)
-        for (QString& field : entry)
-            crypto::secureWipe(field);
+    // The fields may hold passwords: their text is overwritten as it is let go.
     m_lines.clear();
-    m_lines.shrink_to_fit();
     m_currentRecordIndex = 1;
 }
 
@@ -439,20 +445,19 @@ void QXDataImportManager::performImport()
     for (std::size_t i = 0; i < m_columns.size(); ++i)
         columnKeys[i] = fromElementInRowToFieldKey(int(i));
 
-    m_outsideDataArray->reserve(m_outsideDataArray->size() + m_lines.size());
-    for (std::size_t r = 0; r < m_lines.size(); ++r) {
-        const QStringList& fields = m_lines[r];
+    m_outsideDataArray->reserve(m_outsideDataArray->size() + std::size_t(m_lines.size()));
+    for (qsizetype r = 0; r < m_lines.size(); ++r) {
         DictionaryPtr record = createNewObjectToImport();
         if (!record)
             continue;
-        const qsizetype n = fields.size();
+        const qsizetype n = m_lines.fieldCount(r);
         const bool byPosition = m_innerKeyFinalDestinationArray.size() >= n;
         for (qsizetype i = 0; i < n; ++i) {
             const QString& key = byPosition ? m_innerKeyFinalDestinationArray.at(i)
                                  : std::size_t(i) < columnKeys.size() ? columnKeys[std::size_t(i)]
                                                                       : QString();
             if (!key.isEmpty())
-                record->insert(key, Value(fields.at(i)));
+                record->insert(key, Value(m_lines.field(r, i).toString()));
         }
         if (r == 0 && m_doNotImportFirstRecord) {
             if (m_useFirstRecordAsFieldsName)

@@ -14,7 +14,9 @@
 //   1000 to import; any other code (Cancel, its own close, a lock ending it) imports
 //   nothing. After an import or a cancel the line table is empty.
 // - A file that cannot be read (missing, not a regular file, too large, not valid in the
-//   chosen encoding) is reported in an alert sheet saying why; nothing else happens.
+//   chosen encoding) is reported in an alert sheet saying why; nothing else happens. So is
+//   a file with more columns than a user can map (kMaxColumns), named with its count,
+//   before any of its fields is built.
 // - While the requester cannot take records (QXImporter::canTakeImportedRecords), the
 //   mapping sheet is not shown and no record is built.
 // - Destination indexes outside the key table, and empty keys, import nothing.
@@ -22,6 +24,7 @@
 // pass of the event loop, bound to this object's life.
 
 #include "platform/value/value.h"
+#include "transfer/import_table.h"
 
 #include <QDialog>
 #include <QObject>
@@ -45,6 +48,9 @@ public:
         int destination = 0;
         QString importFlag;
     };
+
+    // The most columns a file may have: more than anyone maps on the sheet.
+    static constexpr qsizetype kMaxColumns = 1000;
 
     // `keyArray`: the destination fields offered (dictionaries; only "publicKey" is read).
     // `requester`: a QObject answering QXImporter, held weakly; may be null.
@@ -112,11 +118,11 @@ public:
     const DictionaryPtr& firstRowToImportUsedForColumnNames() const { return m_firstRowForColumnNames; }
 
     // The line table (entries of fields, in file order) and the column table.
-    const std::vector<QStringList>& lines() const { return m_lines; }
+    const ImportTable& lines() const { return m_lines; }
     const std::vector<Column>& destFieldArray() const { return m_columns; }
     qint64 numOfMaxFieldInImportedData() const { return m_numOfMaxFieldInImportedData; }
-    // The entry shown in the preview, or null when there is none.
-    const QStringList* previewEntry() const;
+    // The index of the entry shown in the preview, or -1 when there is none.
+    qsizetype previewEntry() const;
 
     const QStringList& ImportFieldKeyArray() const { return m_importFieldKeyArray; }
     void setImportFieldKeyArray(QStringList keys) { m_importFieldKeyArray = std::move(keys); }
@@ -128,8 +134,9 @@ public:
     QComboBox* popupButtonCell();
     QComboBox* toolsPopUpButton();
 
-    // The alert shown when a file cannot be read.
+    // The alert shown when a file cannot be read, and why, for a file that is too wide.
     static QString cannotReadMessage(const QString& path);
+    static QString tooManyColumnsReason(qsizetype columns);
 
 signals:
     // The tables, the preview or an option changed: the sheet shows them again.
@@ -177,7 +184,7 @@ private:
     qsizetype m_currentRecordIndex = 1;
     DictionaryPtr m_firstRowForColumnNames;
 
-    std::vector<QStringList> m_lines;
+    ImportTable m_lines;
     std::vector<Column> m_columns;
     qint64 m_numOfMaxFieldInImportedData = 0;
     QStringList m_importFieldKeyArray;

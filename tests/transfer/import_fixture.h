@@ -6,8 +6,9 @@
 // later pass of the event loop).
 
 #include "document/model/model_fixture.h"
-#include "support/fake_file_panels.h"
+#include "import_entries.h"
 #include "platform/ui/sheets.h"
+#include "support/fake_file_panels.h"
 #include "transfer/document_import.h"
 #include "transfer/import_settings_panel.h"
 #include "transfer/mydataimportmanager.h"

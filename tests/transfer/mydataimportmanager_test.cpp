@@ -5,12 +5,15 @@
 #include "import_fixture.h"
 
 #include "support/fake_importer.h"
+#include "transfer/delimited_text_splitter.h"
+#include "transfer/import_column_model.h"
 #include "transfer/qxsmartstringfilereader.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -62,7 +65,7 @@ TEST_F(MyDataImportManagerTest, FilesWrittenByOtherProgramsArriveIntact)
         const qsizetype before = qsizetype(doc.myArray()->size());
         load(fixture(c.file), c.format, c.encoding);
         ASSERT_TRUE(attachedPanel());
-        ASSERT_EQ(manager->lines(), rows);
+        ASSERT_EQ(entriesOf(manager->lines()), rows);
 
         // Every column into a text field, the first line skipped.
         std::vector<int> all{Dest::Name, Dest::Account, Dest::UserID, Dest::Password, Dest::Pin, Dest::Note};
@@ -329,6 +332,91 @@ TEST_F(MyDataImportManagerTest, AFileThatCannotBeReadSaysWhy)
         EXPECT_TRUE(manager->lines().empty());
     }
     EXPECT_TRUE(doc.myArray()->isEmpty());
+}
+
+// One stray quote on line 3 closes nothing: the sheet shows all six lines, the records after
+// it arrive whole and the stray field keeps its quote.
+TEST_F(MyDataImportManagerTest, AStrayQuoteLosesNoRecord)
+{
+    load(writeFile("stray.csv", "Name,Url,User ID,Password,Note\n"
+                                "H2-1,https://h1.example,u1,p1,note1\n"
+                                "H2-2,https://h2.example,u2,\"p2 unclosed,note2\n"
+                                "H2-3,https://h3.example,u3,p3,note3\n"
+                                "H2-4,https://h4.example,u4,p4,\"quoted note4\"\n"
+                                "H2-5,https://h5.example,u5,p5,note5\n"));
+    ImportSettingsPanel* panel = attachedPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->findChild<QLabel*>("currentRecordLabel")->text(), "Line 1 of 6");
+    manager->tryAssignFromFirstRow();
+    manager->DoImport();
+    settle();
+    ASSERT_EQ(doc.myArray()->size(), 5u);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(recordNamed(QStringLiteral("H2-%1").arg(i))) << i;
+    EXPECT_EQ(recordNamed("H2-2")->value(RecordKey::password).toString(), "\"p2 unclosed,note2");
+    EXPECT_EQ(recordNamed("H2-2")->value(RecordKey::note).toString(), "");
+    EXPECT_EQ(recordNamed("H2-3")->value(RecordKey::password).toString(), "p3");
+    EXPECT_EQ(recordNamed("H2-4")->value(RecordKey::note).toString(), "quoted note4");
+}
+
+// A file with more columns than anyone maps is refused, with the count, before its fields
+// are built; one with as many as can be mapped is offered on the sheet.
+TEST_F(MyDataImportManagerTest, AFileWithTooManyColumnsIsRefusedWithItsCount)
+{
+    struct Case {
+        QByteArray text;
+        qsizetype columns;
+    };
+    const Case cases[] = {
+        {QByteArray(1000, ',') + "\nname,pw\n", 1001},
+        {QByteArray(300000, ','), 300001},
+        {QByteArray(1000, '\t') + "\n", 1001},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeFile("wide.csv", c.text);
+        load(path);
+        auto* box = qobject_cast<QMessageBox*>(Sheets::attachedSheet(window.get()));
+        ASSERT_TRUE(box) << c.columns;
+        EXPECT_EQ(box->text(), QXDataImportManager::cannotReadMessage(path));
+        EXPECT_TRUE(box->informativeText().contains(QString::number(c.columns)))
+            << box->informativeText().toStdString();
+        EXPECT_TRUE(box->informativeText().contains("1000"));
+        box->accept();
+        settle();
+        EXPECT_FALSE(Sheets::attachedSheet(window.get()));
+        EXPECT_TRUE(manager->lines().empty());
+        EXPECT_TRUE(manager->destFieldArray().empty());
+    }
+    load(writeFile("widest.csv", QByteArray(999, ',') + "\n"));
+    ASSERT_TRUE(attachedPanel());
+    EXPECT_EQ(manager->destFieldArray().size(), 1000u);
+    attachedPanel()->reject();
+    settle();
+}
+
+// A value of a million characters shows shortened in the sheet's preview; the record keeps
+// all of it.
+TEST_F(MyDataImportManagerTest, LongValuesAreShortenedInThePreviewOnly)
+{
+    const QString longValue = QString(1000000, QLatin1Char('x')) + QStringLiteral("\U0001F511end");
+    load(writeFile("long.csv", "Bank," + longValue.toUtf8() + ",\"two\nlines\"\n"), ImportFormat::Comma);
+    ImportSettingsPanel* panel = attachedPanel();
+    ASSERT_TRUE(panel);
+    ImportColumnModel* model = panel->columnModel();
+    const QString shown = model->index(1, ImportColumnModel::ValueColumn).data().toString();
+    EXPECT_EQ(shown, QString(ImportColumnModel::kPreviewLength, QLatin1Char('x')) + QChar(0x2026));
+    EXPECT_EQ(model->index(2, ImportColumnModel::ValueColumn).data().toString(),
+              QStringLiteral("two\u21B5lines"));
+    // A character is never cut in two.
+    const QString cut =
+        ImportColumnModel::previewText(QString(ImportColumnModel::kPreviewLength - 1, QLatin1Char('y'))
+                                       + QStringLiteral("\U0001F511 and more"));
+    EXPECT_EQ(cut, QString(ImportColumnModel::kPreviewLength - 1, QLatin1Char('y')) + QChar(0x2026));
+    choose({Dest::Name, Dest::Password, Dest::Note});
+    manager->DoImport();
+    settle();
+    ASSERT_TRUE(recordNamed("Bank"));
+    EXPECT_EQ(recordNamed("Bank")->value(RecordKey::password).toString(), longValue);
 }
 
 TEST_F(MyDataImportManagerTest, CancellingTheOpenPanelDoesNothing)
