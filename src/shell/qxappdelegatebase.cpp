@@ -13,6 +13,7 @@
 #include "shell/shell_resources.h"
 #include "shell/startup_bookmarks.h"
 #include "shell/update/qxphonehome.h"
+#include "shell/update/update_check_progress_window.h"
 #include "toolkit/appsupport/qxappsupportutility.h"
 
 #include <QAction>
@@ -163,6 +164,11 @@ void QXAppDelegateBase::applicationWillFinishLaunching()
 {
     // "Software Update…" goes into the application menu, right after its first item.
     excludeFromWindowsMenu(m_prefWindow);
+    if (!m_updateProgressWindow) {
+        m_updateProgressWindow = std::make_unique<UpdateCheckProgressWindow>(QXPhoneHome::sharedPhoneHome());
+        excludeFromWindowsMenu(m_updateProgressWindow.get());
+        watchWindow(m_updateProgressWindow.get());
+    }
     CommandRegistry& registry = CommandRegistry::shared();
     registry.registerCommand({ApplicationCommand::checkForLastReleaseAvailable, QStringLiteral("Software Update\u2026")});
     QList<MenuEntry>& menus = registry.mainMenu();

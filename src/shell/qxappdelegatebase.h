@@ -18,8 +18,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
+class UpdateCheckProgressWindow;
 struct AlertRequest;
 
 class QXAppDelegateBase : public QObject, public CommandResponder {
@@ -49,6 +51,9 @@ public:
     void setStartupDocSpecified(bool specified);
 
     QWidget* prefWindow() const { return m_prefWindow.data(); }
+    // The window that shows a check for updates the user asked for (made when launch
+    // begins; null before).
+    UpdateCheckProgressWindow* updateProgressWindow() const { return m_updateProgressWindow.get(); }
     void setPrefWindow(QWidget* window);
 
     // --- launch ---
@@ -134,6 +139,7 @@ private:
     bool m_startupDocSpecified = true;
     bool m_documentIsOpening = false;
     QPointer<QWidget> m_prefWindow;
+    std::unique_ptr<UpdateCheckProgressWindow> m_updateProgressWindow;
     int m_pendingStartupActions = 0;
     bool m_launched = false;
     bool m_terminationCheckQueued = false;

@@ -7,6 +7,9 @@
 #include "support/fake_pasteboard.h"
 #include "support/fake_status_item.h"
 #include "support/timer_fire.h"
+#include "shell/update/qxphonehome.h"
+#include "shell/update/update_check_progress_window.h"
+#include "shell/update/update_test_server.h"
 
 #include "support/fake_alert_presenter.h"
 #include "support/fake_document_controller.h"
@@ -18,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -538,6 +543,39 @@ TEST_F(AppDelegateTest, ApplicationCommandsGoToTheDelegate)
     delegate->performAction("openPreferences", nullptr);
     EXPECT_TRUE(prefWindow->isVisible());
     prefWindow->hide();
+}
+
+TEST_F(AppDelegateTest, SoftwareUpdateShowsItsCheckRunningUntilCancelled)
+{
+    // A mirror that never answers: the check runs until the user cancels it.
+    UpdateTestServer server(1);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    QXPhoneHome* home = QXPhoneHome::sharedPhoneHome();
+    home->setFetchConfiguration(server.configuration());
+    const QString mirror = server.url("/newer.plist");
+    home->SetValueAppRelease(40302, "Keymora", mirror, mirror, mirror, mirror);
+    delegate->launch({});
+    UpdateCheckProgressWindow* progress = delegate->updateProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+
+    delegate->performAction("checkForLastReleaseAvailable", nullptr);
+    EXPECT_TRUE(home->isChekingUpdateSystem());
+    EXPECT_TRUE(progress->isVisible());
+    // Not in the window list, and the application goes on while it shows.
+    EXPECT_TRUE(progress->property("excludedFromWindowsMenu").toBool());
+    delegate->performAction("openPreferences", nullptr);
+    EXPECT_TRUE(prefWindow->isVisible());
+
+    const QDeadlineTimer deadline(60000);
+    while (server.stalledOpen() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    progress->cancelButton()->click();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_FALSE(home->isChekingUpdateSystem());
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    prefWindow->hide();
+    home->setFetchConfiguration({});
 }
 
 // The delegate with the user guide written out to a folder of the test's own.

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -38,6 +39,8 @@ public:
     int runModal(const AlertRequest& request) override
     {
         requests.append(request);
+        if (whileShown)
+            whileShown(request);
         if (m_answers.isEmpty()) {
             if (answerWhenUnscripted)
                 return *answerWhenUnscripted;
@@ -62,6 +65,8 @@ public:
 
     QList<AlertRequest> requests;
     std::optional<int> answerWhenUnscripted;
+    // Called as each alert runs, before it is answered (to look at the application then).
+    std::function<void(const AlertRequest&)> whileShown;
 
 private:
     using Answer = std::variant<int, QString>;

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """A small HTTPS server for the update check's tests, on 127.0.0.1 only.
 
-    update_server.py --cert CERT --key KEY
+    update_server.py --cert CERT --key KEY [--stall-first N]
 
 It listens on a free port of 127.0.0.1 with TLS and on another one in plain HTTP (the
 same routes: a client must never use it), prints "PORT <https> <http>" on one line once
 both accept connections, and serves the fixed routes below until it is killed (or after
 ten minutes).
+
+With --stall-first N the TLS port accepts its first N connections and never completes
+their handshake (it reads and drops what the client sends); later connections are served
+as usual. Each time a stalled connection opens or the client closes one, the server
+prints "STALLED <open> <total>": how many stalled connections the client still holds
+open, and how many were stalled in all.
 """
 import argparse
 import http.server
@@ -100,19 +106,73 @@ class Server(http.server.ThreadingHTTPServer):
         pass  # a client that refuses the certificate ends its handshake: nothing to report
 
 
+class TlsServer(Server):
+    """The TLS port: each connection gets its own TLS session, unless it is stalled."""
+
+    def __init__(self, address, handler, context, stall_first):
+        super().__init__(address, handler)
+        self.context = context
+        self.stall_left = stall_first
+        self.stalled_open = 0
+        self.stalled_total = 0
+        self.lock = threading.Lock()
+
+    def report(self):
+        print("STALLED %d %d" % (self.stalled_open, self.stalled_total), flush=True)
+
+    def process_request(self, request, client_address):
+        # Runs on the accepting thread, so connections are counted in the order they came.
+        with self.lock:
+            stall = self.stall_left > 0
+            if stall:
+                self.stall_left -= 1
+                self.stalled_open += 1
+                self.stalled_total += 1
+                self.report()
+        if stall:
+            threading.Thread(target=self.stall, args=(request,), daemon=True).start()
+        else:
+            super().process_request(request, client_address)
+
+    def stall(self, sock):
+        # The client's hello is read and dropped; no answer ever comes. The connection
+        # ends only when the client closes it.
+        try:
+            while not STOP.is_set():
+                if not sock.recv(4096):
+                    break
+        except OSError:
+            pass
+        finally:
+            sock.close()
+            with self.lock:
+                self.stalled_open -= 1
+                self.report()
+
+    def finish_request(self, request, client_address):
+        try:
+            request = self.context.wrap_socket(request, server_side=True, do_handshake_on_connect=False)
+        except OSError:
+            return
+        try:
+            super().finish_request(request, client_address)
+        finally:
+            request.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
+    parser.add_argument("--stall-first", type=int, default=0)
     args = parser.parse_args()
 
-    plain = Server(("127.0.0.1", 0), Handler)
-    server = Server(("127.0.0.1", 0), Handler)
-    plain.plain_port = server.plain_port = plain.server_address[1]
-    threading.Thread(target=plain.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
-    server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+    plain = Server(("127.0.0.1", 0), Handler)
+    server = TlsServer(("127.0.0.1", 0), Handler, context, args.stall_first)
+    plain.plain_port = server.plain_port = plain.server_address[1]
+    threading.Thread(target=plain.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
     lifetime = threading.Timer(LIFETIME_SECONDS, server.shutdown)
     lifetime.daemon = True
     lifetime.start()

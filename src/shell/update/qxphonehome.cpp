@@ -59,6 +59,7 @@ void QXPhoneHome::checkForLastReleaseAvailableWithNotify()
         // The user asked: the check under way answers, whatever it was started for.
         m_reportAvailable = true;
         m_reportOther = true;
+        setShowsProgress(true);
         return;
     }
     checkForLastReleaseAvailableAndNotifyIsAvailable(true, true);
@@ -90,11 +91,35 @@ void QXPhoneHome::checkForLastReleaseAvailableAndNotifyIsAvailable(bool reportAv
     m_isChekingUpdateSystem = true;
     m_reportAvailable = reportAvailable;
     m_reportOther = reportOther;
+    setShowsProgress(reportOther);
+    m_fetching = true;
     m_fetcher.fetch(m_myPlistUrls, [this](std::optional<UpdateList> list) { handleResult(list); });
+}
+
+void QXPhoneHome::cancelCheck()
+{
+    // Once the answer is being shown, the check runs to its end.
+    if (!m_fetching)
+        return;
+    m_fetching = false;
+    m_fetcher.cancel();
+    setShowsProgress(false);
+    endCheck();
+}
+
+void QXPhoneHome::setShowsProgress(bool shown)
+{
+    if (m_showsProgress == shown)
+        return;
+    m_showsProgress = shown;
+    emit progressChanged(shown);
 }
 
 void QXPhoneHome::handleResult(const std::optional<UpdateList>& list)
 {
+    // The answer takes the place of the progress.
+    m_fetching = false;
+    setShowsProgress(false);
     if (list) {
         setInPreferencesTodayWasChecked();
         if (list->LRA) {
@@ -108,6 +133,11 @@ void QXPhoneHome::handleResult(const std::optional<UpdateList>& list)
     } else if (m_reportOther) {
         notifyAboutFailedChechForUpdate();
     }
+    endCheck();
+}
+
+void QXPhoneHome::endCheck()
+{
     m_isChekingUpdateSystem = false;
     m_reportAvailable = false;
     m_reportOther = false;

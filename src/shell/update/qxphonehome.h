@@ -10,6 +10,11 @@
 // same calendar day. A successful fetch always records the day; a failed one records
 // nothing.
 //
+// A check the user asked for shows that it runs: from its start until its answer is about
+// to be shown, showsProgress() is true (progressChanged tells each change), and the user
+// may cancel it (cancelCheck), which ends it at once with no alert and nothing recorded.
+// The checks at launch run unseen.
+//
 // Only absolute https:// addresses are opened; anything else in GFU or DPU opens nothing.
 // Everything here runs on the main thread; the fetch never blocks it (UpdateListFetcher).
 // Alerts go through AlertPresenter, time through Clock, defaults through UserDefaults.
@@ -36,6 +41,8 @@ public:
     void setFetchConfiguration(const UpdateListFetcher::Configuration& configuration);
 
     bool isChekingUpdateSystem() const { return m_isChekingUpdateSystem; }
+    // A check the user asked for is under way and its answer not shown yet.
+    bool showsProgress() const { return m_showsProgress; }
     qint64 myAppRelease() const { return m_myAppRelease; }
     QString myAppName() const { return m_myAppName; }
     QStringList myPlistUrls() const { return m_myPlistUrls; }
@@ -52,6 +59,9 @@ public:
     // The check itself: `reportAvailable` a newer release, `reportOther` the rest (up to
     // date, or no mirror answered).
     void checkForLastReleaseAvailableAndNotifyIsAvailable(bool reportAvailable, bool reportOther);
+    // Ends the check under way without an answer (its transfers aborted); nothing when none
+    // runs or its answer is being shown.
+    void cancelCheck();
 
     // --- days ---
     bool lastCheckNotToday() const;
@@ -67,18 +77,23 @@ public:
     static QUrl openableAddress(const QString& text);
 
 signals:
-    // A check has ended and its alerts, if any, have closed.
+    // A check has ended (or was cancelled) and its alerts, if any, have closed.
     void checkFinished();
+    void progressChanged(bool shown);
 
 private:
     bool m_isChekingUpdateSystem = false;
     bool m_reportAvailable = false;
     bool m_reportOther = false;
+    bool m_showsProgress = false;
+    bool m_fetching = false; // the fetch of the check under way has not answered yet
     qint64 m_myAppRelease = 0;
     QString m_myAppName;
     QStringList m_myPlistUrls;
     UpdateListFetcher m_fetcher;
 
     void handleResult(const std::optional<UpdateList>& list);
+    void setShowsProgress(bool shown);
+    void endCheck();
     static void openAddress(const QString& text);
 };

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -21,13 +22,15 @@ bool isHttpsAddress(const QUrl& url)
 
 } // namespace
 
-// One fetch: the mirrors tried one after the other. Deletes itself once it has answered.
+// One fetch: the mirrors tried one after the other. Each mirror is asked through a network
+// manager of its own, so that no connection outlives the attempt that opened it: a mirror
+// that stalls (say, in the middle of its TLS handshake) is aborted, its reply and manager
+// deleted, and nothing later ever queues behind it. Deletes itself once it has answered or
+// has been cancelled.
 class UpdateListFetcher::Run : public QObject {
 public:
-    Run(UpdateListFetcher* owner, QNetworkAccessManager* manager, const Configuration& configuration,
-        const QStringList& addresses, Completion done)
-        : QObject(owner), m_manager(manager), m_configuration(configuration), m_addresses(addresses),
-          m_done(std::move(done))
+    Run(UpdateListFetcher* owner, const Configuration& configuration, const QStringList& addresses, Completion done)
+        : QObject(owner), m_configuration(configuration), m_addresses(addresses), m_done(std::move(done))
     {
     }
 
@@ -43,12 +46,23 @@ public:
         answer(std::nullopt);
     }
 
+    // Ends the fetch without an answer: the transfer under way is aborted and its
+    // connections closed now (never called from inside the reply's own handlers).
+    void cancel()
+    {
+        m_done = nullptr;
+        if (m_reply)
+            m_reply->disconnect(this);
+        delete m_manager.data(); // with its reply, which it aborts
+    }
+
 private:
-    QNetworkAccessManager* m_manager;
     Configuration m_configuration;
     QStringList m_addresses;
     qsizetype m_next = 0;
     Completion m_done;
+    QPointer<QNetworkAccessManager> m_manager; // the attempt under way, if any
+    QPointer<QNetworkReply> m_reply;
 
     QNetworkRequest requestFor(const QUrl& url) const
     {
@@ -56,6 +70,7 @@ private:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
         request.setMaximumRedirectsAllowed(m_configuration.maxRedirects);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setTransferTimeout(m_configuration.timeoutMilliseconds);
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -68,7 +83,11 @@ private:
 
     void start(const QUrl& url)
     {
+        m_manager = new QNetworkAccessManager(this);
+        // The application's (system) proxy unless the configuration gives one.
+        m_manager->setProxy(m_configuration.proxy.value_or(QNetworkProxy(QNetworkProxy::DefaultProxy)));
         QNetworkReply* reply = m_manager->get(requestFor(url));
+        m_reply = reply;
         const qint64 cap = m_configuration.maxBodyBytes;
 
         // Redirects only to https; anything else ends this mirror.
@@ -90,7 +109,6 @@ private:
         deadline->start(m_configuration.timeoutMilliseconds);
 
         connect(reply, &QNetworkReply::finished, this, [this, reply, cap] {
-            reply->deleteLater();
             std::optional<UpdateList> list;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (reply->error() == QNetworkReply::NoError && status == 200) {
@@ -98,6 +116,7 @@ private:
                 if (body.size() <= cap && reply->bytesAvailable() == 0)
                     list = parse(body);
             }
+            dropAttempt();
             if (list)
                 answer(list);
             else
@@ -105,16 +124,32 @@ private:
         });
     }
 
+    // The attempt under way goes with its connections: its reply is aborted (when still
+    // running) and deleted, and so is its manager.
+    void dropAttempt()
+    {
+        if (m_reply) {
+            m_reply->disconnect(this);
+            if (m_reply->isRunning())
+                m_reply->abort();
+            m_reply->deleteLater();
+        }
+        if (m_manager)
+            m_manager->deleteLater();
+        m_reply = nullptr;
+        m_manager = nullptr;
+    }
+
     void answer(std::optional<UpdateList> list)
     {
         // Later, on the owner's thread: never from inside a reply's handler.
         QTimer::singleShot(0, parent(), [done = std::move(m_done), list = std::move(list)] { done(list); });
+        m_done = nullptr;
         deleteLater();
     }
 };
 
-UpdateListFetcher::UpdateListFetcher(QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this))
+UpdateListFetcher::UpdateListFetcher(QObject* parent) : QObject(parent)
 {
 }
 
@@ -123,14 +158,25 @@ UpdateListFetcher::~UpdateListFetcher() = default;
 void UpdateListFetcher::setConfiguration(const Configuration& configuration)
 {
     m_configuration = configuration;
-    // Back to the application's (system) proxy unless one is given.
-    m_manager->setProxy(configuration.proxy.value_or(QNetworkProxy(QNetworkProxy::DefaultProxy)));
 }
 
 void UpdateListFetcher::fetch(const QStringList& addresses, Completion done)
 {
-    auto* run = new Run(this, m_manager, m_configuration, addresses, std::move(done));
+    m_runs.removeIf([](const QPointer<Run>& run) { return run.isNull(); });
+    auto* run = new Run(this, m_configuration, addresses, std::move(done));
+    m_runs.append(run);
     run->tryNext();
+}
+
+void UpdateListFetcher::cancel()
+{
+    const QList<QPointer<Run>> runs = std::exchange(m_runs, {});
+    for (const QPointer<Run>& run : runs) {
+        if (run) {
+            run->cancel();
+            delete run.data();
+        }
+    }
 }
 
 std::optional<UpdateList> UpdateListFetcher::parse(const QByteArray& body)

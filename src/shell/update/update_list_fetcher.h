@@ -14,18 +14,21 @@
 // - a body that reads as a property list (XML or binary) whose top object is a dictionary.
 // Of the dictionary only LRA (an integer, else taken as absent), GFU and DPU (strings) are
 // kept.
+//
+// No connection is shared between attempts: each mirror is asked over connections of its
+// own, and a mirror given up on (time-out, cap, cancel) has its transfer aborted and its
+// connections closed, so that a server that stalled one fetch cannot hold up a later one.
 
 #include <QList>
 #include <QNetworkProxy>
 #include <QObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
-
-class QNetworkAccessManager;
 
 struct UpdateList {
     std::optional<qint64> LRA; // the latest release number available
@@ -56,6 +59,8 @@ public:
     // Tries `addresses` in order; `done` is called exactly once, with the first mirror's
     // list or with none when no mirror gave one. Fetches may overlap.
     void fetch(const QStringList& addresses, Completion done);
+    // Ends every fetch under way at once, without calling their `done`.
+    void cancel();
 
     // The update list in a body, or none when it is not a dictionary property list.
     static std::optional<UpdateList> parse(const QByteArray& body);
@@ -63,5 +68,5 @@ public:
 private:
     class Run;
     Configuration m_configuration;
-    QNetworkAccessManager* m_manager = nullptr;
+    QList<QPointer<Run>> m_runs; // fetches under way (entries of ended ones read null)
 };

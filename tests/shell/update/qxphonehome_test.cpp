@@ -1,6 +1,7 @@
 #include "shell/update/qxphonehome.h"
 
 #include "shell/registered_defaults.h"
+#include "shell/update/update_check_progress_window.h"
 #include "shell/update/update_test_server.h"
 
 #include "support/temporary_user_defaults.h"
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
+#include <QPushButton>
 
 #include <memory>
 
@@ -20,6 +24,16 @@ namespace {
 const QString kUpdateAvailable = "There is an update available for Keymora";
 const QString kUpToDate = "Keymora is up to date";
 const QString kFailure = "Keymora was not able to connect to the Orvane server";
+
+// Runs the event loop until `condition` holds (bounded); false when it never did.
+template <typename Condition>
+bool waitUntil(Condition condition)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return condition();
+}
 
 class PhoneHomeTest : public ::testing::Test {
 public:
@@ -49,10 +63,7 @@ protected:
     // Runs the event loop until the check under way has ended (bounded).
     void waitForCheck()
     {
-        const QDeadlineTimer deadline(60000);
-        while (home.isChekingUpdateSystem() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        ASSERT_FALSE(home.isChekingUpdateSystem()) << "the check did not end";
+        ASSERT_TRUE(waitUntil([&] { return !home.isChekingUpdateSystem(); })) << "the check did not end";
     }
 
     // The messages of the alerts shown, one line each (readable in a failure).
@@ -344,6 +355,115 @@ TEST_F(PhoneHomeTest, OkInTheInvitationAnswersEvenWhileTheSilentCheckRuns)
     home.startupProcedure();
     waitForCheck();
     EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl("https://www.orvane.com/")});
+}
+
+// A server whose first connections accept TCP and never complete TLS: the checks that
+// meet them must give up on them for good, so that a later check reaches the server anew.
+class StallingServerTest : public ::testing::Test {
+protected:
+    void useServer(int stallFirst)
+    {
+        server = std::make_unique<UpdateTestServer>(stallFirst);
+        ASSERT_TRUE(server->ok()) << server->error().toStdString();
+        const QString mirror = server->url("/newer.plist");
+        home.SetValueAppRelease(40302, "Keymora", mirror, mirror, mirror, mirror);
+    }
+
+    std::unique_ptr<UpdateTestServer> server;
+    TemporaryUserDefaults defaults;
+    FakeAlertPresenter alerts;
+    FakeWorkspace workspace;
+    FakeClock clock;
+    QXPhoneHome home;
+};
+
+TEST_F(StallingServerTest, ACheckAfterOneThatMetStalledMirrorsReachesTheServer)
+{
+    useServer(4);
+    // Each mirror gives up quickly: all four stall.
+    home.setFetchConfiguration(server->configuration(300));
+    alerts.answerButton("OK");
+    home.checkForLastReleaseAvailableWithNotify();
+    ASSERT_TRUE(waitUntil([&] { return !home.isChekingUpdateSystem(); }));
+    EXPECT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.value(0).messageText, kFailure);
+    EXPECT_EQ(server->stalledTotal(), 4);
+    // The connections given up on are closed, not left to hang.
+    EXPECT_TRUE(waitUntil([&] { return server->stalledOpen() == 0; })) << server->stalledOpen() << " still open";
+
+    // The next check opens a connection of its own, which the server answers.
+    alerts.requests.clear();
+    home.setFetchConfiguration(server->configuration());
+    alerts.answerButton("Later");
+    home.checkForLastReleaseAvailableWithNotify();
+    ASSERT_TRUE(waitUntil([&] { return !home.isChekingUpdateSystem(); }));
+    EXPECT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.value(0).messageText, kUpdateAvailable);
+    EXPECT_EQ(server->stalledTotal(), 4);
+}
+
+TEST_F(StallingServerTest, ACheckTheUserAskedForShowsItRunsAndCanBeCancelled)
+{
+    useServer(1);
+    home.setFetchConfiguration(server->configuration());
+    UpdateCheckProgressWindow window(&home);
+    EXPECT_FALSE(window.isVisible());
+
+    home.checkForLastReleaseAvailableWithNotify();
+    EXPECT_TRUE(window.isVisible());
+    const QList<QLabel*> labels = window.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first()->text(), QString::fromUtf8("Checking for updates\u2026"));
+    EXPECT_EQ(window.cancelButton()->text(), "Cancel");
+    // The rest of the application stays usable meanwhile.
+    EXPECT_EQ(window.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The mirror stalls; Cancel ends the check at once, says nothing and records nothing.
+    ASSERT_TRUE(waitUntil([&] { return server->stalledOpen() == 1; }));
+    window.cancelButton()->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(home.isChekingUpdateSystem());
+    EXPECT_FALSE(home.showsProgress());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_FALSE(defaults->dateForKey(DefaultsKey::lastCheckDateForUpdate).isValid());
+    // Its connection is closed.
+    EXPECT_TRUE(waitUntil([&] { return server->stalledOpen() == 0; })) << server->stalledOpen() << " still open";
+
+    // The next check shows its progress until its answer comes, then only the answer.
+    bool progressShownWithAnswer = true;
+    alerts.whileShown = [&](const AlertRequest&) { progressShownWithAnswer = window.isVisible(); };
+    alerts.answerButton("Later");
+    home.checkForLastReleaseAvailableWithNotify();
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !home.isChekingUpdateSystem(); }));
+    EXPECT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.value(0).messageText, kUpdateAvailable);
+    EXPECT_FALSE(progressShownWithAnswer);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(server->stalledTotal(), 1);
+}
+
+TEST_F(StallingServerTest, ChecksAtLaunchRunUnseenUntilTheUserAsks)
+{
+    useServer(1);
+    home.setFetchConfiguration(server->configuration());
+    UpdateCheckProgressWindow window(&home);
+    defaults->setBool(DefaultsKey::notifyUpdate, true);
+    home.startupProcedure();
+    EXPECT_TRUE(home.isChekingUpdateSystem());
+    EXPECT_FALSE(window.isVisible());
+
+    // Asking while it runs makes it the user's: it shows, and closing the window cancels it.
+    ASSERT_TRUE(waitUntil([&] { return server->stalledOpen() == 1; }));
+    home.checkForLastReleaseAvailableWithNotify();
+    EXPECT_TRUE(window.isVisible());
+    window.close();
+    EXPECT_FALSE(home.isChekingUpdateSystem());
+    EXPECT_TRUE(waitUntil([&] { return server->stalledOpen() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
 TEST(UpdateListTest, ParsesOnlyDictionariesAndIntegerReleases)

@@ -2,7 +2,8 @@
 
 // A real HTTPS server on 127.0.0.1 for the update check's tests (tests/tools/
 // update_server.py), with a certificate made for this run by the openssl command. The
-// certificate is trusted only through the checker's configuration.
+// certificate is trusted only through the checker's configuration. A server made with
+// `stallFirst` never completes the TLS handshake of its first connections.
 
 #include "shell/update/update_list_fetcher.h"
 
@@ -18,8 +19,9 @@
 
 class UpdateTestServer {
 public:
-    // Starts the server; check ok() (and error() for why not).
-    UpdateTestServer();
+    // Starts the server; check ok() (and error() for why not). The first `stallFirst`
+    // connections to its TLS port are accepted and never answered.
+    explicit UpdateTestServer(int stallFirst = 0);
     ~UpdateTestServer();
 
     bool ok() const { return m_port > 0; }
@@ -36,16 +38,26 @@ public:
     // The checker's configuration that trusts the server, with a short time-out.
     UpdateListFetcher::Configuration configuration(int timeoutMilliseconds = 30000) const;
 
+    // Stalled connections that the client still holds open, and stalled in all (as the
+    // server last reported them; the event loop is not run).
+    int stalledOpen();
+    int stalledTotal();
+
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QSslCertificate m_certificate;
     int m_port = 0;
     int m_plainPort = 0;
+    int m_stalledOpen = 0;
+    int m_stalledTotal = 0;
+    QByteArray m_output;
     QString m_error;
+
+    void readReports();
 };
 
-inline UpdateTestServer::UpdateTestServer()
+inline UpdateTestServer::UpdateTestServer(int stallFirst)
 {
     const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
     const QString key = m_dir.filePath(QStringLiteral("key.pem"));
@@ -67,7 +79,8 @@ inline UpdateTestServer::UpdateTestServer()
 
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral(KEYMORA_PYTHON3),
-                    {QStringLiteral(KEYMORA_TEST_TOOLS_DIR "/update_server.py"), "--cert", cert, "--key", key});
+                    {QStringLiteral(KEYMORA_TEST_TOOLS_DIR "/update_server.py"), "--cert", cert, "--key", key,
+                     "--stall-first", QString::number(stallFirst)});
     // The server says its port on its first line; wait for it, within bounds.
     QByteArray output;
     const QDeadlineTimer deadline(60000);
@@ -75,7 +88,9 @@ inline UpdateTestServer::UpdateTestServer()
         m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
         output += m_process.readAllStandardOutput();
     }
-    const QList<QByteArray> words = output.trimmed().split(' ');
+    const qsizetype end = output.indexOf('\n');
+    m_output = end < 0 ? QByteArray() : output.mid(end + 1);
+    const QList<QByteArray> words = output.left(end).trimmed().split(' ');
     if (words.size() == 3 && words.at(0) == "PORT") {
         m_port = words.at(1).toInt();
         m_plainPort = words.at(2).toInt();
@@ -100,6 +115,34 @@ inline QString UpdateTestServer::url(const QString& path) const
 inline QString UpdateTestServer::plainUrl(const QString& path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_plainPort).arg(path);
+}
+
+inline void UpdateTestServer::readReports()
+{
+    m_output += m_process.readAllStandardOutput();
+    qsizetype end;
+    while ((end = m_output.indexOf('\n')) >= 0) {
+        const QList<QByteArray> words = m_output.left(end).trimmed().split(' ');
+        m_output.remove(0, end + 1);
+        if (words.size() == 3 && words.at(0) == "STALLED") {
+            m_stalledOpen = words.at(1).toInt();
+            m_stalledTotal = words.at(2).toInt();
+        }
+    }
+}
+
+inline int UpdateTestServer::stalledOpen()
+{
+    m_process.waitForReadyRead(0);
+    readReports();
+    return m_stalledOpen;
+}
+
+inline int UpdateTestServer::stalledTotal()
+{
+    m_process.waitForReadyRead(0);
+    readReports();
+    return m_stalledTotal;
 }
 
 inline UpdateListFetcher::Configuration UpdateTestServer::configuration(int timeoutMilliseconds) const
