@@ -9,7 +9,7 @@ packages=(
   libssl-dev openssl libplist-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 fonts-dejavu-core ccache poppler-utils
-  desktop-file-utils shared-mime-info
+  desktop-file-utils shared-mime-info appstream  # appstream: a test validates the metainfo
   xvfb xclip  # a test reads a copied password back from a real X11 clipboard
 )
 case "${1:-}" in
