@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -24,6 +25,22 @@ namespace {
 const QString kImportedMark = QStringLiteral("\u00BB");
 
 } // namespace
+
+// A file being read: what the loading thread is given and what it gives back. The thread
+// alone touches it while it runs; the manager reads it once the thread has ended.
+struct QXDataImportManager::Loading {
+    QString path;
+    int format = 0;
+    qint32 encoding = 0;
+    QPointer<QDialog> sheet;
+    bool read = false;
+    QString text;
+    QString whyNot;
+    ImportTable table;
+
+    // The text may hold every password of the file.
+    ~Loading() { crypto::secureWipe(text); }
+};
 
 QXDataImportManager::QXDataImportManager(ArrayPtr keyArray, QObject* requester, QObject* parent)
     : QObject(parent),
@@ -36,6 +53,9 @@ QXDataImportManager::QXDataImportManager(ArrayPtr keyArray, QObject* requester, 
 
 QXDataImportManager::~QXDataImportManager()
 {
+    // A load under way is waited for (its file is at most QXSmartStringFileReader's limit)
+    // and dropped.
+    stopLoading();
     // The sheet belongs to the window while it is attached; it must not outlive us.
     delete m_panel.data();
 }
@@ -112,6 +132,7 @@ void QXDataImportManager::loadDataForWin(QWidget* window)
     const QString path = chosen.constFirst();
     const int format = m_fileFormatToImport;
     const qint32 encoding = m_fileEncodeToImport;
+    m_loadPending = true;
     QTimer::singleShot(0, this, [this, path, format, encoding] { loadDataFromFile(path, format, encoding); });
 }
 
@@ -123,42 +144,87 @@ void QXDataImportManager::loadDataFromFileForWin(const QString& path, QWidget* w
 
 void QXDataImportManager::loadDataFromFile(const QString& path, int format, qint32 encoding)
 {
+    m_loadPending = false;
+    stopLoading();
     clearLineTable();
     m_columns.clear();
     m_numOfMaxFieldInImportedData = 0;
+    emit importStateChanged();
 
-    QString whyNot;
-    std::optional<QString> text;
-    {
-        QDialog* sheet = nullptr;
-        if (m_attachToWin) {
-            auto* loading = new QDialog;
-            Ui::LoadingFileSheet ui;
-            ui.setupUi(loading);
-            sheet = beginProgressSheet(loading);
-        }
-        text = QXSmartStringFileReader::autoReadFromFile(path, encoding, &whyNot);
-        if (text) {
-            QXSmartStringFileReader::replaceStringWithNewline(*text);
-            *text = adjustContentStringBeforeProcessing(std::move(*text));
-            ImportTable table = DelimitedTextSplitter::split(*text, format, kMaxColumns);
-            // The text is no longer needed; it may hold every password of the file.
-            crypto::secureWipe(*text);
-            if (table.columns() > kMaxColumns) {
-                whyNot = tooManyColumnsReason(table.columns());
-                text.reset();
-            } else {
-                m_numOfMaxFieldInImportedData = table.columns();
-                m_lines = std::move(table);
-            }
-        }
-        endProgressSheet(sheet);
+    m_loading = std::make_unique<Loading>();
+    Loading* job = m_loading.get();
+    job->path = path;
+    job->format = format;
+    job->encoding = encoding;
+    if (m_attachToWin) {
+        auto* loading = new QDialog;
+        Ui::LoadingFileSheet ui;
+        ui.setupUi(loading);
+        job->sheet = beginProgressSheet(loading);
     }
-    if (!text) {
-        emit importStateChanged();
-        showReadFailure(path, whyNot);
+    // Read on a thread of its own, so that the window (and the sheet that says it is reading)
+    // keeps painting however large the file.
+    runLoadingStep(
+        [job] {
+            std::optional<QString> text =
+                QXSmartStringFileReader::autoReadFromFile(job->path, job->encoding, &job->whyNot);
+            if (!text)
+                return;
+            job->text = std::move(*text);
+            QXSmartStringFileReader::replaceStringWithNewline(job->text);
+            job->read = true;
+        },
+        &QXDataImportManager::loadingTextRead);
+}
+
+void QXDataImportManager::runLoadingStep(std::function<void()> work, void (QXDataImportManager::*next)())
+{
+    const quint64 generation = ++m_loadingGeneration;
+    m_loader = QThread::create(std::move(work));
+    connect(m_loader, &QThread::finished, this, [this, generation, next] {
+        if (generation != m_loadingGeneration)
+            return; // a step of a load given up meanwhile
+        m_loader->wait();
+        delete m_loader;
+        m_loader = nullptr;
+        (this->*next)();
+    });
+    m_loader->start();
+}
+
+void QXDataImportManager::loadingTextRead()
+{
+    Loading* job = m_loading.get();
+    if (!job->read) {
+        loadingEnded();
         return;
     }
+    // The subclass's hook runs here, on the main thread; the splitting goes back to the thread.
+    job->text = adjustContentStringBeforeProcessing(std::move(job->text));
+    runLoadingStep(
+        [job] {
+            job->table = DelimitedTextSplitter::split(job->text, job->format, kMaxColumns);
+            // The text is no longer needed.
+            crypto::secureWipe(job->text);
+        },
+        &QXDataImportManager::loadingEnded);
+}
+
+void QXDataImportManager::loadingEnded()
+{
+    const std::unique_ptr<Loading> job = std::move(m_loading);
+    endProgressSheet(job->sheet);
+    if (job->read && job->table.columns() > kMaxColumns) {
+        job->read = false;
+        job->whyNot = tooManyColumnsReason(job->table.columns());
+    }
+    if (!job->read) {
+        emit importStateChanged();
+        showReadFailure(job->path, job->whyNot);
+        return;
+    }
+    m_numOfMaxFieldInImportedData = job->table.columns();
+    m_lines = std::move(job->table);
     m_currentRecordIndex = 1;
     m_columns.assign(std::size_t(m_numOfMaxFieldInImportedData), Column{});
     calcNumberOfImportedFields();
@@ -168,6 +234,20 @@ void QXDataImportManager::loadDataFromFile(const QString& path, int format, qint
         QTimer::singleShot(0, this, [this] { ImportSettings(); });
     else
         DoImport();
+}
+
+void QXDataImportManager::stopLoading()
+{
+    ++m_loadingGeneration;
+    if (m_loader) {
+        m_loader->wait();
+        delete m_loader;
+        m_loader = nullptr;
+    }
+    if (m_loading) {
+        endProgressSheet(m_loading->sheet);
+        m_loading.reset();
+    }
 }
 
 QString QXDataImportManager::cannotReadMessage(const QString& path)
@@ -200,10 +280,10 @@ QDialog* QXDataImportManager::beginProgressSheet(QDialog* sheet)
     return sheet;
 }
 
-void QXDataImportManager::endProgressSheet(QDialog* sheet)
+void QXDataImportManager::endProgressSheet(const QPointer<QDialog>& sheet)
 {
     if (!sheet)
-        return;
+        return; // already taken away (a lock ends every sheet of the window)
     if (m_attachToWin && Sheets::attachedSheet(m_attachToWin) == sheet)
         Sheets::end(sheet, 0);
     else

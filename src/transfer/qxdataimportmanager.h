@@ -20,8 +20,10 @@
 // - While the requester cannot take records (QXImporter::canTakeImportedRecords), the
 //   mapping sheet is not shown and no record is built.
 // - Destination indexes outside the key table, and empty keys, import nothing.
-// Everything runs on the main thread; the steps the user waits for are deferred to a later
-// pass of the event loop, bound to this object's life.
+// Everything runs on the main thread except the reading and splitting of the file, which run
+// on a thread of their own touching only the load's own data (the subclass's hooks are called
+// on the main thread); the steps the user waits for are deferred to a later pass of the event
+// loop, bound to this object's life. A manager that goes away while reading waits for it.
 
 #include "platform/value/value.h"
 #include "transfer/import_table.h"
@@ -33,10 +35,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class ImportSettingsPanel;
 class QComboBox;
+class QThread;
 
 class QXDataImportManager : public QObject {
     Q_OBJECT
@@ -61,9 +66,12 @@ public:
     // ---- the flow
     // Asks for a file in an open panel on `window`; OK loads it on a later pass.
     void loadDataForWin(QWidget* window);
-    // Reads and cuts the file, fills the tables, then opens the mapping sheet on a later
-    // pass (or imports at once when useSettingsPanel is off).
+    // Reads and cuts the file on a thread of its own while the loading sheet shows, then, back
+    // on the main thread, fills the tables and opens the mapping sheet on a later pass (or
+    // imports at once when useSettingsPanel is off). A load still under way is given up.
     void loadDataFromFile(const QString& path, int format, qint32 encoding);
+    // Whether a file chosen in the open panel waits to be read or is being read.
+    bool isLoading() const { return m_loadPending || m_loading != nullptr; }
     // The same with format and encoding guessed, on `window`, without the open panel.
     void loadDataFromFileForWin(const QString& path, QWidget* window);
     // Opens the mapping sheet.
@@ -163,7 +171,12 @@ private:
     void performImport();
     void setColumn(qsizetype column, int destination, bool imported);
     QDialog* beginProgressSheet(QDialog* sheet);
-    void endProgressSheet(QDialog* sheet);
+    void endProgressSheet(const QPointer<QDialog>& sheet);
+    struct Loading;
+    void runLoadingStep(std::function<void()> work, void (QXDataImportManager::*next)());
+    void loadingTextRead();
+    void loadingEnded();
+    void stopLoading();
     void showReadFailure(const QString& path, const QString& reason);
 
     ArrayPtr m_outsideDataArray;
@@ -192,4 +205,11 @@ private:
 
     // The mapping sheet (an ImportSettingsPanel).
     QPointer<QDialog> m_panel;
+
+    // The load under way: its data, the thread of its current step, and a count that tells
+    // a finished step of a load given up from one of the current load.
+    bool m_loadPending = false;
+    std::unique_ptr<Loading> m_loading;
+    QThread* m_loader = nullptr;
+    quint64 m_loadingGeneration = 0;
 };

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
@@ -50,11 +51,20 @@ public:
         return list;
     }
 
-    // Runs the steps waiting for a later pass of the event loop.
+    // Waits until the last import's file has been read (on its own thread), then runs the
+    // steps waiting for a later pass of the event loop.
     void settle()
     {
+        waitForLoading(manager);
         for (int i = 0; i < 8; ++i)
             processEvents();
+    }
+
+    // Waits, as long as it takes, until `importer` has read its file.
+    static void waitForLoading(const QXDataImportManager* importer)
+    {
+        if (importer)
+            EXPECT_TRUE(QTest::qWaitFor([importer] { return !importer->isLoading(); }, 120000));
     }
 
     QString writeFile(const QString& name, const QByteArray& content)

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -270,6 +271,7 @@ TEST_F(MyDataImportManagerTest, HandBackGoesOnlyToARequesterThatIsStillThere)
     {
         MyDataImportManager shortLived(importFieldDescriptors(), window.get(), &stays);
         shortLived.loadDataFromFileForWin(path, window.get());
+        waitForLoading(&shortLived);
         settle();
         shortLived.DoImport();
         EXPECT_EQ(shortLived.outsideDataArray()->size(), 1u);
@@ -281,6 +283,7 @@ TEST_F(MyDataImportManagerTest, HandBackGoesOnlyToARequesterThatIsStillThere)
     FakeImporter importer;
     MyDataImportManager manager(importFieldDescriptors(), window.get(), &importer);
     manager.loadDataFromFileForWin(path, window.get());
+    waitForLoading(&manager);
     settle();
     manager.DoImport();
     settle();
@@ -289,6 +292,7 @@ TEST_F(MyDataImportManagerTest, HandBackGoesOnlyToARequesterThatIsStillThere)
     auto gone = std::make_unique<FakeImporter>();
     MyDataImportManager orphan(importFieldDescriptors(), window.get(), gone.get());
     orphan.loadDataFromFileForWin(path, window.get());
+    waitForLoading(&orphan);
     settle();
     orphan.DoImport();
     gone.reset(); // before the hand-back
@@ -300,6 +304,7 @@ TEST_F(MyDataImportManagerTest, HandBackGoesOnlyToARequesterThatIsStillThere)
     refusing.canTake = false;
     MyDataImportManager refused(importFieldDescriptors(), window.get(), &refusing);
     refused.loadDataFromFileForWin(path, window.get());
+    waitForLoading(&refused);
     settle();
     EXPECT_FALSE(Sheets::attachedSheet(window.get()));
     refused.DoImport();
@@ -417,6 +422,81 @@ TEST_F(MyDataImportManagerTest, LongValuesAreShortenedInThePreviewOnly)
     settle();
     ASSERT_TRUE(recordNamed("Bank"));
     EXPECT_EQ(recordNamed("Bank")->value(RecordKey::password).toString(), longValue);
+}
+
+// The file is read on a thread of its own: the import returns to the event loop at once
+// with the reading sheet on the window, so that the window and the sheet paint while a
+// large file is read; the mapping sheet follows once the file is read and split.
+TEST_F(MyDataImportManagerTest, TheReadingSheetShowsWhileTheFileIsRead)
+{
+    QByteArray large;
+    for (int i = 0; i < 20000; ++i)
+        large += "Record " + QByteArray::number(i) + ",https://example.com/" + QByteArray::number(i)
+                 + ",user,pw\n";
+    const QString path = writeFile("large.csv", large);
+    MyDataImportManager importer(importFieldDescriptors(), window.get(), import.get());
+    importer.loadDataFromFileForWin(path, window.get());
+    // Back from the call before the file is read: its result comes on a later pass.
+    auto* reading = Sheets::attachedSheet(window.get());
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->objectName(), "loadingFileSheet");
+    EXPECT_TRUE(reading->isVisible());
+    auto* indicator = reading->findChild<QProgressBar*>("loadingFileSheetProgressIndicator");
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(indicator->maximum(), 0) << "a busy indicator, animated while the loop runs";
+    EXPECT_TRUE(importer.isLoading());
+    EXPECT_FALSE(reading->grab().isNull());
+
+    waitForLoading(&importer);
+    settle();
+    ASSERT_TRUE(attachedPanel()) << "the reading sheet gave way to the mapping sheet";
+    EXPECT_EQ(importer.lines().size(), 20000);
+    EXPECT_EQ(importer.destFieldArray().size(), 4u);
+    Sheets::endAllSheets(window.get());
+    settle();
+}
+
+// A load the user can no longer use ends cleanly: a lock takes the reading sheet away and no
+// mapping sheet follows; a manager that goes away while reading waits for the thread.
+TEST_F(MyDataImportManagerTest, ALoadGivenUpWhileReadingLeavesNothing)
+{
+    const QString path = writeFile("a.csv", "secret,pw\nother,pw2\n");
+    {
+        MyDataImportManager locked(importFieldDescriptors(), window.get(), import.get());
+        locked.loadDataFromFileForWin(path, window.get());
+        ASSERT_TRUE(locked.isLoading());
+        ASSERT_TRUE(Sheets::attachedSheet(window.get()));
+        doc.content()->setLocked(true); // what the automatic lock does to a window's sheets
+        Sheets::endAllSheets(window.get());
+        waitForLoading(&locked);
+        settle();
+        EXPECT_FALSE(Sheets::attachedSheet(window.get()));
+        EXPECT_TRUE(locked.lines().empty());
+        doc.content()->setLocked(false);
+    }
+
+    FakeImporter importer;
+    {
+        MyDataImportManager goingAway(importFieldDescriptors(), window.get(), &importer);
+        goingAway.loadDataFromFileForWin(path, window.get());
+        EXPECT_TRUE(goingAway.isLoading());
+    }
+    settle();
+    EXPECT_FALSE(Sheets::attachedSheet(window.get()));
+    EXPECT_EQ(importer.handBacks, 0);
+
+    // Loading again while a load is under way gives the first one up.
+    MyDataImportManager twice(importFieldDescriptors(), window.get(), &importer);
+    twice.loadDataFromFileForWin(writeFile("first.csv", "one,1\n"), window.get());
+    twice.loadDataFromFileForWin(writeFile("second.csv", "two,2\nthree,3\n"), window.get());
+    waitForLoading(&twice);
+    settle();
+    ASSERT_EQ(twice.lines().size(), 2);
+    EXPECT_EQ(twice.lines().field(0, 0), u"two");
+    ASSERT_TRUE(qobject_cast<ImportSettingsPanel*>(Sheets::attachedSheet(window.get())));
+    EXPECT_EQ(Sheets::waitingSheetCount(window.get()), 0);
+    Sheets::endAllSheets(window.get());
+    settle();
 }
 
 TEST_F(MyDataImportManagerTest, CancellingTheOpenPanelDoesNothing)

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QTest>
 
 #include <map>
 
@@ -84,6 +85,10 @@ protected:
         if (!panels.openRequests.isEmpty()) {
             EXPECT_EQ(panels.openRequests[0].window, doc->window());
         }
+        // The file is read on a thread of its own.
+        if (const auto* manager =
+                qobject_cast<QXDataImportManager*>(doc->importExport()->myDataImportManager()))
+            EXPECT_TRUE(QTest::qWaitFor([manager] { return !manager->isLoading(); }, 120000));
         settle();
         return mappingSheet(doc);
     }
