@@ -11,11 +11,16 @@
 
 namespace bench {
 
+// What the generated texts hold. Ascii: plain ASCII in every field. NonAscii: as Ascii, but
+// every name also holds an accented Latin letter and a CJK character, and every note is two
+// lines, each with an accented letter (so that names and notes are archived as UTF-16).
+enum class TextKind { Ascii, NonAscii };
+
 // A record as a document file holds it: 13 keys (one shared string each, as in a document
 // read from a file), realistic field lengths, deterministic. The records of makeRecords share
 // one key list, as records read from a file do.
-DictionaryPtr makeRecord(std::uint32_t index, std::uint32_t seed = 1);
-ArrayPtr makeRecords(std::size_t count, std::uint32_t seed = 1);
+DictionaryPtr makeRecord(std::uint32_t index, std::uint32_t seed = 1, TextKind kind = TextKind::Ascii);
+ArrayPtr makeRecords(std::size_t count, std::uint32_t seed = 1, TextKind kind = TextKind::Ascii);
 
 // Seconds taken by f.
 double seconds(const std::function<void()>& f);

@@ -8,7 +8,10 @@
 
 #include "document/format/qxcryptodoc.h"
 
+#include <QFile>
 #include <QString>
+
+#include <cstdio>
 
 namespace bench {
 
@@ -20,8 +23,9 @@ inline DictionaryPtr makeColorDict(double r, double g, double b, double a)
     return Dictionary::create({{"r", r}, {"g", g}, {"b", b}, {"a", a}});
 }
 
-// Fills an unlocked document with `count` records.
-inline void fillDocument(QXCryptoDoc& doc, std::size_t count, const QString& password)
+// Fills an unlocked document with `count` records whose texts are of the kind given.
+inline void fillDocument(QXCryptoDoc& doc, std::size_t count, const QString& password,
+                         TextKind kind = TextKind::Ascii)
 {
     doc.setPlainPassword(password);
 
@@ -41,7 +45,7 @@ inline void fillDocument(QXCryptoDoc& doc, std::size_t count, const QString& pas
 
     // The generated records carry a categoryID of 1..20; an unlocked record also links to its
     // category, as one read from a file does.
-    ArrayPtr records = makeRecords(count);
+    ArrayPtr records = makeRecords(count, 1, kind);
     for (const Value& item : *records) {
         const DictionaryPtr r = item.toDictionary();
         const qint64 id = r->value("categoryID").toInt64();
@@ -66,6 +70,34 @@ inline void fillDocument(QXCryptoDoc& doc, std::size_t count, const QString& pas
     content->replace(records, categories);
     content->setEmails(emails);
     content->setCreationDate(Date{600000000.5});
+}
+
+// Reads the file and unlocks it with the password into `doc`, as the application does until
+// the content is ready: one buffer of the file's size, let go of once the (locked) document is
+// read. Says what failed on the standard error; false then.
+inline bool readAndUnlock(QXCryptoDoc& doc, const QString& path, const QString& password)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return false;
+    }
+    QByteArray file(static_cast<qsizetype>(in.size()), Qt::Uninitialized);
+    const bool whole = in.read(file.data(), file.size()) == file.size();
+    in.close();
+    const bool read = whole && doc.readFromData(file);
+    file = QByteArray();
+    if (!read) {
+        std::fprintf(stderr, "%s is not a document\n", qPrintable(path));
+        return false;
+    }
+    doc.setPlainPassword(password);
+    const qint32 status = doc.Decript();
+    if (status != QXCryptoDoc::kDecriptSuccess) {
+        std::fprintf(stderr, "%s did not unlock (status %d)\n", qPrintable(path), status);
+        return false;
+    }
+    return true;
 }
 
 } // namespace bench

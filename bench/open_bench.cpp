@@ -6,9 +6,11 @@
 //                                             says so on its standard output ("N records",
 //                                             flushed at once), then ends as any program does
 //                                             (releasing the content); exit status 0 on success
-//   keymora_bench_open --write DIR COUNT...   writes DIR/records-COUNT.kymo and, with the same
+//   keymora_bench_open --write DIR [--non-ascii] COUNT...
+//                                             writes DIR/records-COUNT.kymo and, with the same
 //                                             entries, DIR/records-COUNT.xml in KeePass 2 XML
-//                                             (the peer's import format)
+//                                             (the peer's import format); --non-ascii: names
+//                                             and notes of the non-ASCII kind (bench_support.h)
 //
 // With no argument it prints this usage: `make bench` runs it through the side-by-side script.
 // Nothing is timed in here, so the process's own start and end count as they do for the peer;
@@ -111,11 +113,11 @@ QByteArray keePassXml(const DocumentContent& content, std::size_t count)
     return bytes;
 }
 
-int write(const QString& dir, const std::vector<std::size_t>& counts)
+int write(const QString& dir, const std::vector<std::size_t>& counts, bench::TextKind kind)
 {
     for (std::size_t count : counts) {
         QXCryptoDoc doc;
-        bench::fillDocument(doc, count, kPassword);
+        bench::fillDocument(doc, count, kPassword, kind);
         const std::optional<QByteArray> file = doc.dataOfType();
         const QString kymo = filePath(dir, count, "kymo");
         const QString xml = filePath(dir, count, "xml");
@@ -129,29 +131,9 @@ int write(const QString& dir, const std::vector<std::size_t>& counts)
 
 int open(const QString& path)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        return 1;
-    }
-    // One buffer of the file's size, let go of once the (locked) document is read, as the
-    // application does before it asks for the password.
-    QByteArray file(static_cast<qsizetype>(in.size()), Qt::Uninitialized);
-    const bool whole = in.read(file.data(), file.size()) == file.size();
-    in.close();
     QXCryptoDoc doc;
-    const bool read = whole && doc.readFromData(file);
-    file = QByteArray();
-    if (!read) {
-        std::fprintf(stderr, "%s is not a document\n", qPrintable(path));
+    if (!bench::readAndUnlock(doc, path, kPassword))
         return 1;
-    }
-    doc.setPlainPassword(kPassword);
-    const qint32 status = doc.Decript();
-    if (status != QXCryptoDoc::kDecriptSuccess) {
-        std::fprintf(stderr, "%s did not unlock (status %d)\n", qPrintable(path), status);
-        return 1;
-    }
     std::printf("%lld records\n", static_cast<long long>(doc.content()->records()->size()));
     std::fflush(stdout);
     return 0;
@@ -164,13 +146,18 @@ int main(int argc, char** argv)
     MemoryTuning::forLargeDocuments();
     if (argc >= 4 && std::strcmp(argv[1], "--write") == 0) {
         std::vector<std::size_t> counts;
-        for (int i = 3; i < argc; ++i)
-            counts.push_back(std::strtoull(argv[i], nullptr, 10));
-        return write(QString::fromLocal8Bit(argv[2]), counts);
+        bench::TextKind kind = bench::TextKind::Ascii;
+        for (int i = 3; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--non-ascii") == 0)
+                kind = bench::TextKind::NonAscii;
+            else
+                counts.push_back(std::strtoull(argv[i], nullptr, 10));
+        }
+        return write(QString::fromLocal8Bit(argv[2]), counts, kind);
     }
     if (argc == 2 && argv[1][0] != '-')
         return open(QString::fromLocal8Bit(argv[1]));
-    std::printf("usage: keymora_bench_open FILE | --write DIR COUNT...\n"
+    std::printf("usage: keymora_bench_open FILE | --write DIR [--non-ascii] COUNT...\n"
                 "(make bench runs it through bench/side_by_side.py)\n");
     return argc == 1 ? 0 : 2;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Whole-process figures of Keymora side by side with KeePassXC, and Keymora's start-up.
 
-    bench/side_by_side.py [--build-dir DIR] [--runs N] [COUNT...]     (default: 10000 100000)
+    bench/side_by_side.py [--build-dir DIR] [--runs N] [--non-ascii N] [COUNT...]
+                                        (default: 10000 100000, and 100000 non-ASCII)
 
 Open and unlock: `keymora_bench_open FILE` reads and unlocks a generated document as its own
 process (it says when the content is ready, so the release at its end shows apart); the peer runs `keepassxc-cli export` of a database holding the same entries (built
@@ -14,6 +15,10 @@ Start-up: the real program (DIR/src/app/keymora) on a private Xvfb screen with a
 home, from exec to the moment its first window is mapped: without a file (an untitled
 document) and with the largest generated document (its locked window). The home counts
 today's update check as done, so that the program asks no host on the network.
+
+The non-ASCII document (`keymora_bench_open --write DIR --non-ascii N`: every name holds an
+accented letter and a CJK character, every note two lines) is measured the same way, on a row
+of its own; --non-ascii 0 leaves it out.
 
 Generated files live in a temporary folder that is removed at the end. A missing peer or
 Xvfb leaves its columns empty and says why; the script fails only when Keymora itself does.
@@ -36,6 +41,7 @@ PEER_PASSWORD = b"bench-peer-password"
 # The goals at 100,000 records (whole process) and for the start-up.
 GOAL_OPEN_SECONDS = 0.4
 GOAL_OPEN_MIB = 200
+GOAL_NON_ASCII_MIB = 250
 GOAL_STARTUP_SECONDS = 0.3
 
 
@@ -84,6 +90,7 @@ def open_figures(bench_open, counts, runs, folder, peer_missing):
     count's files are removed once measured."""
     rows = []
     for count in counts:
+        label = format(count, ",")
         document = os.path.join(folder, "records-%d.kymo" % count)
         ours = median_of(runs, lambda: run_measured([bench_open, document], ready_line=True))
         theirs = None
@@ -95,7 +102,7 @@ def open_figures(bench_open, counts, runs, folder, peer_missing):
                     ["keepassxc-cli", "export", "-q", database], stdin=PEER_PASSWORD + b"\n"))
             except (OSError, RuntimeError, subprocess.CalledProcessError) as error:
                 peer_missing = "keepassxc-cli failed: %s" % error
-        rows.append((count, ours, theirs))
+        rows.append((label, ours, theirs))
         for name in ("records-%d.xml", "records-%d.kymo", "records-%d.kdbx"):
             path = os.path.join(folder, name % count)
             if os.path.exists(path):
@@ -258,11 +265,11 @@ def print_report(rows, startup, startup_missing, peer_missing, runs):
     print("(100 ms key derivation). unlocked: exec to the content being ready; exit: exec to "
           "the end of the process,")
     print("the time compared; ratio = KeePassXC / Keymora (above 1: Keymora ahead).")
-    print("%10s | %10s %9s %8s | %11s %8s | %10s %10s" % (
+    print("%18s | %10s %9s %8s | %11s %8s | %10s %10s" % (
         "entries", "unlocked s", "exit s", "MiB", "KeePassXC s", "MiB", "time ratio",
         "mem. ratio"))
-    for count, ours, theirs in rows:
-        left = "%10s | %10.3f %9.3f %8.1f | " % (format(count, ","), ours[2], ours[0], ours[1])
+    for label, ours, theirs in rows:
+        left = "%18s | %10.3f %9.3f %8.1f | " % (label, ours[2], ours[0], ours[1])
         if theirs:
             print(left + "%11.3f %8.1f | %9.1fx %9.1fx" % (
                 theirs[0], theirs[1], theirs[0] / ours[0], theirs[1] / ours[1]))
@@ -270,8 +277,8 @@ def print_report(rows, startup, startup_missing, peer_missing, runs):
             print(left + "%11s %8s | %10s %10s" % ("-", "-", "-", "-"))
     if peer_missing:
         print("(no KeePassXC figures: %s)" % peer_missing)
-    print("Goal at 100,000 entries: open and unlock at most %.1f s and %d MiB."
-          % (GOAL_OPEN_SECONDS, GOAL_OPEN_MIB))
+    print("Goal at 100,000 entries: open and unlock at most %.1f s and %d MiB (non-ASCII: %.1f s "
+          "and %d MiB)." % (GOAL_OPEN_SECONDS, GOAL_OPEN_MIB, GOAL_OPEN_SECONDS, GOAL_NON_ASCII_MIB))
     print()
     if startup:
         print("Start-up to the first window, exec to its map on Xvfb (goal: at most %.1f s)"
@@ -287,6 +294,8 @@ def main():
     parser.add_argument("--build-dir", default="build-bench",
                         help="the bench build (make bench-build): default build-bench")
     parser.add_argument("--runs", type=int, default=5, help="timed runs per figure")
+    parser.add_argument("--non-ascii", type=int, default=100000, metavar="N",
+                        help="also a non-ASCII document of N records (0: none)")
     parser.add_argument("counts", nargs="*", type=int, default=[10000, 100000])
     args = parser.parse_args()
 
@@ -306,6 +315,14 @@ def main():
             app, args.runs, folder, os.path.join(folder, "records-%d.kymo" % max(args.counts)))
         rows, peer_missing = open_figures(bench_open, args.counts, args.runs, folder,
                                           peer_missing)
+        if args.non_ascii > 0:
+            non_ascii = os.path.join(folder, "non-ascii")
+            os.mkdir(non_ascii)
+            subprocess.run([bench_open, "--write", non_ascii, "--non-ascii", str(args.non_ascii)],
+                           check=True)
+            more, peer_missing = open_figures(bench_open, [args.non_ascii], args.runs, non_ascii,
+                                              peer_missing)
+            rows += [(label + " non-ASCII", ours, theirs) for label, ours, theirs in more]
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     print_report(rows, startup, startup_missing, peer_missing, args.runs)

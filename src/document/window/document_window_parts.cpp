@@ -260,3 +260,8 @@ QLineEdit* DocumentWindowParts::toolbarSearchField() const
 {
     return m_searchField;
 }
+
+RecordFilterControls* DocumentWindowParts::filterControls() const
+{
+    return m_filter;
+}

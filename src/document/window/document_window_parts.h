@@ -99,6 +99,7 @@ public:
     QTableView* myTableView() const;
     QToolBar* modernToolbar() const;
     QLineEdit* toolbarSearchField() const;
+    RecordFilterControls* filterControls() const;
 
 signals:
     // The window became the active window.
