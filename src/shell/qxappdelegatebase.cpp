@@ -4,6 +4,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/documents/document.h"
 #include "platform/documents/document_controller.h"
+#include "platform/files/owner_only_file.h"
 #include "platform/services/workspace.h"
 #include "platform/ui/alert_presenter.h"
 #include "platform/ui/file_panels.h"
@@ -22,7 +23,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QScreen>
 #include <QTimer>
@@ -494,10 +494,8 @@ void QXAppDelegateBase::openUserGuide()
     if (!QDir().mkpath(folder))
         return;
     const QString path = QDir(folder).filePath(getUserGuideName() + QStringLiteral(".html"));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(guide.readAll()) < 0 || !out.commit())
+    if (!writeOwnerOnly(path, guide.readAll()))
         return;
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Workspace::shared()->openFile(path);
 }
 
