@@ -170,22 +170,16 @@ class MapWatcher:
         self.x.XCloseDisplay(self.display)
 
 
-def cbor_text(text):
-    data = text.encode()
-    assert len(data) < 256
-    return (bytes([0x60 + len(data)]) if len(data) < 24 else bytes([0x78, len(data)])) + data
-
-
 def private_home(folder):
-    """A home whose settings count today's update check as done (the program's defaults file:
-    a CBOR map; a date is tag 0 over its ISO text)."""
+    """A home whose settings count today's update check as done (the program's settings
+    file: INI text, a date in ISO 8601)."""
     home = os.path.join(folder, "home")
     settings = os.path.join(home, "config", "Orvane")
     os.makedirs(settings)
     os.makedirs(os.path.join(home, "runtime"), mode=0o700)
     now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000Z")
-    with open(os.path.join(settings, "Keymora.defaults"), "wb") as f:
-        f.write(b"\xa1" + cbor_text("lastCheckDateForUpdate") + b"\xc0" + cbor_text(now))
+    with open(os.path.join(settings, "Keymora.ini"), "w") as f:
+        f.write("[General]\nlastCheckDateForUpdate=%s\n" % now)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_RUNTIME_DIR=os.path.join(home, "runtime"), QT_QPA_PLATFORM="xcb")
     env.pop("WAYLAND_DISPLAY", None)

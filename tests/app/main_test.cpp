@@ -2,13 +2,14 @@
 // that neither the user's settings nor a running instance are touched), sees it come up
 // and take a later launch's file, and sees it end cleanly when asked to stop.
 
-#include "platform/defaults/user_defaults.h"
 #include "platform/documents/single_instance.h"
 #include "shell/registered_defaults.h"
 #include "toolkit/appsupport/qxappsupportutility.h"
 
 #include <gtest/gtest.h>
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -61,10 +62,17 @@ TEST(KeymoraApplicationTest, StartsTakesALaterLaunchsFileAndQuitsCleanly)
     environment.insert("HOME", home.path());
 
     // Today's update check counts as done, so that the program asks no host on the network.
+    // It is recorded the way earlier releases kept their settings (a CBOR file), which the
+    // program carries over into its readable INI file.
+    const QString settingsFolder = home.filePath(QStringLiteral("config/%1").arg(QLatin1String(kMakerName)));
+    const QDateTime checked = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     {
-        UserDefaults settings(home.filePath(QStringLiteral("config/%1/Keymora.defaults").arg(QLatin1String(kMakerName))));
-        settings.setDate(DefaultsKey::lastCheckDateForUpdate, QDateTime::currentDateTime());
-        ASSERT_TRUE(settings.synchronize());
+        ASSERT_TRUE(QDir().mkpath(settingsFolder));
+        QFile former(settingsFolder + QStringLiteral("/Keymora.defaults"));
+        ASSERT_TRUE(former.open(QIODevice::WriteOnly));
+        QCborMap values;
+        values.insert(DefaultsKey::lastCheckDateForUpdate, QCborValue(checked));
+        former.write(values.toCborValue().toCbor());
     }
 
     // The instance's socket name as the program will compute it in that environment.
@@ -111,6 +119,17 @@ TEST(KeymoraApplicationTest, StartsTakesALaterLaunchsFileAndQuitsCleanly)
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(serverName));
+
+    // The settings are now a text file that only the user may read, holding the value
+    // that the former file had.
+    const QString ini = settingsFolder + QStringLiteral("/Keymora.ini");
+    EXPECT_EQ(QFile::permissions(ini), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                           QFileDevice::WriteUser);
+    QFile settings(ini);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray text = settings.readAll();
+    EXPECT_TRUE(text.contains("lastCheckDateForUpdate=" + checked.toString(Qt::ISODateWithMs).toUtf8() + "\n"))
+        << text.toStdString();
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 class TemporaryUserDefaults {
 public:
     TemporaryUserDefaults()
-        : m_defaults(std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("test.defaults")))),
+        : m_defaults(std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("test.ini")))),
           m_previous(UserDefaults::setStandard(m_defaults.get()))
     {
     }

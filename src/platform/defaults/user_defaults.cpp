@@ -1,12 +1,13 @@
 #include "platform/defaults/user_defaults.h"
 
+#include "platform/defaults/former_defaults_file.h"
+#include "platform/defaults/ini_value_codec.h"
+#include "platform/defaults/variant_kinds.h"
 #include "platform/files/owner_only_file.h"
 
-#include <QCborMap>
-#include <QCborValue>
 #include <QCoreApplication>
 #include <QDir>
-#include <QIODevice>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -16,73 +17,6 @@
 namespace {
 
 UserDefaults* g_installed = nullptr;
-
-// The settings file: one CBOR map of key to value, so that every value keeps its kind.
-bool readCbor(QIODevice& device, QSettings::SettingsMap& map)
-{
-    const QByteArray bytes = device.readAll();
-    if (bytes.isEmpty())
-        return true;
-    QCborParserError error;
-    const QCborValue top = QCborValue::fromCbor(bytes, &error);
-    if (error.error != QCborError::NoError || !top.isMap())
-        return false;
-    const QCborMap cbor = top.toMap();
-    for (auto it = cbor.constBegin(); it != cbor.constEnd(); ++it) {
-        if (!it.key().isString())
-            continue;
-        map.insert(it.key().toString(), it.value().toVariant());
-    }
-    return true;
-}
-
-bool writeCbor(QIODevice& device, const QSettings::SettingsMap& map)
-{
-    QCborMap cbor;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-        cbor.insert(it.key(), QCborValue::fromVariant(it.value()));
-    const QByteArray bytes = cbor.toCborValue().toCbor();
-    return device.write(bytes) == bytes.size();
-}
-
-QSettings::Format cborFormat()
-{
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("defaults"), readCbor, writeCbor, Qt::CaseSensitive);
-    return format;
-}
-
-bool isNumberType(int id)
-{
-    switch (id) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isRealType(int id)
-{
-    return id == QMetaType::Float || id == QMetaType::Double;
-}
-
-} // namespace
-
-namespace {
 
 // QSettings rewrites its file keeping the file's mode: made owner-only before it is first
 // written, it stays so (it names the user's documents).
@@ -95,7 +29,8 @@ const QString& ownerOnly(const QString& path)
 } // namespace
 
 UserDefaults::UserDefaults(const QString& path, QObject* parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(ownerOnly(path), cborFormat()))
+    : QObject(parent), m_fileWasMissing(!QFileInfo::exists(path)),
+      m_settings(std::make_unique<QSettings>(ownerOnly(path), QSettings::IniFormat))
 {
 }
 
@@ -108,6 +43,16 @@ UserDefaults::~UserDefaults()
 
 QString UserDefaults::standardPath()
 {
+    return standardFolder() + QStringLiteral(".ini");
+}
+
+QString UserDefaults::formerStandardPath()
+{
+    return standardFolder() + QStringLiteral(".defaults");
+}
+
+QString UserDefaults::standardFolder()
+{
     QString organisation = QCoreApplication::organizationName();
     QString application = QCoreApplication::applicationName();
     if (organisation.isEmpty())
@@ -115,15 +60,32 @@ QString UserDefaults::standardPath()
     if (application.isEmpty())
         application = QStringLiteral("Keymora");
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(folder).filePath(organisation + QLatin1Char('/') + application + QStringLiteral(".defaults"));
+    return QDir(folder).filePath(organisation + QLatin1Char('/') + application);
 }
 
 UserDefaults* UserDefaults::standard()
 {
     if (g_installed)
         return g_installed;
-    static UserDefaults* userDefaults = new UserDefaults(standardPath());
+    static UserDefaults* userDefaults = [] {
+        auto* defaults = new UserDefaults(standardPath());
+        defaults->adoptFormerFile(formerStandardPath());
+        return defaults;
+    }();
     return userDefaults;
+}
+
+bool UserDefaults::adoptFormerFile(const QString& formerPath)
+{
+    if (!m_fileWasMissing)
+        return false;
+    m_fileWasMissing = false; // once
+    const std::optional<QVariantMap> values = FormerDefaultsFile::read(formerPath);
+    if (!values)
+        return false;
+    for (auto it = values->constBegin(); it != values->constEnd(); ++it)
+        setObject(it.key(), it.value());
+    return synchronize();
 }
 
 UserDefaults* UserDefaults::setStandard(UserDefaults* defaults)
@@ -170,15 +132,18 @@ void UserDefaults::revertToInitialValues()
 
 QVariant UserDefaults::objectForKey(const QString& key) const
 {
-    const QVariant stored = m_settings->value(key);
+    const QVariant registered = m_registered.value(key);
+    // A key registered as a string reads as one, however its text looks.
+    const bool asString = registered.metaType().id() == QMetaType::QString;
+    const QVariant stored = IniValueCodec::read(*m_settings, key, asString);
     if (stored.isValid())
         return stored;
-    return m_registered.value(key);
+    return registered;
 }
 
 bool UserDefaults::hasUserValue(const QString& key) const
 {
-    return m_settings->contains(key);
+    return IniValueCodec::contains(*m_settings, key);
 }
 
 bool UserDefaults::boolForKey(const QString& key) const
@@ -237,16 +202,16 @@ void UserDefaults::setObject(const QString& key, const QVariant& value)
         return;
     }
     const QVariant before = objectForKey(key);
-    m_settings->setValue(key, value);
+    IniValueCodec::write(*m_settings, key, value);
     emitIfChanged(key, before);
 }
 
 void UserDefaults::removeObjectForKey(const QString& key)
 {
-    if (!m_settings->contains(key))
+    if (!hasUserValue(key))
         return;
     const QVariant before = objectForKey(key);
-    m_settings->remove(key);
+    IniValueCodec::remove(*m_settings, key);
     emitIfChanged(key, before);
 }
 

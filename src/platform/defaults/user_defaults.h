@@ -6,8 +6,15 @@
 // a key found in neither has no value. Registered defaults are never written to disk.
 //
 // Values keep their kind: a boolean, an integer, a real, a string, data, a date, a list
-// or a map is read back as what was written, also after a restart. The settings file is
-// a CBOR map read and written through QSettings (atomically, by QSettings itself).
+// or a map is read back as what was written, also after a restart. The settings file is a
+// text INI file that a person can read and edit, written through QSettings (atomically,
+// by QSettings itself) in the form IniValueCodec describes: dates in ISO 8601, data in
+// Base64, lists and maps as QSettings arrays and groups. It is created 0600 (in a 0700
+// folder when the folder is new) and keeps its mode when rewritten.
+//
+// Earlier releases kept the settings in a CBOR file beside it (".defaults"); when the INI
+// file does not exist yet, the standard defaults carry that file's values over once
+// (adoptFormerFile), and leave the old file as it was.
 //
 // Typed reads never fail: a value of the wrong kind, or none, reads as 0, NO or empty.
 // Booleans, integers and reals are all numbers and read as one another (as a
@@ -45,10 +52,16 @@ public:
     // Installs defaults (not owned; nullptr goes back to the user's own) and returns the
     // ones installed before, so that a caller can put them back.
     static UserDefaults* setStandard(UserDefaults* defaults);
-    // Where the user's own defaults live.
+    // Where the user's own defaults live, and where earlier releases kept them.
     static QString standardPath();
+    static QString formerStandardPath();
 
     QString path() const;
+
+    // When the settings file did not exist as this object was made, and only then (once):
+    // takes every value of the earlier releases' CBOR file at `formerPath` into the
+    // settings and writes them out. True when values were taken and written.
+    bool adoptFormerFile(const QString& formerPath);
 
     // Registration: the values that keys read as while the user has set nothing. A later
     // registration of a key replaces the earlier one.
@@ -100,9 +113,12 @@ signals:
     void changed(const QString& key);
 
 private:
+    bool m_fileWasMissing = false;
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
     QVariantMap m_initial;
 
     void emitIfChanged(const QString& key, const QVariant& before);
+    // The folder and file name of the user's own defaults, without an extension.
+    static QString standardFolder();
 };

@@ -18,7 +18,7 @@ class DefaultsBindingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        defaults = std::make_unique<UserDefaults>(dir.filePath("binding.defaults"));
+        defaults = std::make_unique<UserDefaults>(dir.filePath("binding.ini"));
         defaults->registerDefaults({{"flag", true}, {"count", 120}, {"size", 12.0}, {"text", "0O1lI"}, {"tag", 2}});
         defaults->setInitialValues(defaults->registeredDefaults());
     }
