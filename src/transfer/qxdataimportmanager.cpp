@@ -42,6 +42,14 @@ struct QXDataImportManager::Loading {
     ~Loading() { crypto::secureWipe(text); }
 };
 
+// Records being built, a pass of the event loop at a time.
+struct QXDataImportManager::Importing {
+    QPointer<QDialog> sheet;
+    std::vector<QString> columnKeys;
+    qsizetype nextLine = 0;
+    std::size_t recordsBefore = 0;
+};
+
 QXDataImportManager::QXDataImportManager(ArrayPtr keyArray, QObject* requester, QObject* parent)
     : QObject(parent),
       m_outsideDataArray(Array::create()),
@@ -54,8 +62,10 @@ QXDataImportManager::QXDataImportManager(ArrayPtr keyArray, QObject* requester, 
 QXDataImportManager::~QXDataImportManager()
 {
     // A load under way is waited for (its file is at most QXSmartStringFileReader's limit)
-    // and dropped.
+    // and dropped, and so are records being built.
     stopLoading();
+    if (m_importing)
+        endProgressSheet(m_importing->sheet);
     // The sheet belongs to the window while it is attached; it must not outlive us.
     delete m_panel.data();
 }
@@ -504,29 +514,51 @@ void QXDataImportManager::addRecordToDestination(const DictionaryPtr& record)
 
 void QXDataImportManager::performImport()
 {
+    if (m_importing)
+        return; // already building
     if (!requesterCanTakeRecords()) {
         clearLineTable();
         emit importStateChanged();
         return;
     }
-    QDialog* sheet = nullptr;
+    m_importing = std::make_unique<Importing>();
+    Importing& job = *m_importing;
+    job.recordsBefore = m_outsideDataArray->size();
     if (m_attachToWin) {
         auto* importing = new QDialog;
         Ui::ImportingProgressSheet ui;
         ui.setupUi(importing);
-        sheet = beginProgressSheet(importing);
+        job.sheet = beginProgressSheet(importing);
     }
 
     m_innerKeyFinalDestinationArray.clear();
     willImport();
 
     // The key of each column, worked out once.
-    std::vector<QString> columnKeys(m_columns.size());
+    job.columnKeys.resize(m_columns.size());
     for (std::size_t i = 0; i < m_columns.size(); ++i)
-        columnKeys[i] = fromElementInRowToFieldKey(int(i));
+        job.columnKeys[i] = fromElementInRowToFieldKey(int(i));
 
     m_outsideDataArray->reserve(m_outsideDataArray->size() + std::size_t(m_lines.size()));
-    for (qsizetype r = 0; r < m_lines.size(); ++r) {
+    continueImport();
+}
+
+void QXDataImportManager::continueImport()
+{
+    Importing& job = *m_importing;
+    if (!requesterCanTakeRecords()) {
+        // Locked (or gone) between two passes: the records built so far are dropped.
+        std::vector<Value>& records = m_outsideDataArray->items();
+        records.erase(records.begin() + std::ptrdiff_t(std::min(job.recordsBefore, records.size())),
+                      records.end());
+        endProgressSheet(job.sheet);
+        m_importing.reset();
+        clearLineTable();
+        emit importStateChanged();
+        return;
+    }
+    const qsizetype end = std::min(m_lines.size(), job.nextLine + kLinesPerPass);
+    for (qsizetype r = job.nextLine; r < end; ++r) {
         DictionaryPtr record = createNewObjectToImport();
         if (!record)
             continue;
@@ -534,8 +566,8 @@ void QXDataImportManager::performImport()
         const bool byPosition = m_innerKeyFinalDestinationArray.size() >= n;
         for (qsizetype i = 0; i < n; ++i) {
             const QString& key = byPosition ? m_innerKeyFinalDestinationArray.at(i)
-                                 : std::size_t(i) < columnKeys.size() ? columnKeys[std::size_t(i)]
-                                                                      : QString();
+                                 : std::size_t(i) < job.columnKeys.size() ? job.columnKeys[std::size_t(i)]
+                                                                          : QString();
             if (!key.isEmpty())
                 record->insert(key, Value(m_lines.field(r, i).toString()));
         }
@@ -549,8 +581,15 @@ void QXDataImportManager::performImport()
             addRecordToDestination(record);
         }
     }
+    job.nextLine = end;
+    if (end < m_lines.size()) {
+        // The window, and the sheet saying that records are being made, paint in between.
+        QTimer::singleShot(0, this, [this] { continueImport(); });
+        return;
+    }
 
-    endProgressSheet(sheet);
+    endProgressSheet(job.sheet);
+    m_importing.reset();
     clearLineTable();
     emit importStateChanged();
     didImport();

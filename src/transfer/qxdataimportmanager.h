@@ -56,6 +56,8 @@ public:
 
     // The most columns a file may have: more than anyone maps on the sheet.
     static constexpr qsizetype kMaxColumns = 1000;
+    // The lines made into records in one pass of the event loop.
+    static constexpr qsizetype kLinesPerPass = 20000;
 
     // `keyArray`: the destination fields offered (dictionaries; only "publicKey" is read).
     // `requester`: a QObject answering QXImporter, held weakly; may be null.
@@ -92,8 +94,12 @@ public:
     void showPrevRecord();
     // Ends the mapping sheet without importing.
     void CancelImportSetting();
-    // Ends the mapping sheet (when shown) and builds the records.
+    // Ends the mapping sheet (when shown) and builds the records: up to kLinesPerPass lines
+    // at once, the rest on later passes of the event loop while the importing sheet shows; a
+    // lock meanwhile drops what was built. didImport follows the last line.
     void DoImport();
+    // Whether records are being built.
+    bool isImporting() const { return m_importing != nullptr; }
 
     void calcNumberOfImportedFields();
     // The record key of a column's destination, or an empty string for none.
@@ -169,6 +175,8 @@ protected:
 private:
     void mappingSheetEnded(int code);
     void performImport();
+    struct Importing;
+    void continueImport();
     void setColumn(qsizetype column, int destination, bool imported);
     QDialog* beginProgressSheet(QDialog* sheet);
     void endProgressSheet(const QPointer<QDialog>& sheet);
@@ -212,4 +220,6 @@ private:
     std::unique_ptr<Loading> m_loading;
     QThread* m_loader = nullptr;
     quint64 m_loadingGeneration = 0;
+    // The records being built.
+    std::unique_ptr<Importing> m_importing;
 };

@@ -51,8 +51,8 @@ public:
         return list;
     }
 
-    // Waits until the last import's file has been read (on its own thread), then runs the
-    // steps waiting for a later pass of the event loop.
+    // Waits until the last import's file has been read (on its own thread) and its records
+    // built, then runs the steps waiting for a later pass of the event loop.
     void settle()
     {
         waitForLoading(manager);
@@ -60,11 +60,12 @@ public:
             processEvents();
     }
 
-    // Waits, as long as it takes, until `importer` has read its file.
+    // Waits, as long as it takes, until `importer` has read its file and built its records.
     static void waitForLoading(const QXDataImportManager* importer)
     {
         if (importer)
-            EXPECT_TRUE(QTest::qWaitFor([importer] { return !importer->isLoading(); }, 120000));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [importer] { return !importer->isLoading() && !importer->isImporting(); }, 120000));
     }
 
     QString writeFile(const QString& name, const QByteArray& content)

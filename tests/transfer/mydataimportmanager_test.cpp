@@ -499,6 +499,50 @@ TEST_F(MyDataImportManagerTest, ALoadGivenUpWhileReadingLeavesNothing)
     settle();
 }
 
+// Many lines become records a pass of the event loop at a time, with the importing sheet on
+// the window in between; a lock between two passes drops what was built and hands nothing
+// back.
+TEST_F(MyDataImportManagerTest, ManyLinesAreImportedWhileTheWindowPaints)
+{
+    const qsizetype lines = 2 * QXDataImportManager::kLinesPerPass + 10;
+    QByteArray text;
+    for (qsizetype i = 0; i < lines; ++i)
+        text += "Record " + QByteArray::number(i) + ",pw" + QByteArray::number(i) + "\n";
+    const QString path = writeFile("many.csv", text);
+    for (const bool lockMidway : {false, true}) {
+        SCOPED_TRACE(lockMidway);
+        doc.content()->setLocked(false);
+        const std::size_t before = doc.myArray()->size();
+        load(path);
+        ASSERT_TRUE(attachedPanel());
+        choose({Dest::Name, Dest::Password});
+        changes.clear();
+        manager->DoImport();
+        ASSERT_TRUE(manager->isImporting());
+        EXPECT_EQ(manager->outsideDataArray()->size(), std::size_t(QXDataImportManager::kLinesPerPass));
+        auto* importing = Sheets::attachedSheet(window.get());
+        ASSERT_TRUE(importing);
+        EXPECT_EQ(importing->objectName(), "importingFileSheet");
+        EXPECT_TRUE(importing->isVisible());
+        if (lockMidway) {
+            doc.content()->setLocked(true);
+            Sheets::endAllSheets(window.get());
+        }
+        settle();
+        EXPECT_FALSE(manager->isImporting());
+        EXPECT_FALSE(Sheets::attachedSheet(window.get()));
+        EXPECT_TRUE(manager->lines().empty());
+        EXPECT_TRUE(manager->outsideDataArray()->isEmpty());
+        if (lockMidway) {
+            EXPECT_EQ(doc.myArray()->size(), before);
+            EXPECT_TRUE(changes.empty()) << "no hand-back";
+        } else {
+            ASSERT_EQ(doc.myArray()->size(), before + std::size_t(lines));
+            EXPECT_EQ(recordNamed("Record 40009")->value(RecordKey::password).toString(), "pw40009");
+        }
+    }
+}
+
 TEST_F(MyDataImportManagerTest, CancellingTheOpenPanelDoesNothing)
 {
     FakeFilePanels panels; // answers "cancelled"
