@@ -4,7 +4,34 @@
 #include "document/model/qxcategoryarraycontroller.h"
 #include "document/model/record.h"
 
-FilteringArrayController::FilteringArrayController(QObject* parent) : ArrayController(parent) {}
+FilteringArrayController::FilteringArrayController(QObject* parent) : ArrayController(parent)
+{
+    connect(this, &ArrayController::selectionChanged, this, [this] {
+        if (!m_filtering)
+            selectionChosenByUser();
+    });
+}
+
+DictionaryPtr FilteringArrayController::lastChosenRecord() const
+{
+    if (DictionaryPtr chosen = m_lastChosen.lock(); chosen && containsObject(chosen))
+        return chosen;
+    return lastSelectedObject();
+}
+
+void FilteringArrayController::selectionChosenByUser()
+{
+    m_lastChosen = lastSelectedObject();
+}
+
+void FilteringArrayController::filterSelectingFirstRow(FilterPredicate predicate)
+{
+    m_filtering = true;
+    setFilterPredicate(std::move(predicate));
+    if (arrangedCount() > 0)
+        setSelectionIndex(0);
+    m_filtering = false;
+}
 
 bool FilteringArrayController::isDocumentCategory(const DictionaryPtr& category) const
 {
@@ -22,8 +49,8 @@ DictionaryPtr FilteringArrayController::catToAssignToNewObject()
     if (!m_categories)
         return nullptr;
     if (m_categories->canRemove()) {
-        if (hasSelection()) {
-            const DictionaryPtr selected = Record::category(lastSelectedObject());
+        if (const DictionaryPtr chosen = lastChosenRecord()) {
+            const DictionaryPtr selected = Record::category(chosen);
             if (isDocumentCategory(selected))
                 return selected;
         }

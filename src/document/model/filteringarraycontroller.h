@@ -2,10 +2,16 @@
 
 // The document's record controller: builds records and keeps every record linked to its
 // category (the record's categoryPtr and the category's records list and count).
+//
+// It remembers the record the user selected last. Every filtering selects the first row it
+// shows; that move is the filter's, not the user's, so the remembered record stays and still
+// decides the category of a new record.
 
 #include "platform/controllers/array_controller.h"
 
 #include <QPointer>
+
+#include <memory>
 
 class DocumentModelContext;
 class QXColoredCategoryArrayController;
@@ -26,10 +32,18 @@ public:
 
     // A new record in the category catToAssignToNewObject gives; not added.
     DictionaryPtr newObject() override;
-    // The category of the last selected record when it is one of the document's,
-    // otherwise the last category, otherwise a new default category (added). Null only
-    // without a category controller.
+    // The category of the record the user selected last (lastChosenRecord) when it is one of
+    // the document's, otherwise the last category, otherwise a new default category (added).
+    // Null only without a category controller.
     DictionaryPtr catToAssignToNewObject();
+    // The record the user selected last while it is still in the content, else the last
+    // selected record; none without either.
+    DictionaryPtr lastChosenRecord() const;
+    // Applies a filter and selects the first row shown, as every filtering does; the record
+    // the user selected last stays remembered.
+    void filterSelectingFirstRow(FilterPredicate predicate);
+    // The user chose the selection shown (a click on a row, also on the row already selected).
+    void selectionChosenByUser();
     DictionaryPtr duplicateRecord(const DictionaryPtr& record);
     // A duplicate of the first selected record; null when nothing is selected.
     DictionaryPtr duplicateSelection();
@@ -58,5 +72,7 @@ private:
     bool isDocumentCategory(const DictionaryPtr& category) const;
 
     QPointer<DocumentModelContext> m_doc;
+    std::weak_ptr<Dictionary> m_lastChosen;
+    bool m_filtering = false;
     QPointer<QXColoredCategoryArrayController> m_categories;
 };

@@ -491,7 +491,8 @@ void MyDocument::doLockDocument(bool manual)
         }
     }
 
-    m_file->setOSXPlatformDictionary(document_layout::toPlatformDictionary(currentLayout(), false));
+    const DocumentLayout atLock = currentLayout();
+    m_file->setOSXPlatformDictionary(document_layout::toPlatformDictionary(atLock, false));
     m_context->setEditable(false);
 
     // The plaintext goes only once the encrypted form is known to hold it.
@@ -529,7 +530,15 @@ void MyDocument::doLockDocument(bool manual)
 
     if (m_ui && window()) {
         m_ui->passwordToDecryptField->clear();
-        m_file->storedLayout().toolbarVisible = toolbarShown;
+        // The unlock brings back the toolbar, the columns, the sort and the custom preset in force
+        // now, not those the file was read with (the window's frame and panes are the file's).
+        DocumentLayout& kept = m_file->storedLayout();
+        kept.toolbarVisible = toolbarShown;
+        kept.columnSizes = atLock.columnSizes;
+        kept.columnVisibilities = atLock.columnVisibilities;
+        kept.latestOrderedColumn = atLock.latestOrderedColumn;
+        kept.latestOrderedColumnAscending = atLock.latestOrderedColumnAscending;
+        kept.customTableSettings = atLock.customTableSettings;
         m_ui->modernToolbar->hide();
         m_layout->shrinkToLocked();
         m_ui->passwordToDecryptField->setFocus();

@@ -80,11 +80,9 @@ void RecordFilterControls::setFilterPredicate()
         m_widgets.actionPopup->setCurrentIndex(0);
     if (m_widgets.usedFilterDisplay)
         m_widgets.usedFilterDisplay->setText(RecordSearchFilter::filterDescription(category, search));
-    ArrayController* records = m_context->recordController();
-    records->setFilterPredicate(RecordSearchFilter::predicate(m_index, category, search));
     // The first row is selected after each filtering.
-    if (records->arrangedCount() > 0)
-        records->setSelectionIndex(0);
+    m_context->recordController()->filterSelectingFirstRow(
+        RecordSearchFilter::predicate(m_index, category, search));
 }
 
 void RecordFilterControls::showAllCategory()

@@ -113,7 +113,14 @@ void TableLayout::restore(const DocumentLayout& stored, bool useFrame)
 
     const Rect left = stored.splitLeftFrame;
     const Rect right = stored.splitRightFrame;
-    if (std::isfinite(left.width) && left.width > 0) {
+    if (!(std::isfinite(left.width) && left.width > 0)) {
+        // No stored panes: the detail pane shows at its default width, once the window has its
+        // size (the locked window is too narrow for both panes).
+        QTimer::singleShot(0, this, [this] {
+            if (m_ruledSplit && m_ruledSplit->isSubviewCollapsed(1))
+                expandDetailPaneToMinimum();
+        });
+    } else {
         QTimer::singleShot(0, this, [this, left, right] {
             if (!m_split)
                 return;

@@ -45,8 +45,9 @@ public:
     // preset, the last sort) and, while locked, the toolbar flag.
     DocumentLayout currentLayout(const DocumentLayout& base, bool locked) const;
     // Applies a stored layout at the unlock: column sizes, the new-document preset and then the
-    // stored visibilities, the split panes (on a later pass, once the window is laid out), and
-    // the stored frame when `useFrame`, otherwise the current frame at the locked height.
+    // stored visibilities, the split panes (on a later pass, once the window is laid out; without
+    // stored panes a collapsed detail pane opens at its default width), and the stored frame
+    // when `useFrame`, otherwise the current frame at the locked height.
     void restore(const DocumentLayout& stored, bool useFrame);
 
     // The window at the locked size, centred on the screen (now or on a later pass).

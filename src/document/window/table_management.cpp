@@ -102,6 +102,9 @@ TableManagement::TableManagement(DocumentModelContext* context, QTableView* tabl
     // The table does not sort itself: a header click sorts the record controller.
     table->setSortingEnabled(false);
     new ArrayControllerSelectionBinder(context->recordController(), table->selectionModel(), table);
+    // A click on the row a filter selected makes it the user's choice too.
+    connect(table, &QAbstractItemView::pressed, context->recordController(),
+            &FilteringArrayController::selectionChosenByUser);
 
     m_delegate = new MyTableDelegate(context->recordController(), [this] { return m_showPasswordInTable; }, table);
     table->setItemDelegate(m_delegate);
@@ -308,8 +311,7 @@ void TableManagement::headerClicked(int index)
     if (!descriptor)
         return;
     selectedTableColumnWithidentifier(id, ascending);
-    m_context->recordController()->setSortDescriptors({*descriptor});
-    showSortIndicator();
+    sortRecords(*descriptor);
 }
 
 void TableManagement::orderByColumnWithidentifier(const std::optional<QString>& identifier, bool ascending)
@@ -319,9 +321,19 @@ void TableManagement::orderByColumnWithidentifier(const std::optional<QString>& 
     const std::optional<ArrayController::SortDescriptor> descriptor = sortDescriptorFor(*identifier, ascending);
     if (!descriptor)
         return;
-    m_context->recordController()->setSortDescriptors({*descriptor});
-    showSortIndicator();
+    sortRecords(*descriptor);
     m_context->updateChangeCount(DocumentChangeType::Done);
+}
+
+void TableManagement::sortRecords(const ArrayController::SortDescriptor& descriptor)
+{
+    // The rows move and the selected record is shown where it went; the columns stay where the
+    // user scrolled them, so that the next header click lands where the user aims.
+    const int scrolled = m_table ? m_table->horizontalScrollBar()->value() : 0;
+    m_context->recordController()->setSortDescriptors({descriptor});
+    if (m_table)
+        m_table->horizontalScrollBar()->setValue(scrolled);
+    showSortIndicator();
 }
 
 void TableManagement::showSortIndicator()
@@ -373,8 +385,12 @@ void TableManagement::sectionResized(int index, int oldSize, int newSize)
 {
     if (!m_model || index < 0 || index >= int(m_model->columns().size()))
         return;
+    const QString& id = m_model->columns()[index].identifier;
     if (newSize > 0)
-        m_lastVisibleWidth.insert(m_model->columns()[index].identifier, newSize);
+        m_lastVisibleWidth.insert(id, newSize);
+    // A width the user sets replaces the one the file gave.
+    if (m_applying == 0 && newSize > 0)
+        m_storedWidth.remove(id);
     // Only a user's drag of a shown column edits the document.
     if (m_applying == 0 && oldSize > 0 && newSize > 0 && m_context)
         m_context->updateChangeCount(DocumentChangeType::Done);
@@ -391,7 +407,12 @@ ArrayPtr TableManagement::getColumnSize() const
         const QString id = m_model->columns()[index].identifier;
         const int width = m_table->isColumnHidden(index) ? m_lastVisibleWidth.value(id, 100)
                                                          : m_table->columnWidth(index);
-        sizes->append(Dictionary::create({{kName, Value(id)}, {QStringLiteral("size"), Value(double(float(width)))}}));
+        // A stored width the table shows rounded goes back as it was stored.
+        const auto stored = m_storedWidth.constFind(id);
+        const double size =
+            stored != m_storedWidth.cend() && stored->shown == width ? stored->size : double(width);
+        sizes->append(
+            Dictionary::create({{kName, Value(id)}, {QStringLiteral("size"), Value(double(float(size)))}}));
     }
     return sizes;
 }
@@ -428,6 +449,7 @@ void TableManagement::applyColumnSize(const ArrayPtr& sizes)
             continue;
         const int width = screen_geometry::clampedLength(size.toDouble(), columnMinimumWidth(index), widest);
         m_lastVisibleWidth.insert(name.toString(), width);
+        m_storedWidth.insert(name.toString(), {size.toDouble(), width});
         if (!m_table->isColumnHidden(index))
             m_table->setColumnWidth(index, width);
     }

@@ -9,7 +9,9 @@
 // The table is read-only. A column resized or switched by the user, a preset and an ordering
 // by the remembered column mark the document edited; what the program applies itself (stored
 // arrays, the new-document preset, its own width changes) does not. A hidden column keeps the
-// width it had when last shown, and that width is what a file stores for it.
+// width it had when last shown, and that width is what a file stores for it. A stored width
+// shows rounded to whole pixels and is stored again as it was read (123.5 stays 123.5) until
+// the user changes that column's width. Sorting keeps the table's horizontal scroll.
 //
 // Stored values come from files and are not trusted: an entry that is not a dictionary, that
 // names no column of the table or whose value has the wrong type is skipped; a missing
@@ -101,6 +103,7 @@ private:
     void applyPreset(const QStringList& shown);
     void sectionResized(int index, int oldSize, int newSize);
     void headerClicked(int index);
+    void sortRecords(const ArrayController::SortDescriptor& descriptor);
     void showSortIndicator();
     int columnMinimumWidth(int index) const;
     void redrawSecretColumns();
@@ -112,6 +115,12 @@ private:
     // Set while the program changes columns itself: no edit, no user width.
     int m_applying = 0;
     QHash<QString, int> m_lastVisibleWidth;
+    // Widths read from a file, with the whole width each was shown at.
+    struct StoredWidth {
+        double size = 0.0;
+        int shown = 0;
+    };
+    QHash<QString, StoredWidth> m_storedWidth;
     ArrayPtr m_customTableSettings;
     bool m_showPasswordInTable = false;
     std::optional<QString> m_latestOrderedColumn;

@@ -64,21 +64,32 @@ void wipe(std::string& bytes)
     bytes.clear();
 }
 
-// Opens the collator of the locale, or none for the "C" locale (or when ICU refuses).
+// Opens the collator of the locale: the root collation for the "C" (POSIX) locale, which names
+// none; none for the literal comparison (or when ICU refuses).
 UCollator* openCollator(TextComparison comparison, const QLocale& locale)
 {
-    if (comparison == TextComparison::Compare || locale.language() == QLocale::C)
+    if (comparison == TextComparison::Compare)
         return nullptr;
+    const QByteArray name = locale.language() == QLocale::C ? QByteArray("root") : locale.name().toLatin1();
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = ucol_open(locale.name().toLatin1().constData(), &status);
+    UCollator* collator = ucol_open(name.constData(), &status);
     if (U_FAILURE(status)) {
         if (collator)
             ucol_close(collator);
         return nullptr;
     }
+    // Canonically equivalent texts collate equal, whatever form they come in.
+    ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
     if (comparison == TextComparison::LocalizedCaseInsensitiveCompare)
         ucol_setStrength(collator, UCOL_SECONDARY);
     return collator;
+}
+
+// Whether the text may have another canonically equivalent form: it holds a character from
+// U+00C0 on (every character below decomposes to itself).
+bool mayDecompose(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0xC0; });
 }
 
 } // namespace
@@ -142,15 +153,22 @@ SortKeys::SortKeys(const std::vector<Value>& values, TextComparison comparison,
                     capacity = std::size_t(length);
                 }
             } else {
-                // UTF-16 code units, big-endian: byte order is code unit order.
-                QString folded = foldLiteral ? text.toCaseFolded() : QString();
-                const QString& source = foldLiteral ? folded : text;
+                // UTF-16 code units of the canonically decomposed text, big-endian: byte order
+                // is code unit order, and "é" and "e" + U+0301 give one key.
+                QString own = foldLiteral ? text.toCaseFolded() : QString();
+                const QString& base = foldLiteral ? own : text;
+                if (mayDecompose(base)) {
+                    QString decomposed = base.normalized(QString::NormalizationForm_D);
+                    crypto::secureWipe(own);
+                    own = std::move(decomposed);
+                }
+                const QString& source = own.isNull() ? text : own;
                 reserveWiping(m_bytes.size() + std::size_t(source.size()) * 2);
                 for (QChar c : source) {
                     m_bytes.push_back(char(c.unicode() >> 8));
                     m_bytes.push_back(char(c.unicode() & 0xff));
                 }
-                crypto::secureWipe(folded); // a sorted column may hold secrets
+                crypto::secureWipe(own); // a sorted column may hold secrets
             }
             item.length = std::uint32_t(m_bytes.size() - item.offset);
             for (std::size_t b = 0; b < 8; ++b) {

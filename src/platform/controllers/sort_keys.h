@@ -6,16 +6,16 @@
 //   (null) first, then numbers (booleans, integers and reals compared by exact value across
 //   kinds; NaN before every other number), then strings, then data, then dates (NaN first),
 //   then the remaining kinds by kind. Values of one of the remaining kinds tie.
-// - Strings by the comparison: literal (UTF-16 code units, case-sensitive), or the user's
-//   locale (QLocale's default) through a collation key made once per value, case-sensitive
-//   or not. In the "C" locale, which has no collation, the localized comparisons are
-//   literal, on case-folded text when case is ignored (as QCollator does there).
+// - Strings by the comparison: literal (UTF-16 code units of the canonically decomposed
+//   text, case-sensitive: "é" and "e" + U+0301 are equal), or the user's locale (QLocale's
+//   default) through a collation key made once per value, case-sensitive or not. The "C"
+//   (POSIX) locale names no collation: it collates by the root collation.
 // - Equal keys tie: a stable sort keeps their earlier order.
 // - The keys of one column sit in one buffer with a short prefix inline, so that most
 //   comparisons during a sort read no more than the two items.
 //
 // Failure rules: none; every value has a key. Should the collation library refuse the
-// locale, text is compared literally.
+// locale, text is compared literally (on case-folded text when case is ignored).
 
 #include "platform/value/value.h"
 

@@ -5,6 +5,8 @@
 
 #include "document/window/mydocument_fixture.h"
 
+#include "document/format/format_test_support.h"
+
 #include "document/document_commands.h"
 #include "document/window/my_table_delegate.h"
 #include "document/window/record_category_and_dates.h"
@@ -17,6 +19,7 @@
 
 #include "support/drag_events.h"
 #include "support/fake_pasteboard.h"
+#include "support/temporary_user_defaults.h"
 #include "toolkit/splitview/qxcollapsibledetailpane.h"
 #include "toolkit/splitview/qxvsplitview.h"
 #include "toolkit/views/qxdragdropviewurl.h"
@@ -24,6 +27,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
+#include <QSet>
 #include <QWindow>
 
 #include <limits>
@@ -72,6 +77,65 @@ QComboBox* actionPopup(MyDocument* doc)
 void setSelectedField(MyDocument* doc, const QString& key, const QString& value)
 {
     doc->context()->recordController()->setValueForKeyPathOfSelection(key, Value(value));
+}
+
+// A click on the row that shows the record of that name.
+void clickRow(MyDocument* doc, const QString& name)
+{
+    QTableView* table = doc->windowParts()->myTableView();
+    const int row = int(shownColumn(doc, "name").indexOf(name));
+    ASSERT_GE(row, 0) << name.toStdString();
+    const QRect cell = table->visualRect(table->model()->index(row, column(doc, "name")));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    spin();
+}
+
+// A menu command of the document's window, as the user chooses it.
+void choose(MyDocument* doc, const QString& command)
+{
+    doc->commandSet()->validate();
+    QAction* action = doc->commandSet()->action(command);
+    ASSERT_TRUE(action->isEnabled()) << command.toStdString();
+    action->trigger();
+    spin();
+}
+
+// The default locale for the life of the object.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_saved); }
+
+private:
+    QLocale m_saved;
+};
+
+// The document's file as another reader sees it: its stored column widths by column.
+QHash<QString, double> storedWidths(const QString& path)
+{
+    QFile file(path);
+    QHash<QString, double> widths;
+    QXCryptoDoc reader;
+    if (!file.open(QIODevice::ReadOnly) || !reader.readFromData(file.readAll())
+        || !reader.storedLayout().columnSizes)
+        return widths;
+    for (const Value& entry : *reader.storedLayout().columnSizes)
+        widths.insert(entry.toDictionary()->value("name").toString(),
+                      entry.toDictionary()->value("size").toDouble());
+    return widths;
+}
+
+// The file at `path` with its root dictionary changed by `change`, as another writer may leave it.
+void rewriteFile(const QString& path, const std::function<void(Dictionary&)>& change)
+{
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = format_test::rewriteRoot(in.readAll(), change);
+    in.close();
+    ASSERT_FALSE(bytes.isEmpty());
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(out.write(bytes), bytes.size());
 }
 
 class TableWindowTest : public MyDocumentTest {
@@ -201,6 +265,131 @@ TEST_F(TableWindowTest, OrderingByTheRememberedColumnEditsTheDocumentAndRefusesU
     EXPECT_EQ(table->latestOrderedColumn(), QStringLiteral("usageCount"));
 }
 
+TEST_F(TableWindowTest, LockAndUnlockBringBackTheSortAndColumnsInForceAtTheLock)
+{
+    MyDocument* first = savedDocument();
+    clickHeader(first, "name"); // the file holds the order by name
+    ASSERT_TRUE(first->writeToPath(path, MyDocument::kTypeName, true));
+    MyDocument* doc = reopen();
+    unlock(doc);
+    ASSERT_EQ(shownColumn(doc, "name"), (QStringList{"Bank", "Mail", "Shop"}));
+    const std::pair<const char*, qint64> counts[] = {{"Bank", 3}, {"Mail", 1}, {"Shop", 2}};
+    for (const auto& [name, count] : counts) {
+        select(doc, QString::fromLatin1(name));
+        doc->context()->recordController()->setValueForKeyPathOfSelection(RecordKey::usageCount,
+                                                                          Value(count));
+    }
+    // The user's choices since the file was read: usage count, most used first; a wider URL
+    // column; the custom preset.
+    doc->performAction(DocumentCommand::switchColumnVisibilityUrl, nullptr);
+    doc->windowParts()->myTableView()->horizontalHeader()->resizeSection(column(doc, "url"), 260);
+    doc->performAction(DocumentCommand::defineCustomTableSettingsToCurrent, nullptr);
+    clickHeader(doc, "usageCount");
+    clickHeader(doc, "usageCount");
+    const QStringList mostUsedFirst = {"Bank", "Shop", "Mail"};
+    ASSERT_EQ(shownColumn(doc, "name"), mostUsedFirst);
+
+    for (const bool savedFirst : {false, true}) {
+        SCOPED_TRACE(savedFirst ? "autosaved before the lock" : "not saved since the click");
+        if (savedFirst) {
+            ASSERT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
+        }
+        choose(doc, DocumentCommand::lockDocument);
+        answerAlert(doc, QStringLiteral("Lock Document back to the crypted state?"), kSheetFirstButtonReturn);
+        spin();
+        ASSERT_TRUE(doc->isEncrypted());
+        unlock(doc);
+        EXPECT_EQ(shownColumn(doc, "name"), mostUsedFirst);
+        QHeaderView* header = doc->windowParts()->myTableView()->horizontalHeader();
+        EXPECT_EQ(header->sortIndicatorSection(), column(doc, "usageCount"));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(doc->windowParts()->tableManagement()->latestOrderedColumn(), QStringLiteral("usageCount"));
+        EXPECT_EQ(doc->windowParts()->myTableView()->columnWidth(column(doc, "url")), 260);
+        EXPECT_FALSE(doc->windowParts()->myTableView()->isColumnHidden(column(doc, "url")));
+        doc->performAction(DocumentCommand::setColumnVisibilityCompact, nullptr);
+        doc->performAction(DocumentCommand::setCurrentToCustomTableSettings, nullptr);
+        EXPECT_FALSE(doc->windowParts()->myTableView()->isColumnHidden(column(doc, "url")));
+    }
+}
+
+TEST_F(TableWindowTest, AHeaderClickKeepsTheTableScrolledWhereItWas)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(DocumentCommand::setColumnVisibilityAll, nullptr);
+    doc->window()->resize(1000, 600);
+    spin();
+    QTableView* table = doc->windowParts()->myTableView();
+    QScrollBar* bar = table->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (const char* identifier : {"usageCount", "modificationDate", "usageCount"}) {
+        SCOPED_TRACE(identifier);
+        bar->setValue(bar->maximum());
+        spin();
+        const int scrolled = bar->value();
+        const QString selected =
+            doc->context()->recordController()->firstSelectedObject()->value(RecordKey::name).toString();
+        clickHeader(doc, identifier);
+        EXPECT_EQ(doc->windowParts()->tableManagement()->latestOrderedColumn(),
+                  QString::fromLatin1(identifier));
+        EXPECT_EQ(bar->value(), scrolled);
+        // The selected record stays selected, wherever the sort put it.
+        EXPECT_EQ(
+            doc->context()->recordController()->firstSelectedObject()->value(RecordKey::name).toString(),
+            selected);
+    }
+}
+
+TEST_F(TableWindowTest, TextSortsByTheRootCollationUnderTheCLocaleAndEquivalentFormsTie)
+{
+    TemporaryUserDefaults defaults;
+    DefaultLocale posix(QLocale::c());
+    MyDocument* doc = savedDocument();
+    const std::pair<const char*, const char*> renamed[] = {
+        {"Bank", "Zebra"}, {"Mail", "apple"}, {"Shop", "\u00dcn\u00efc\u00f6d\u00e9"}};
+    for (const auto& [from, to] : renamed) {
+        select(doc, QString::fromLatin1(from));
+        setSelectedField(doc, RecordKey::name, QString::fromUtf8(to));
+    }
+    choose(doc, DocumentCommand::addRow);
+    setSelectedField(doc, RecordKey::name, QString::fromUtf8("\u0130stanbul"));
+
+    struct Case {
+        qint64 rule; // tableSortCompare
+        QStringList ascending;
+    } cases[] = {
+        {2, {"apple", "\u0130stanbul", "\u00dcn\u00efc\u00f6d\u00e9", "Zebra"}},
+        {1, {"apple", "\u0130stanbul", "\u00dcn\u00efc\u00f6d\u00e9", "Zebra"}},
+        // Exactly: code units of the decomposed text (I, U, Z, a).
+        {0, {"\u0130stanbul", "\u00dcn\u00efc\u00f6d\u00e9", "Zebra", "apple"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        defaults->setInteger(QStringLiteral("tableSortCompare"), c.rule);
+        doc->windowParts()->tableManagement()->setLatestOrderedColumn(std::nullopt, false);
+        clickHeader(doc, "name");
+        EXPECT_EQ(shownColumn(doc, "name"), c.ascending);
+    }
+
+    // "Café" written with é and with e + U+0301 is one text under every rule: a stable sort
+    // keeps the two in the order they were added, ascending and descending.
+    const QString composed = QString::fromUtf8("Caf\u00e9");
+    const QString decomposed = QString::fromUtf8("Cafe\u0301");
+    select(doc, QString::fromLatin1("Zebra"));
+    setSelectedField(doc, RecordKey::name, composed);
+    select(doc, QString::fromLatin1("apple"));
+    setSelectedField(doc, RecordKey::name, decomposed);
+    for (const qint64 rule : {0, 1, 2}) {
+        SCOPED_TRACE(rule);
+        defaults->setInteger(QStringLiteral("tableSortCompare"), rule);
+        for (int click = 0; click < 2; ++click) {
+            clickHeader(doc, "name");
+            const QStringList shown = shownColumn(doc, "name");
+            EXPECT_LT(shown.indexOf(composed), shown.indexOf(decomposed));
+            EXPECT_EQ(std::abs(shown.indexOf(composed) - shown.indexOf(decomposed)), 1);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- columns
 
 TEST_F(TableWindowTest, PresetsWidthsAndTheCustomPresetThroughSaveAndReopen)
@@ -256,6 +445,51 @@ TEST_F(TableWindowTest, PresetsWidthsAndTheCustomPresetThroughSaveAndReopen)
     EXPECT_EQ(again->windowParts()->myTableView()->columnWidth(column(again, "url")), 234);
     // The e-mail column, hidden when saved, shows again at its width.
     EXPECT_EQ(again->windowParts()->myTableView()->columnWidth(column(again, "email")), 177);
+}
+
+TEST_F(TableWindowTest, FractionalWidthsFromTheFileAreWrittenBackAsStoredUntilTheUserChangesThem)
+{
+    savedDocument();
+    const QHash<QString, double> stored = {
+        {"url", 123.5}, {"account", 99.75}, {"email", 160.25}, {"pin", 70.5}};
+    rewriteFile(path, [&](Dictionary& root) {
+        const DictionaryPtr layout = root.value("OSXPlatformDictionary").toDictionary();
+        ASSERT_TRUE(layout);
+        for (const Value& entry : *layout->value("columnSizes").toArray()) {
+            const QString name = entry.toDictionary()->value("name").toString();
+            if (stored.contains(name))
+                entry.toDictionary()->insert("size", Value(stored.value(name)));
+        }
+        // Shown columns, and the PIN column hidden.
+        auto visibilities = Array::create();
+        for (const char* name : {"url", "account", "email"})
+            visibilities->append(
+                Dictionary::create({{"name", QString::fromLatin1(name)}, {"hidden", false}}));
+        visibilities->append(Dictionary::create({{"name", "pin"}, {"hidden", true}}));
+        layout->insert("columnVisibilities", Value(visibilities));
+    });
+    MyDocument* doc = reopen();
+    unlock(doc);
+    QTableView* table = doc->windowParts()->myTableView();
+    // Shown at whole pixels.
+    EXPECT_EQ(table->columnWidth(column(doc, "url")), 124);
+    EXPECT_EQ(table->columnWidth(column(doc, "account")), 100);
+    EXPECT_EQ(table->columnWidth(column(doc, "email")), 160);
+    ASSERT_TRUE(table->isColumnHidden(column(doc, "pin")));
+
+    ASSERT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
+    QHash<QString, double> written = storedWidths(path);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        EXPECT_EQ(written.value(it.key()), it.value()) << it.key().toStdString();
+
+    // The user's own width is written as the table has it; the others stay as stored.
+    table->horizontalHeader()->resizeSection(column(doc, "url"), 150);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    ASSERT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
+    written = storedWidths(path);
+    EXPECT_EQ(written.value("url"), 150.0);
+    for (const char* name : {"account", "email", "pin"})
+        EXPECT_EQ(written.value(name), stored.value(name)) << name;
 }
 
 TEST_F(TableWindowTest, StoredColumnArraysAreAppliedAsFarAsTheyCanBeTrusted)
@@ -352,6 +586,51 @@ TEST_F(TableWindowTest, TheActionPopupListsTheCategoriesAndFilters)
     spin();
     EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 3);
     EXPECT_TRUE(pane->isHidden());
+}
+
+TEST_F(TableWindowTest, ANewRecordGoesIntoTheCategoryOfTheRecordTheUserSelectedLast)
+{
+    MyDocument* doc = savedDocument();
+    // One record in each category, shown in the order Bank, Mail, Shop.
+    const QStringList names = {"Bank", "Mail", "Shop"};
+    for (int i = 0; i < 3; ++i) {
+        select(doc, names[i]);
+        doc->categoryManagement()->categoryWasSet(i);
+    }
+    const auto categoryOf = [doc](const QString& name) {
+        for (const Value& record : *doc->content()->records())
+            if (record.toDictionary()->value(RecordKey::name).toString() == name)
+                return Category::title(Record::category(record.toDictionary()));
+        return QString();
+    };
+    ASSERT_EQ(QSet<QString>({categoryOf("Bank"), categoryOf("Mail"), categoryOf("Shop")}).size(), 3);
+    QLineEdit* search = doc->windowParts()->toolbarSearchField();
+
+    struct Case {
+        const char* searchBefore; // typed before the click
+        const char* clicked;
+        const char* searchAfter; // typed after the click: the filter moves the selection
+    } cases[] = {
+        {"", "Shop", ""},     {"", "Shop", "a"}, // the filter selects Bank, its first row
+        {"", "Shop", "Mail"},                    // the filter hides Shop
+        {"Mail", "Mail", ""}, {"", "Mail", "Shop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.clicked) + " / " + c.searchBefore + " / " + c.searchAfter);
+        search->clear();
+        typeInto(search, QString::fromLatin1(c.searchBefore));
+        clickRow(doc, QString::fromLatin1(c.clicked));
+        typeInto(search, QString::fromLatin1(c.searchAfter));
+        const qsizetype before = doc->content()->records()->size();
+        choose(doc, DocumentCommand::addRow);
+        ASSERT_EQ(doc->content()->records()->size(), before + 1);
+        const DictionaryPtr added = doc->content()->records()->items().back().toDictionary();
+        EXPECT_EQ(Category::title(Record::category(added)), categoryOf(QString::fromLatin1(c.clicked)));
+        // The filter was cleared: every record shows, the new one selected.
+        EXPECT_TRUE(search->text().isEmpty());
+        EXPECT_EQ(doc->context()->recordController()->arrangedCount(), before + 1);
+        EXPECT_EQ(doc->context()->recordController()->firstSelectedObject(), added);
+    }
 }
 
 TEST_F(TableWindowTest, TheDetailPaneShowsTheCategoryLabelAndTheDates)
@@ -555,6 +834,38 @@ TEST_F(TableWindowTest, TheDetailPaneCollapsesAndComesBackToItsWidth)
     spin();
     EXPECT_FALSE(doc->windowParts()->tableLayout()->detailPaneMemory()->detailViewCollapsed());
     EXPECT_NEAR(split->sizes().at(1), before, 2);
+}
+
+TEST_F(TableWindowTest, AFileWithoutPaneSizesOpensWithTheDetailPaneAtItsDefaultWidth)
+{
+    MyDocument* first = savedDocument();
+    first->window()->resize(1300, 640);
+    spin();
+    ASSERT_TRUE(first->writeToPath(path, MyDocument::kTypeName, true));
+    // Written by a program that stores no layout, as older files are.
+    rewriteFile(path, [](Dictionary& root) { root.remove("OSXPlatformDictionary"); });
+    MyDocument* doc = reopen();
+    auto* split = doc->window()->findChild<QXVSplitView*>(QStringLiteral("mainSplitView"));
+    ASSERT_NE(split, nullptr);
+    QXCollapsibleDetailPane* pane = doc->windowParts()->tableLayout()->detailPaneMemory();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "opened" : "locked and unlocked again");
+        if (round == 1) {
+            doc->doLockDocument(true);
+            ASSERT_TRUE(doc->isEncrypted());
+        }
+        unlock(doc);
+        spin();
+        // At its minimum width, as far as the record list leaves room at its own minimum.
+        EXPECT_FALSE(pane->detailViewCollapsed());
+        EXPECT_GE(split->sizes().at(1), std::min(530, split->width() - split->handleWidth() - 260) - 1);
+        EXPECT_GT(split->sizes().at(0), 0);
+        // A wider window shares the width between both panes.
+        doc->window()->resize(1400, 700);
+        spin();
+        EXPECT_FALSE(pane->detailViewCollapsed());
+        EXPECT_GT(split->sizes().at(1), 530);
+    }
 }
 
 TEST_F(TableWindowTest, TheSearchFieldFindsComposedAndDecomposedFormsButNeverSecrets)

@@ -200,4 +200,48 @@ TEST(SortKeys, TextByComparison)
               0);
 }
 
+// The "C" (POSIX) locale names no collation: the localized comparisons use the root collation.
+// Canonically equivalent forms of a text are one text under every comparison.
+TEST(SortKeys, RootCollationUnderTheCLocaleAndCanonicalEquivalence)
+{
+    const QLocale c = QLocale::c();
+    const std::pair<const char*, const char*> rootOrder[] = {
+        {"apple", "Zebra"},
+        {"\u0130stanbul", "\u00dcn\u00efc\u00f6d\u00e9"},
+        {"eclair", "\u00e9clair"},
+        {"\u00e9clair", "ezra"},
+    };
+    for (const TextComparison comparison :
+         {TextComparison::LocalizedCompare, TextComparison::LocalizedCaseInsensitiveCompare})
+        for (const auto& [lower, higher] : rootOrder) {
+            SCOPED_TRACE(lower);
+            EXPECT_LT(SortKeys::compareValues(Value(QString::fromUtf8(lower)),
+                                              Value(QString::fromUtf8(higher)), comparison, c),
+                      0);
+        }
+
+    const std::pair<const char*, const char*> equivalent[] = {
+        {"Caf\u00e9", "Cafe\u0301"},
+        {"\u212bngstr\u00f6m", "A\u030angstro\u0308m"}, // the angstrom sign is A with a ring
+        {"\u1e69", "s\u0307\u0323"},                    // the same marks in another order
+    };
+    for (const QLocale& locale : {c, QLocale(QLocale::English, QLocale::UnitedStates)})
+        for (const TextComparison comparison : {TextComparison::Compare, TextComparison::LocalizedCompare,
+                                                TextComparison::LocalizedCaseInsensitiveCompare})
+            for (const auto& [one, other] : equivalent) {
+                SCOPED_TRACE(std::string(one) + " " + locale.name().toStdString() + " "
+                             + std::to_string(int(comparison)));
+                EXPECT_EQ(SortKeys::compareValues(Value(QString::fromUtf8(one)),
+                                                  Value(QString::fromUtf8(other)), comparison, locale),
+                          0);
+            }
+    // Literal order reads the decomposed text: an accented letter sorts beside its base letter.
+    EXPECT_LT(SortKeys::compareValues(Value(QString::fromUtf8("Caf\u00e9")), Value("Cafz"),
+                                      TextComparison::Compare),
+              0);
+    EXPECT_GT(SortKeys::compareValues(Value(QString::fromUtf8("Caf\u00e9")), Value("Cafe"),
+                                      TextComparison::Compare),
+              0);
+}
+
 } // namespace
