@@ -29,7 +29,8 @@ void installMainMenu(CommandRegistry& registry)
         {StandardCommand::openPreferences, "Preferences\u2026", QKeySequence::Preferences},
         {ApplicationCommand::checkForLastReleaseAvailable, "Software Update\u2026", {}},
         {ApplicationCommand::showPasswordMaker, "Password Generator", QKeySequence(QStringLiteral("Ctrl+Shift+G"))},
-        {StandardCommand::terminate, "Quit Keymora", QKeySequence::Quit},
+        // Ctrl+Q as every desktop binds it, also where the platform's key scheme names none.
+        {StandardCommand::terminate, "Quit Keymora", QKeySequence(QStringLiteral("Ctrl+Q"))},
         // File
         {StandardCommand::newDocument, "New", QKeySequence::New},
         {StandardCommand::openDocument, "Open\u2026", QKeySequence::Open},

@@ -8,8 +8,9 @@
 #include "platform/services/workspace.h"
 #include "platform/ui/alert_presenter.h"
 #include "platform/ui/file_panels.h"
-#include "shell/preferences/qxpreftoolbardelegate.h"
+#include "platform/ui/window_shortcut_guard.h"
 #include "shell/application_commands.h"
+#include "shell/preferences/qxpreftoolbardelegate.h"
 #include "shell/registered_defaults.h"
 #include "shell/shell_resources.h"
 #include "shell/startup_bookmarks.h"
@@ -109,8 +110,11 @@ void QXAppDelegateBase::setPrefWindow(QWidget* window)
 
 void QXAppDelegateBase::watchWindow(QWidget* window)
 {
-    if (window)
-        window->installEventFilter(new HideWatcher(this, window));
+    if (!window)
+        return;
+    window->installEventFilter(new HideWatcher(this, window));
+    (new CommandSet(window))->addMainMenuShortcuts();
+    new WindowShortcutGuard(window);
 }
 
 void QXAppDelegateBase::excludeFromWindowsMenu(QWidget* window)

@@ -120,7 +120,9 @@ protected:
     virtual void scheduleOneShot(int milliseconds, std::function<void()> action);
     // The update check at launch (daily, as the preferences say).
     virtual void startUpdateCheckAtLaunch();
-    // A window of the application whose hiding may leave nothing shown.
+    // A window of the application's own (not a document's): its hiding may leave nothing
+    // shown, and the application's shortcuts (quit, the password generator, new, open) work
+    // in it as in every document window.
     void watchWindow(QWidget* window);
     // Ends the application's event loop.
     virtual void quitApplication();

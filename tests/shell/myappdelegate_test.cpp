@@ -1,3 +1,4 @@
+#include "shell/main_menu.h"
 #include "shell/myappdelegate.h"
 #include "shell/registered_defaults.h"
 
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -576,6 +579,58 @@ TEST_F(AppDelegateTest, SoftwareUpdateShowsItsCheckRunningUntilCancelled)
     EXPECT_TRUE(alerts.requests.isEmpty());
     prefWindow->hide();
     home->setFetchConfiguration({});
+}
+
+// The application's shortcuts answer in the application's own windows too, where no menu bar
+// shows: the preferences and the password generator. Commands of a document have no target
+// there and stay disabled.
+TEST(ApplicationShortcutsTest, WorkFromThePreferencesAndThePasswordGenerator)
+{
+    TemporaryUserDefaults defaults;
+    FakeDocumentController controller;
+    FakeAlertPresenter alerts;
+    const QList<MenuEntry> savedMenu = CommandRegistry::shared().mainMenu();
+    installMainMenu(CommandRegistry::shared());
+    {
+        TestDelegate delegate;
+        QWidget* preferences = delegate.prefWindow();
+        QWidget* generator = delegate.passwordMakerWindow();
+        ASSERT_TRUE(preferences && generator);
+        const auto activate = [](QWidget* window) {
+            window->show();
+            window->activateWindow();
+            return QTest::qWaitForWindowActive(window);
+        };
+        const auto press = [](QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == window ? focus : window, key, modifiers);
+            QCoreApplication::processEvents();
+        };
+
+        ASSERT_TRUE(activate(preferences));
+        press(preferences, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(generator->isVisible());
+        for (QWidget* window : {generator, preferences}) {
+            SCOPED_TRACE(window->objectName().toStdString());
+            ASSERT_TRUE(activate(window));
+            const int quits = delegate.quitRequests;
+            press(window, Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_EQ(delegate.quitRequests, quits + 1);
+            const int created = controller.newDocumentCalls;
+            press(window, Qt::Key_N, Qt::ControlModifier);
+            EXPECT_EQ(controller.newDocumentCalls, created + 1);
+            // A document's command finds nothing to act on here.
+            QAction* save = nullptr;
+            for (QAction* action : window->actions())
+                if (action->shortcut() == QKeySequence(QKeySequence::Save))
+                    save = action;
+            ASSERT_NE(save, nullptr);
+            EXPECT_FALSE(save->isEnabled());
+        }
+        preferences->hide();
+        generator->hide();
+    }
+    CommandRegistry::shared().mainMenu() = savedMenu;
 }
 
 // The delegate with the user guide written out to a folder of the test's own.

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -260,6 +261,30 @@ QMenuBar* CommandSet::buildMenuBar(QWidget* parent)
             bar->addAction(action(entry.action));
     }
     return bar;
+}
+
+void CommandSet::addMainMenuShortcuts()
+{
+    addShortcuts(m_registry.mainMenu());
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+void CommandSet::addShortcuts(const QList<MenuEntry>& items)
+{
+    for (const MenuEntry& entry : items) {
+        if (entry.kind == MenuEntry::Kind::Submenu)
+            addShortcuts(entry.items);
+        else if (entry.kind == MenuEntry::Kind::Command)
+            action(entry.action);
+    }
+}
+
+bool CommandSet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowActivate)
+        validate();
+    return QObject::eventFilter(watched, event);
 }
 
 void CommandSet::fillToolBar(QToolBar* toolBar, const QStringList& names)

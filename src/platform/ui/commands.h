@@ -181,6 +181,14 @@ public:
     QMenu* buildMenu(const QString& title, const QList<MenuEntry>& items, QWidget* parent);
     QMenuBar* buildMenuBar(QWidget* parent);                 // from the registry's main menu
     void fillToolBar(QToolBar* toolBar, const QStringList& actions); // "" is a separator
+    // The main menu's commands as shortcuts of a window that shows no menu bar (the
+    // preferences, the password generator): the application's commands answer there as in
+    // any document window, the others have no target there and stay disabled. The states
+    // are refreshed whenever the window becomes active.
+    void addMainMenuShortcuts();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* m_window;
@@ -190,6 +198,7 @@ private:
     bool m_validationPending = false;
 
     void validateAction(QAction* action);
+    void addShortcuts(const QList<MenuEntry>& items);
     // The focused text field of this window, for cut, copy, paste and select all.
     QWidget* focusTargetForAction(const QString& name) const;
 };
