@@ -172,6 +172,9 @@ void QXAppDelegateBase::applicationWillFinishLaunching()
         m_updateProgressWindow = std::make_unique<UpdateCheckProgressWindow>(QXPhoneHome::sharedPhoneHome());
         excludeFromWindowsMenu(m_updateProgressWindow.get());
         watchWindow(m_updateProgressWindow.get());
+        m_updateProgressWindow->adjustSize();
+        centerOnScreen(m_updateProgressWindow.get()); // where it shows each time
+
     }
     CommandRegistry& registry = CommandRegistry::shared();
     registry.registerCommand({ApplicationCommand::checkForLastReleaseAvailable, QStringLiteral("Software Update\u2026")});
