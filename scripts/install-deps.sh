@@ -9,6 +9,7 @@ packages=(
   libssl-dev openssl libplist-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 fonts-dejavu-core ccache poppler-utils
+  fonts-noto-color-emoji  # a test prints colour emoji and checks them on the rendered page
   desktop-file-utils shared-mime-info appstream  # appstream: a test validates the metainfo
   xvfb xclip  # a test reads a copied password back from a real X11 clipboard
 )

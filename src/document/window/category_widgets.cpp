@@ -19,6 +19,14 @@ const QString kLabelColumn = QStringLiteral("cat_category");
 
 } // namespace
 
+CategoryLabelColors categoryLabelColors(const DictionaryPtr& category)
+{
+    return {QXColorUtilOSX::NSColorFromDict(category ? category->value(CategoryKey::backColor) : Value())
+                .toQColor(),
+            QXColorUtilOSX::NSColorFromDict(category ? category->value(CategoryKey::textColor) : Value())
+                .toQColor()};
+}
+
 // ---------------------------------------------------------------- MyCategoryTableDelegate
 
 MyCategoryTableDelegate::MyCategoryTableDelegate(ArrayController* categoryController,
@@ -37,23 +45,23 @@ QFont MyCategoryTableDelegate::defaultTableFont()
     return font;
 }
 
-QImage categoryLabelImage(const DictionaryPtr& category, const QFont& font, int columnWidth, int rowHeight)
+QImage categoryLabelImage(const DictionaryPtr& category, const QFont& font, int columnWidth, int rowHeight,
+                          qreal pixelRatio)
 {
     const std::optional<QSize> size = QXLabelDrawerExt::labelImageSize(columnWidth, rowHeight);
-    if (!size)
+    if (!size || !(pixelRatio > 0))
         return {};
-    QImage image(*size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(*size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::transparent);
-    const QColor back = QXColorUtilOSX::NSColorFromDict(
-                            category ? category->value(CategoryKey::backColor) : Value())
-                            .toQColor();
-    const QColor text = QXColorUtilOSX::NSColorFromDict(
-                            category ? category->value(CategoryKey::textColor) : Value())
-                            .toQColor();
+    const CategoryLabelColors colors = categoryLabelColors(category);
     QPainter painter(&image);
     // The full column width, as the labels of the record table are drawn.
-    QXLabelDrawerExt::drawString(painter, Category::title(category), {font, text},
-                                 std::min(columnWidth, kMaxLabelExtent), size->height(), back, text);
+    QXLabelDrawerExt::drawString(painter, Category::title(category), {font, colors.text},
+                                 std::min(columnWidth, kMaxLabelExtent), size->height(), colors.back,
+                                 colors.text);
     return image;
 }
 

@@ -15,10 +15,19 @@
 class QAbstractItemView;
 class QComboBox;
 
+// The colours of a category's label: its background and its text.
+struct CategoryLabelColors {
+    QColor back;
+    QColor text;
+};
+CategoryLabelColors categoryLabelColors(const DictionaryPtr& category);
+
 // The label image of one table cell of a category: the cell's column width and row height,
 // the label drawn for the full column width in `font`; a null image when it would have no
-// area.
-QImage categoryLabelImage(const DictionaryPtr& category, const QFont& font, int columnWidth, int rowHeight);
+// area. A pixel ratio above 1 draws it that many times finer (for paper), its size in
+// device-independent pixels staying the same.
+QImage categoryLabelImage(const DictionaryPtr& category, const QFont& font, int columnWidth, int rowHeight,
+                          qreal pixelRatio = 1);
 
 // Draws the "cat_category" column of a category table as coloured labels.
 class MyCategoryTableDelegate : public QStyledItemDelegate {

@@ -7,11 +7,20 @@
 //
 // A cell too small for a label (column or row of 2 points or less) draws no label. The
 // delegate never edits: the record table is read-only.
+//
+// Painted with no view behind the option (its widget null: a printed table), a cell looks
+// as on screen without the view's style: the label is an image four times finer than the
+// screen's, made once for all the rows that show the same label; other cells show their text (masked as on screen) on their background, in
+// their colour and alignment, shortened with "…" to the cell; the text is in the option's
+// font (the table font at the size it prints in), colour glyphs included (PrintedText).
 
 #include "platform/controllers/array_controller.h"
 
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QPointer>
+#include <QRgba64>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -37,8 +46,29 @@ protected:
 
 private:
     QString identifierOf(const QModelIndex& index) const;
+    // The text of a cell, masked as on screen; "" for the category column.
+    QString cellText(const QModelIndex& index, const QString& identifier, const QLocale& locale) const;
+    void paintOnPaper(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The label image of a printed cell, made once for every row that shows the same label.
+    QImage paperLabel(const DictionaryPtr& category, const QStyleOptionViewItem& option,
+                      const QPaintDevice* device) const;
 
     QPointer<ArrayController> m_records;
     std::function<bool()> m_showPasswords;
     QFont m_font;
+    struct PaperLabelKey {
+        QString title;
+        QRgba64 back;
+        QRgba64 text;
+        int width;
+        int height;
+        bool operator==(const PaperLabelKey&) const = default;
+        friend size_t qHash(const PaperLabelKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.title, quint64(key.back), quint64(key.text), key.width, key.height);
+        }
+    };
+    // The printed labels, of the font they were drawn in.
+    mutable QHash<PaperLabelKey, QImage> m_paperLabels;
+    mutable QFont m_paperLabelFont;
 };

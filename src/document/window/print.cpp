@@ -2,6 +2,7 @@
 
 #include "document/document_commands.h"
 #include "document/window/masked_secrets_model.h"
+#include "document/window/my_table_delegate.h"
 #include "document/window/table_management.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/standard_commands.h"
@@ -57,6 +58,9 @@ std::optional<PrintableTable> Print::printableTable()
     m_printedModel->setSecretColumns(std::move(secrets));
     m_printedModel->setMasked(!secretsShownInClear());
     table.model = m_printedModel;
+    // The table font of the preferences, which the table's delegate draws in.
+    if (const MyTableDelegate* delegate = m_table->tableDelegate())
+        table.font = delegate->tableFont();
     return table;
 }
 

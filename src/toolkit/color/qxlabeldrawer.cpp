@@ -1,5 +1,7 @@
 #include "toolkit/color/qxlabeldrawer.h"
 
+#include "toolkit/print/printed_text.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,7 +36,7 @@ void drawTitle(QPainter& painter, const QString& title, const QXTextAttributes& 
         QXStringUtils::trimStringToFit(title, g.fitWidth, measurer ? *measurer : fontMeasurer);
     painter.setFont(attrs.font);
     painter.setPen(attrs.foreground);
-    painter.drawText(g.textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    PrintedText::drawLine(painter, g.textRect, Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 bool drawable(qint32 w, qint32 h) { return w > 0 && h > 0; }

@@ -13,6 +13,7 @@ PrintableTable PrintableTable::fromTableView(const QTableView& view)
 {
     PrintableTable table;
     table.model = view.model();
+    table.delegate = view.itemDelegate();
     table.font = view.font();
     table.locale = view.locale();
     const QHeaderView* header = view.horizontalHeader();

@@ -3,6 +3,7 @@
 #include "platform/files/owner_only_file.h"
 #include "platform/ui/sheets.h"
 #include "toolkit/print/page_setup_sheet.h"
+#include "toolkit/print/table_print_run.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,16 +32,29 @@ void TablePrintPanels::runPageLayout(QWidget* window)
 
 void TablePrintPanels::printTable(QWidget* window, TableSource source)
 {
+    // The printer is shared: a second print waits for the first.
+    if (TablePrintRun::running()) {
+        Sheets::beginAlertSheet(window, busyAlert(), {});
+        return;
+    }
+    const std::optional<PrintableTable> table = source ? source() : std::nullopt;
+    if (!table)
+        return;
+    // A table that shows nothing is not printed, and the user is told so.
+    if (table->rowCount() <= 0 || table->columns.empty()) {
+        if (const std::optional<AlertRequest> alert = alertFor(TablePrinter::Result::NothingToPrint))
+            Sheets::beginAlertSheet(window, *alert, {});
+        return;
+    }
     QPrinter* printer = sharedPrinter();
     auto* dialog = new QPrintDialog(printer, window);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog->setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    if (const std::optional<PrintableTable> table = source ? source() : std::nullopt) {
-        const TablePagination pagination(TablePrinter::paperGeometry(printer->pageLayout()), table->rowStep());
-        dialog->setMinMax(1, int(std::max<qint64>(1, std::min<qint64>(pagination.pageCountForRows(table->rowCount()),
-                                                                        std::numeric_limits<int>::max()))));
-    }
+    const TablePagination pagination(TablePrinter::paperGeometry(printer->pageLayout()), table->rowStep());
+    dialog->setMinMax(1,
+                      int(std::max<qint64>(1, std::min<qint64>(pagination.pageCountForRows(table->rowCount()),
+                                                               std::numeric_limits<int>::max()))));
     QPointer<QWidget> guard(window);
     Sheets::beginSheet(window, dialog, [guard, window, source = std::move(source)](int code) {
         if (code != kSheetFirstButtonReturn || (window && !guard))
@@ -49,11 +63,30 @@ void TablePrintPanels::printTable(QWidget* window, TableSource source)
     });
 }
 
-TablePrinter::Result TablePrintPanels::printNow(QWidget* window, const TableSource& source)
+void TablePrintPanels::printNow(QWidget* window, const TableSource& source, Done done)
 {
+    if (TablePrintRun::running()) {
+        if (done)
+            done(TablePrinter::Result::DeviceFailed);
+        Sheets::beginAlertSheet(window, busyAlert(), {});
+        return;
+    }
     const std::optional<PrintableTable> table = source ? source() : std::nullopt;
-    if (!table)
-        return TablePrinter::Result::NothingToPrint;
+    if (!table) {
+        // No longer printable (a document locked meanwhile): nothing to say.
+        if (done)
+            done(TablePrinter::Result::NothingToPrint);
+        return;
+    }
+    const auto finished = [window = QPointer<QWidget>(window), hasWindow = window != nullptr,
+                           done = std::move(done)](TablePrinter::Result result) {
+        if (const std::optional<AlertRequest> alert = alertFor(result)) {
+            if (window || !hasWindow)
+                Sheets::beginAlertSheet(window, *alert, {});
+        }
+        if (done)
+            done(result);
+    };
     QPrinter* printer = sharedPrinter();
     qint64 first = 0;
     qint64 last = 0;
@@ -65,12 +98,18 @@ TablePrinter::Result TablePrintPanels::printNow(QWidget* window, const TableSour
     // first moment, which the printer then fills.
     const QString file = printer->outputFileName();
     const bool madeFile = !file.isEmpty() && createEmptyOwnerOnly(file);
-    const TablePrinter::Result result = TablePrinter::print(*table, *printer, first, last);
-    if (madeFile && result != TablePrinter::Result::Printed)
-        QFile::remove(file);
-    if (const std::optional<AlertRequest> alert = alertFor(result))
-        Sheets::beginAlertSheet(window, *alert, {});
-    return result;
+    TablePrintRun::start(window, *table, *printer, first, last, madeFile ? file : QString(), finished);
+}
+
+AlertRequest TablePrintPanels::busyAlert()
+{
+    AlertRequest request;
+    request.style = AlertRequest::Style::Warning;
+    request.buttons = QStringList{QCoreApplication::translate("TablePrintPanels", "OK")};
+    request.messageText = QCoreApplication::translate("TablePrintPanels", "Nothing Was Printed");
+    request.informativeText = QCoreApplication::translate(
+        "TablePrintPanels", "Another table is being printed. Print again when it has finished.");
+    return request;
 }
 
 std::optional<AlertRequest> TablePrintPanels::alertFor(TablePrinter::Result result)
@@ -85,6 +124,11 @@ std::optional<AlertRequest> TablePrintPanels::alertFor(TablePrinter::Result resu
             "TablePrintPanels",
             "The paper size and margins leave no room to print on.\n"
             "Choose a larger paper size or smaller margins in Page Setup.");
+        return request;
+    case TablePrinter::Result::NothingToPrint:
+        request.messageText = QCoreApplication::translate("TablePrintPanels", "Nothing Was Printed");
+        request.informativeText = QCoreApplication::translate(
+            "TablePrintPanels", "The table shows no records to print, or none of the pages asked for.");
         return request;
     case TablePrinter::Result::DeviceFailed:
         request.messageText = QCoreApplication::translate("TablePrintPanels", "The Table Could Not Be Printed");

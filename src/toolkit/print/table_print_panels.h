@@ -10,12 +10,17 @@
 //   keeps its paper, orientation and margins in the shared printer, Cancel changes nothing.
 // - printTable: the print dialog as a sheet on the window; on OK the source is asked for
 //   the table as it is then (it gives none when the table may no longer be printed, for
-//   example a document locked meanwhile: nothing is printed) and the table is printed
-//   (TablePrinter) on the shared printer, in the page range chosen. With no printer
-//   installed the dialog prints to a PDF file; a file that the print creates is made with
-//   mode 0600 (an existing one keeps its mode).
-// - A print that cannot be made (no printable area, a device that does not start) prints
-//   nothing and says why in an alert sheet on the window.
+//   example a document locked meanwhile: nothing is printed) and the table is printed on
+//   the shared printer, in the page range chosen, in steps of the event loop with a
+//   progress sheet and Cancel once it runs longer than a moment (TablePrintRun). With no
+//   printer installed the dialog prints to a PDF file; the file is a new one, the owner's
+//   alone (mode 0600) from its first moment, removed again when the print fails or is
+//   cancelled.
+// - A table that shows no rows (or no columns) opens no print dialog: an alert sheet says
+//   that there is nothing to print.
+// - A print that cannot be made (no printable area, a device that does not start, another
+//   print still under way) prints nothing and says why in an alert sheet on the window; a
+//   cancelled print says nothing.
 
 #include "platform/ui/alert_presenter.h"
 #include "toolkit/print/printable_table.h"
@@ -39,10 +44,15 @@ public:
     static void runPageLayout(QWidget* window);
     static void printTable(QWidget* window, TableSource source);
 
-    // Prints the source's table on the shared printer in its chosen page range and says
-    // what went wrong on the window; what the print dialog's OK does.
-    static TablePrinter::Result printNow(QWidget* window, const TableSource& source);
+    // Starts printing the source's table on the shared printer in its chosen page range and
+    // says what went wrong on the window; what the print dialog's OK does. `done` gets the
+    // result when the print has ended (at once when it cannot start).
+    using Done = std::function<void(TablePrinter::Result)>;
+    static void printNow(QWidget* window, const TableSource& source, Done done = {});
 
-    // The alert for a print that did not happen; none for Printed and NothingToPrint.
+    // The alert for a print that did not happen; none for Printed and Cancelled.
     static std::optional<AlertRequest> alertFor(TablePrinter::Result result);
+
+private:
+    static AlertRequest busyAlert();
 };

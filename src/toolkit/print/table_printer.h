@@ -14,6 +14,7 @@
 //   table; the device was not started.
 // - DeviceFailed: the device could not be started (for example a PDF file that cannot be
 //   created); nothing was printed.
+// - Cancelled: the user stopped a print under way (TablePrintRun); what it drew is let go of.
 
 #include "toolkit/print/printable_table.h"
 #include "toolkit/print/table_pagination.h"
@@ -27,7 +28,7 @@ class TablePrinter {
 public:
     TablePrinter() = delete;
 
-    enum class Result { Printed, NoPrintableArea, NothingToPrint, DeviceFailed };
+    enum class Result { Printed, NoPrintableArea, NothingToPrint, DeviceFailed, Cancelled };
 
     // Pages from `firstPage` to `lastPage` (from 1, both included; 0 for the first or the
     // last page of the table), cut to the pages the table has.

@@ -8,16 +8,24 @@
 #include "document/document_commands.h"
 #include "document/window/mydocument_fixture.h"
 #include "document/window/table_management.h"
+#include "support/temporary_user_defaults.h"
+#include "toolkit/color/qxcolorutilosx.h"
 #include "toolkit/print/page_setup_sheet.h"
+#include "toolkit/print/print_progress_sheet.h"
 #include "toolkit/print/table_pagination.h"
 #include "toolkit/print/table_print_panels.h"
+#include "toolkit/print/table_print_run.h"
 #include "toolkit/print/table_printer.h"
 
+#include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QImage>
+#include <QLabel>
 #include <QPageLayout>
-#include <QRadioButton>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -34,6 +42,61 @@ QString runTool(const QString& program, const QStringList& args)
     if (!p.waitForFinished(60000))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool havePoppler()
+{
+    for (const char* tool : {"pdfinfo", "pdftotext", "pdffonts", "pdftoppm"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return false;
+    return true;
+}
+
+// Waits, with a generous deadline, until no print is under way.
+bool waitForPrint()
+{
+    QDeadlineTimer deadline(120000);
+    while (TablePrintRun::running() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    spin();
+    return !TablePrintRun::running();
+}
+
+// Waits until the window shows a sheet of type T.
+template <typename T>
+T* waitForSheet(QWidget* window)
+{
+    // One pass of the event loop at a time, so that a sheet shown for a few passes is seen.
+    QDeadlineTimer deadline(120000);
+    while (!qobject_cast<T*>(Sheets::attachedSheet(window)) && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    return qobject_cast<T*>(Sheets::attachedSheet(window));
+}
+
+// Page 1 of a PDF rendered at `dpi`.
+QImage renderFirstPage(const QString& pdf, int dpi, const QString& folder)
+{
+    const QString prefix = QDir(folder).filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// Pixels of a region whose colour is within `tolerance` of `color` on each channel.
+int pixelsNear(const QImage& image, const QRect& region, const QColor& color, int tolerance = 40)
+{
+    int count = 0;
+    const QRect inside = region & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) <= tolerance
+                && std::abs(c.green() - color.green()) <= tolerance
+                && std::abs(c.blue() - color.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
 }
 
 class PrintTest : public MyDocumentTest {
@@ -114,7 +177,7 @@ TEST_F(PrintTest, PrintsTheShownTableToPdfInPagesOfWholeRowsWithSecretsMasked)
     ASSERT_TRUE(doc->performAction(StandardCommand::printDocument, nullptr));
     ASSERT_TRUE(qobject_cast<QPrintDialog*>(Sheets::attachedSheet(doc->window())));
     Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
-    spin();
+    ASSERT_TRUE(waitForPrint());
     ASSERT_TRUE(QFile::exists(pdf));
 
     const QRegularExpressionMatch m =
@@ -170,6 +233,155 @@ TEST_F(PrintTest, PrintedTableFollowsTheShownColumnsAndMasksEverySecretColumn)
     EXPECT_EQ(shown("pin"), QString(4, QChar(0x2022)));
     EXPECT_EQ(shown("security"), QString(3, QChar(0x2022)));
     EXPECT_FALSE(doc->windowParts()->print()->secretsShownInClear());
+}
+
+// The printout looks like the screen: the category column prints its coloured label, the
+// cells print in the table font of the preferences, secrets stay masked, and colour emoji
+// print in colour.
+TEST_F(PrintTest, PrintsTheTableAsTheScreenShowsItInColour)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    TemporaryUserDefaults defaults;
+    defaults->setString(QStringLiteral("tableFontFamily"), QStringLiteral("DejaVu Serif"));
+    defaults->setDouble(QStringLiteral("tableFontSize"), 13.0);
+    MyDocument* doc = documentWithRecords(3);
+    DocumentModelContext* context = doc->context();
+    const DictionaryPtr category = context->myCategoryArray()->at(0).toDictionary();
+    const QColor red(204, 26, 26);
+    category->insert(CategoryKey::title, Value(QStringLiteral("Bank")));
+    category->insert(CategoryKey::backColor, Value(QXColorUtilOSX::dictFromNSColor(red)));
+    category->insert(CategoryKey::textColor, Value(QXColorUtilOSX::dictFromNSColor(QColor(Qt::white))));
+    const DictionaryPtr keys = context->recordController()->arrangedObjects().front();
+    keys->insert(RecordKey::name, Value(QStringLiteral("\U0001F511 Keys")));
+    spin();
+
+    ASSERT_TRUE(doc->performAction(StandardCommand::printDocument, nullptr));
+    ASSERT_TRUE(qobject_cast<QPrintDialog*>(Sheets::attachedSheet(doc->window())));
+    Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+    ASSERT_TRUE(waitForPrint());
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr) << "a print that succeeded says nothing";
+
+    const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Keys")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Record 002")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Clear"))) << "no password prints in clear";
+    const QString fonts = runTool(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("DejaVuSerif"))) << "the table font: " << fonts.toStdString();
+
+    // The page at 72 dpi: a point is a pixel. The table begins at the inch margin, the
+    // label column first (its width on screen), the name column after it.
+    QTemporaryDir pages;
+    const QImage page = renderFirstPage(pdf, 72, pages.path());
+    ASSERT_FALSE(page.isNull());
+    const TableManagement* table = doc->windowParts()->tableManagement();
+    const int labelWidth = table->tableView()->columnWidth(table->columnIndex(QStringLiteral("category")));
+    const int rowHeight = table->tableView()->verticalHeader()->defaultSectionSize();
+    const QRect labels(72, 72, labelWidth, 3 * rowHeight);
+    EXPECT_GT(pixelsNear(page, labels, red), labelWidth * rowHeight)
+        << "each row's label in the category's colour";
+    EXPECT_GT(pixelsNear(page, labels, QColor(Qt::white), 10), 10) << "the label's title in its text colour";
+
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+        return; // no colour emoji font to print with
+    const QImage fine = renderFirstPage(pdf, 150, pages.path());
+    const double scale = 150.0 / 72;
+    int row = 0;
+    const std::vector<DictionaryPtr>& arranged = context->recordController()->arrangedObjects();
+    while (row < int(arranged.size()) && arranged[row] != keys)
+        ++row;
+    const QRect nameCell(int((72 + labelWidth) * scale), int((72 + row * rowHeight) * scale), int(40 * scale),
+                         int(rowHeight * scale));
+    int coloured = 0;
+    for (int y = nameCell.top(); y <= nameCell.bottom(); ++y)
+        for (int x = nameCell.left(); x <= nameCell.right(); ++x) {
+            const QColor c = fine.pixelColor(x, y);
+            if (c.hsvSaturation() > 120 && c.value() > 120)
+                ++coloured;
+        }
+    EXPECT_GT(coloured, 20) << "the key emoji prints in colour";
+}
+
+// Print with no record shown never silently does nothing: no print dialog, an alert that
+// says so, no file.
+TEST_F(PrintTest, PrintWithNoShownRecordSaysSo)
+{
+    MyDocument* doc = documentWithRecords(3);
+    typeInto(doc->windowParts()->toolbarSearchField(), QStringLiteral("no record has this"));
+    spin();
+    ASSERT_EQ(doc->context()->recordController()->arrangedObjects().size(), 0u);
+    ASSERT_TRUE(doc->performAction(StandardCommand::printDocument, nullptr));
+    EXPECT_EQ(qobject_cast<QPrintDialog*>(Sheets::attachedSheet(doc->window())), nullptr);
+    answerAlert(doc, QStringLiteral("Nothing Was Printed"), kSheetFirstButtonReturn,
+                QStringLiteral("The table shows no records to print, or none of the pages asked for."));
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Shown again, they print.
+    doc->windowParts()->toolbarSearchField()->clear();
+    spin();
+    ASSERT_TRUE(doc->performAction(StandardCommand::printDocument, nullptr));
+    ASSERT_TRUE(qobject_cast<QPrintDialog*>(Sheets::attachedSheet(doc->window())));
+    Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+    ASSERT_TRUE(waitForPrint());
+    EXPECT_TRUE(QFile::exists(pdf));
+}
+
+// A long print shows its progress with Cancel; Cancel, or the automatic lock, stops it and
+// leaves no file; the printer is free again afterwards.
+TEST_F(PrintTest, LongPrintShowsProgressAndStopsOnCancelOrLock)
+{
+    const TablePrintRun::Pacing before = TablePrintRun::setPacing({0, 1, 1}); // at once, a page a step
+    MyDocument* other = documentWithRecords(2);
+    MyDocument* doc = savedDocument();
+    {
+        const DictionaryPtr category = doc->context()->myCategoryArray()->at(0).toDictionary();
+        for (int n = 1; n <= 100; ++n) {
+            DictionaryPtr record = Record::create(category, doc->context()->clock());
+            record->insert(RecordKey::name, Value(QStringLiteral("Row %1").arg(n)));
+            doc->context()->recordController()->addObject(record);
+        }
+        spin();
+    }
+    // Room for one row a page: a hundred pages.
+    ASSERT_TRUE(printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                   QMarginsF(72, 400, 72, 400), QPageLayout::Point)));
+    const std::optional<PrintableTable> table = doc->windowParts()->print()->printableTable();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(
+        TablePagination(TablePrinter::paperGeometry(printer->pageLayout()), table->rowStep()).rowsPerPage(),
+        1);
+    const auto startPrint = [&] {
+        ASSERT_TRUE(doc->performAction(StandardCommand::printDocument, nullptr));
+        ASSERT_TRUE(qobject_cast<QPrintDialog*>(Sheets::attachedSheet(doc->window())));
+        Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+    };
+
+    startPrint();
+    auto* progress = waitForSheet<PrintProgressSheet>(doc->window());
+    ASSERT_TRUE(progress);
+    ASSERT_TRUE(TablePrintRun::running());
+    EXPECT_TRUE(progress->findChild<QLabel*>(QStringLiteral("printProgressLabel"))
+                    ->text()
+                    .startsWith("Printing page"));
+    // The printer is shared: another document's print waits for this one, and says so.
+    ASSERT_TRUE(other->performAction(StandardCommand::printDocument, nullptr));
+    answerAlert(other, QStringLiteral("Nothing Was Printed"), kSheetFirstButtonReturn,
+                QStringLiteral("Another table is being printed. Print again when it has finished."));
+    ASSERT_TRUE(TablePrintRun::running());
+    progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    ASSERT_TRUE(waitForPrint());
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr) << "a cancelled print says nothing";
+    EXPECT_FALSE(QFile::exists(pdf)) << "a cancelled print leaves no file";
+
+    startPrint();
+    ASSERT_TRUE(waitForSheet<PrintProgressSheet>(doc->window()));
+    doc->lockAutomatically();
+    ASSERT_TRUE(waitForPrint());
+    spin();
+    EXPECT_TRUE(doc->isEncrypted());
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+    EXPECT_FALSE(QFile::exists(pdf)) << "a print stopped by the lock leaves no file";
+    TablePrintRun::setPacing(before);
 }
 
 TEST_F(PrintTest, NothingWhileLocked)

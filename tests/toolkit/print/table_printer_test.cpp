@@ -4,25 +4,28 @@
 
 #include "toolkit/print/page_setup_sheet.h"
 #include "toolkit/print/table_print_panels.h"
+#include "toolkit/print/table_print_run.h"
 #include "toolkit/print/table_printer.h"
 
 #include "platform/ui/sheets.h"
 #include "support/fake_alert_presenter.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPageLayout>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -243,6 +246,26 @@ TEST(TablePrinterTest, CellsPrintAsTheTableViewWritesThem)
 
 // ---------------------------------------------------------------- sheets
 
+// Waits, with a generous deadline, until no print is under way.
+bool waitForPrint()
+{
+    QDeadlineTimer deadline(120000);
+    while (TablePrintRun::running() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    return !TablePrintRun::running();
+}
+
+// Prints through the panels, as the print dialog's OK does, and gives the result.
+std::optional<TablePrinter::Result> printAndWait(QWidget* window, const TablePrintPanels::TableSource& source)
+{
+    std::optional<TablePrinter::Result> result;
+    TablePrintPanels::printNow(window, source, [&](TablePrinter::Result r) { result = r; });
+    if (!waitForPrint())
+        return std::nullopt;
+    return result;
+}
+
 class TablePrintPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -297,6 +320,7 @@ TEST_F(TablePrintPanelsTest, PageLayoutAndPrintShareOnePageSetup)
     EXPECT_EQ(dialog->printer(), printer);
     EXPECT_EQ(dialog->maxPage(), 2); // 451 points high in landscape: 23 rows a page
     Sheets::end(dialog, kSheetFirstButtonReturn);
+    ASSERT_TRUE(waitForPrint());
     EXPECT_EQ(asked, 2) << "once for the page range, once when printing";
     EXPECT_TRUE(QFile::exists(dir.filePath("shared.pdf")));
     struct stat st {};
@@ -340,7 +364,7 @@ TEST_F(TablePrintPanelsTest, APrintReplacingAReadableFileIsOwnerOnly)
     const TablePrintPanels::TableSource source = [&]() -> std::optional<PrintableTable> {
         return tableOf(model.get());
     };
-    EXPECT_EQ(TablePrintPanels::printNow(&window, source), TablePrinter::Result::Printed);
+    EXPECT_EQ(printAndWait(&window, source), TablePrinter::Result::Printed);
     ::umask(previous);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -363,18 +387,19 @@ TEST_F(TablePrintPanelsTest, NoPrintableAreaIsSaid)
         // Without a window the alert goes to the application's alert presenter.
         FakeAlertPresenter alerts;
         alerts.answer(kAlertFirstButtonReturn);
-        EXPECT_EQ(TablePrintPanels::printNow(nullptr, source), TablePrinter::Result::NoPrintableArea);
+        EXPECT_EQ(printAndWait(nullptr, source), TablePrinter::Result::NoPrintableArea);
         ASSERT_EQ(alerts.requests.size(), 1);
         EXPECT_EQ(alerts.requests[0].messageText, "Nothing Was Printed");
     }
-    EXPECT_EQ(TablePrintPanels::printNow(&window, source), TablePrinter::Result::NoPrintableArea);
+    EXPECT_EQ(printAndWait(&window, source), TablePrinter::Result::NoPrintableArea);
     auto* box = qobject_cast<QMessageBox*>(Sheets::attachedSheet(&window));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "Nothing Was Printed");
     Sheets::endSheet(&window);
     EXPECT_FALSE(QFile::exists(dir.filePath("shared.pdf")));
     EXPECT_FALSE(TablePrintPanels::alertFor(TablePrinter::Result::Printed));
-    EXPECT_FALSE(TablePrintPanels::alertFor(TablePrinter::Result::NothingToPrint));
+    EXPECT_FALSE(TablePrintPanels::alertFor(TablePrinter::Result::Cancelled));
+    EXPECT_TRUE(TablePrintPanels::alertFor(TablePrinter::Result::NothingToPrint));
     EXPECT_TRUE(TablePrintPanels::alertFor(TablePrinter::Result::DeviceFailed));
 }
 
