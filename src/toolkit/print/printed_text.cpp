@@ -10,6 +10,8 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -85,6 +87,97 @@ void drawRuns(QPainter& painter, const QPointF& origin, const QList<QGlyphRun>& 
     }
 }
 
+// A line laid out in a font on a device, shortened to its width when asked.
+struct LaidOutLine {
+    QTextLayout layout;
+    double width = 0;
+    double height = 0;
+    bool colourCandidate = false;
+};
+
+std::shared_ptr<const LaidOutLine> layOut(const QString& text, const QFont& font, QPaintDevice* device,
+                                          double room, Qt::TextElideMode elide)
+{
+    auto line = std::make_shared<LaidOutLine>();
+    QTextLayout& layout = line->layout;
+    layout.setText(text);
+    layout.setFont(QFont(font, device));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    // Keeps the shaped glyphs for drawing, which would otherwise shape the line again.
+    layout.setCacheEnabled(true);
+    const auto layOutOnce = [&layout] {
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        if (first.isValid())
+            first.setLeadingIncluded(false);
+        layout.endLayout();
+        return first;
+    };
+    QTextLine first = layOutOnce();
+    if (!first.isValid())
+        return nullptr;
+    QString shown = text;
+    if (elide != Qt::ElideNone && first.naturalTextWidth() > room) {
+        // Cut where the line itself reaches the room left beside the ellipsis, whole
+        // characters only, and lay the shortened line out again.
+        const QString ellipsis(QChar(0x2026));
+        const double left = room - QFontMetricsF(font, device).horizontalAdvance(ellipsis);
+        int cut = left > 0 ? first.xToCursor(left, QTextLine::CursorBetweenCharacters) : 0;
+        while (cut > 0 && first.cursorToX(cut) > left)
+            cut = layout.previousCursorPosition(cut);
+        if (cut <= 0)
+            return nullptr;
+        shown = text.left(cut) + ellipsis;
+        layout.setText(shown);
+        first = layOutOnce();
+        if (!first.isValid())
+            return nullptr;
+    }
+    line->width = first.naturalTextWidth();
+    line->height = first.height();
+    line->colourCandidate = mayHoldColourGlyphs(shown);
+    return line;
+}
+
+// The lines laid out last, for the same texts in the next rows (a printed column repeats
+// many of its values). Kept for one font on one device; the store starts over past its size.
+constexpr int kMaxLaidOutLines = 512;
+
+std::shared_ptr<const LaidOutLine> laidOutLine(QPainter& painter, const QString& text, double room,
+                                               Qt::TextElideMode elide)
+{
+    struct Key {
+        QString text;
+        qint64 room; // in 1/64 points, when the line is shortened to it
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const { return qHash(key.text) ^ size_t(key.room); }
+    };
+    static QFont font;
+    static const QPaintDevice* device = nullptr;
+    static int dpi = 0;
+    static std::unordered_map<Key, std::shared_ptr<const LaidOutLine>, KeyHash> lines;
+    QPaintDevice* target = painter.device();
+    if (painter.font() != font || target != device || target->logicalDpiY() != dpi) {
+        lines.clear();
+        font = painter.font();
+        device = target;
+        dpi = target->logicalDpiY();
+    }
+    const Key key{text, elide == Qt::ElideNone ? -1 : qint64(std::llround(room * 64))};
+    const auto found = lines.find(key);
+    if (found != lines.end())
+        return found->second;
+    if (lines.size() >= kMaxLaidOutLines)
+        lines.clear();
+    std::shared_ptr<const LaidOutLine> line = layOut(text, font, target, room, elide);
+    lines.emplace(key, line);
+    return line;
+}
+
 } // namespace
 
 bool PrintedText::keepsTextAsText(const QPainter& painter)
@@ -108,53 +201,21 @@ void PrintedText::drawLine(QPainter& painter, const QRectF& rect, Qt::Alignment 
         return;
     }
 
-    QTextLayout layout(line, painter.font(), painter.device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    const auto layOut = [&layout] {
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        if (first.isValid())
-            first.setLeadingIncluded(false);
-        layout.endLayout();
-        return first;
-    };
-    QTextLine laidOut = layOut();
-    if (!laidOut.isValid())
+    const std::shared_ptr<const LaidOutLine> laidOut = laidOutLine(painter, line, rect.width(), elide);
+    if (!laidOut)
         return;
-    if (elide != Qt::ElideNone && laidOut.naturalTextWidth() > rect.width()) {
-        // Cut where the line itself reaches the room left beside the ellipsis, whole
-        // characters only, and lay the shortened line out again.
-        const QString ellipsis(QChar(0x2026));
-        const double room =
-            rect.width() - QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(ellipsis);
-        int cut = room > 0 ? laidOut.xToCursor(room, QTextLine::CursorBetweenCharacters) : 0;
-        while (cut > 0 && laidOut.cursorToX(cut) > room)
-            cut = layout.previousCursorPosition(cut);
-        line = cut > 0 ? line.left(cut) + ellipsis : QString();
-        if (line.isEmpty())
-            return;
-        layout.setText(line);
-        laidOut = layOut();
-        if (!laidOut.isValid())
-            return;
-    }
-
-    const double width = laidOut.naturalTextWidth();
-    const double height = laidOut.height();
     double x = rect.left();
     if (alignment & Qt::AlignRight)
-        x = rect.right() - width;
+        x = rect.right() - laidOut->width;
     else if (alignment & Qt::AlignHCenter)
-        x = rect.left() + (rect.width() - width) / 2;
+        x = rect.left() + (rect.width() - laidOut->width) / 2;
     double y = rect.top();
     if (alignment & Qt::AlignBottom)
-        y = rect.bottom() - height;
+        y = rect.bottom() - laidOut->height;
     else if (alignment & Qt::AlignVCenter)
-        y = rect.top() + (rect.height() - height) / 2;
-    if (mayHoldColourGlyphs(line))
-        drawRuns(painter, QPointF(x, y), layout.glyphRuns());
+        y = rect.top() + (rect.height() - laidOut->height) / 2;
+    if (laidOut->colourCandidate)
+        drawRuns(painter, QPointF(x, y), laidOut->layout.glyphRuns());
     else
-        layout.draw(&painter, QPointF(x, y));
+        laidOut->layout.draw(&painter, QPointF(x, y));
 }
