@@ -18,6 +18,8 @@
 //   read    readFromPath and the locked window shown, until it has painted
 //   unlock  the password typed into the locked window's field and Return pressed, until the
 //           record table has painted its first rows
+//   index   from that Return until the search index is ready for the first keystroke (it is
+//           made once the table has painted; the user types later)
 //   key 1   the first search keystroke (the letter "e" into the toolbar's search field), until
 //           the filtered table has painted; key 2: a second letter ("r") after it
 //   save    the window's Save command ("saveDocument"), until it returns
@@ -33,6 +35,7 @@
 #include "document/model/document_content.h"
 #include "document/window/document_window_parts.h"
 #include "document/window/mydocument.h"
+#include "document/window/record_filter_controls.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/files/owner_only_file.h"
 #include "platform/services/memory_tuning.h"
@@ -234,6 +237,10 @@ int windowRun(const QString& path, int argc, char** argv)
     }
     figures["unlock"] = secondsSince(start);
     figures["peakUnlock"] = bench::peakMemoryMiB();
+    RecordFilterControls* filter = parts->filterControls();
+    if (!waitUntil([filter] { return filter->isSearchIndexReady(); }))
+        return 4;
+    figures["index"] = secondsSince(start);
     QCoreApplication::processEvents();
     figures["rssUnlocked"] = currentMemoryMiB();
 
@@ -354,8 +361,8 @@ void runSizes(const QString& dir, const std::vector<std::size_t>& counts, bench:
 {
     std::printf("The document window on %s records, seconds (median of %d runs, each a process of its own)\n",
                 kind == bench::TextKind::Ascii ? "generated" : "generated non-ASCII", runs);
-    std::printf("%10s %8s | %7s %7s %7s %7s %7s %7s | %8s | %7s %8s\n", "records", "file MiB", "read",
-                "unlock", "key 1", "key 2", "save", "lock", "peak MiB", "core", "core MiB");
+    std::printf("%10s %8s | %7s %7s %7s %7s %7s %7s %7s | %8s | %7s %8s\n", "records", "file MiB", "read",
+                "unlock", "index", "key 1", "key 2", "save", "lock", "peak MiB", "core", "core MiB");
     std::map<std::size_t, double> unlockOf;
     for (std::size_t count : counts) {
         const QString path = filePath(dir, count);
@@ -382,9 +389,9 @@ void runSizes(const QString& dir, const std::vector<std::size_t>& counts, bench:
             continue;
         }
         const auto m = [&](const char* name) { return median(all[name]); };
-        std::printf("%10zu %8.1f | %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f | %8.1f | %7.3f %8.1f%s\n", count,
-                    double(QFile(path).size()) / (1024.0 * 1024.0), m("read"), m("unlock"), m("key1"),
-                    m("key2"), m("save"), m("lock"), m("peak"), m("core"), m("corePeak"),
+        std::printf("%10zu %8.1f | %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f | %8.1f | %7.3f %8.1f%s\n",
+                    count, double(QFile(path).size()) / (1024.0 * 1024.0), m("read"), m("unlock"), m("index"),
+                    m("key1"), m("key2"), m("save"), m("lock"), m("peak"), m("core"), m("corePeak"),
                     failed ? "  (some runs FAILED)" : "");
         unlockOf[count] = m("unlock");
         QFile::remove(path);
@@ -433,10 +440,10 @@ int main(int argc, char** argv)
     } else {
         runSizes(dir.path(), counts, kind, runs);
     }
-    std::printf(
-        "unlock: Return in the password field to the table's first rows painted; key 1, key 2: a "
-        "search\nkeystroke to the filtered table painted; peak: through unlock, keystrokes and save. "
-        "core: the file\nlayer's open of the same file (read, readFromData, Decript) in a process of its "
-        "own. Goals at\n100,000: unlock 0.35, key 0.016, save 0.5, peak 260 MiB.\n");
+    std::printf("unlock: Return in the password field to the table's first rows painted; index: Return to\n"
+                "the search index ready; key 1, key 2: a search keystroke to the filtered table painted;\n"
+                "peak: through unlock, keystrokes and save. core: the file layer's open of the same file\n"
+                "(read, readFromData, Decript) in a process of its own. Goals at 100,000: unlock 0.35,\n"
+                "key 0.016, save 0.5, peak 260 MiB.\n");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "document/search/record_search_index.h"
 
 #include "document/model/record.h"
+#include "platform/services/parallel_parts.h"
 #include "toolkit/search/text_folding.h"
 
 #include <openssl/crypto.h>
@@ -158,6 +159,17 @@ void RecordSearchIndex::appendText(const char* data, std::size_t size)
     m_text.append(data, size);
 }
 
+void RecordSearchIndex::appendEntry(std::string& out, const Dictionary& record)
+{
+    const auto& keys = searchedKeys();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0)
+            out.push_back(kFieldSeparator);
+        if (const Value* value = record.find(keys[i]); value && value->isString())
+            appendFolded(out, *value->stringPtr());
+    }
+}
+
 void RecordSearchIndex::buildSlot(std::uint32_t slot, const Dictionary& record)
 {
     const auto& keys = searchedKeys();
@@ -168,12 +180,7 @@ void RecordSearchIndex::buildSlot(std::uint32_t slot, const Dictionary& record)
             estimate += std::size_t(value->stringPtr()->size()) * 3;
     std::string folded;
     folded.reserve(estimate);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0)
-            folded.push_back(kFieldSeparator);
-        if (const Value* value = record.find(keys[i]); value && value->isString())
-            appendFolded(folded, *value->stringPtr());
-    }
+    appendEntry(folded, record);
     if (m_text.size() + folded.size() >= kStale) // beyond 32-bit offsets: start afresh
         compact(true);
     const auto offset = std::uint32_t(m_text.size());
@@ -259,6 +266,89 @@ bool RecordSearchIndex::recordContains(const DictionaryPtr& record, const QStrin
     return m_scanHits[slotOf(record)] != 0;
 }
 
+// ---------------------------------------------------------------- all at once
+
+void RecordSearchIndex::buildAll(const Array& records)
+{
+    clear();
+    const std::vector<Value>& items = records.items();
+    const std::size_t n = items.size();
+    if (n >= kStale)
+        return; // beyond 32-bit slots: entries are made on first use
+    // Below this many records a part would cost more than it saves.
+    constexpr std::size_t kRecordsPerPart = 2048;
+    const std::size_t parts = ParallelParts::countFor(n, kRecordsPerPart);
+    m_slots.assign(n, Slot{});
+    m_owners.assign(n, std::weak_ptr<Dictionary>());
+    m_scanHits.assign(n, 0);
+
+    // Each part folds its records into a text of its own, its slots' offsets local to it.
+    std::vector<std::string> texts(parts);
+    ParallelParts::run(parts, [&](std::size_t part) {
+        const std::size_t end = ParallelParts::begin(n, parts, part + 1);
+        std::string& text = texts[part];
+        std::size_t estimate = 0;
+        for (std::size_t i = ParallelParts::begin(n, parts, part); i < end; ++i)
+            if (const DictionaryPtr* record = items[i].dictionaryPtr())
+                for (const QString& key : searchedKeys())
+                    if (const Value* value = (*record)->find(key); value && value->isString())
+                        estimate += std::size_t(value->stringPtr()->size()) + 1;
+        text.reserve(estimate + estimate / 8 + 64);
+        for (std::size_t i = ParallelParts::begin(n, parts, part); i < end; ++i) {
+            const DictionaryPtr* record = items[i].dictionaryPtr();
+            if (!record)
+                continue;
+            const std::size_t offset = text.size();
+            appendEntry(text, **record);
+            m_slots[i] = Slot{std::uint32_t(offset), std::uint32_t(text.size() - offset)};
+            text.push_back(kFieldSeparator);
+            m_owners[i] = *record;
+        }
+    });
+
+    // The parts' texts one after the other in one buffer of the exact size.
+    std::vector<std::size_t> base(parts + 1, 0);
+    for (std::size_t part = 0; part < parts; ++part)
+        base[part + 1] = base[part] + texts[part].size();
+    if (base[parts] >= kStale) {
+        for (std::string& text : texts)
+            wipe(text);
+        clear();
+        return;
+    }
+    m_text.reserve(base[parts]);
+    m_text.resize(base[parts]);
+    ParallelParts::run(parts, [&](std::size_t part) {
+        std::memcpy(m_text.data() + base[part], texts[part].data(), texts[part].size());
+        wipe(texts[part]);
+    });
+
+    m_regions.reserve(n);
+    std::size_t tableSize = 1024;
+    while (tableSize < 2 * (n + 1))
+        tableSize *= 2;
+    m_table.assign(tableSize, TableEntry{});
+    for (std::size_t part = 0; part < parts; ++part) {
+        const std::size_t end = ParallelParts::begin(n, parts, part + 1);
+        for (std::size_t i = ParallelParts::begin(n, parts, part); i < end; ++i) {
+            const DictionaryPtr* record = items[i].dictionaryPtr();
+            if (!record)
+                continue;
+            m_slots[i].offset += std::uint32_t(base[part]);
+            m_regions.push_back(Region{m_slots[i].offset, std::uint32_t(i)});
+            TableEntry& entry = m_table[probe(record->get())];
+            if (entry.key) {
+                // The same record twice: its first slot serves both, the second is let go of.
+                m_owners[i].reset();
+                continue;
+            }
+            entry = TableEntry{record->get(), std::uint32_t(i)};
+            ++m_tableUsed;
+        }
+    }
+    m_ready = true;
+}
+
 // ---------------------------------------------------------------- upkeep
 
 void RecordSearchIndex::invalidate(const DictionaryPtr& record)
@@ -337,4 +427,5 @@ void RecordSearchIndex::clear()
     m_scanHits.clear();
     m_table.clear();
     m_tableUsed = 0;
+    m_ready = false;
 }

@@ -14,6 +14,11 @@
 // - All entries sit in one buffer. A new search text is looked for once in the whole buffer
 //   and the answer kept per entry, so that asking record after record for the same text
 //   costs a table look-up each.
+// - buildAll() makes the entries of every record of an array at once, on the machine's threads
+//   (ParallelParts): the index is then ready, and a first search folds nothing. It reads the
+//   records while the calling thread waits, so nothing may change them meanwhile, as nothing
+//   can while the main thread is in it. Before it (or without it) entries are made on first
+//   use, as above, so a search is answered alike either way.
 // - clear() forgets every entry and wipes the folded text (the document calls it when it
 //   locks): the index may hold note text, which must not outlive the unlocked content. Every
 //   buffer the index lets go of is wiped first.
@@ -45,6 +50,12 @@ public:
     // TextFolding::foldForSearch gave. An empty folded text is contained in every record.
     bool recordContains(const DictionaryPtr& record, const QString& foldedSearch);
 
+    // Makes the entries of every record (dictionary) of the array, forgetting any others; the
+    // index is ready afterwards.
+    void buildAll(const Array& records);
+    // Whether buildAll() has made the entries of the records since the last clear().
+    bool isReady() const { return m_ready; }
+
     // A searched field of the record changed (or may have): its entry is built again.
     void invalidate(const DictionaryPtr& record);
     // Forgets every entry and wipes its text.
@@ -75,6 +86,8 @@ private:
     std::size_t probe(const Dictionary* key) const;
     void growTable();
     void buildSlot(std::uint32_t slot, const Dictionary& record);
+    // Appends the record's folded entry text (without the closing separator).
+    static void appendEntry(std::string& out, const Dictionary& record);
     bool slotContains(std::uint32_t slot, const std::string& needle) const;
     void scan(const QString& foldedSearch);
     void appendText(const char* data, std::size_t size);
@@ -87,6 +100,7 @@ private:
     std::vector<Region> m_regions;                   // by offset, ascending
     std::vector<TableEntry> m_table;                 // open addressing, power-of-two size
     std::size_t m_tableUsed = 0;
+    bool m_ready = false;
 
     // The last search text looked for, and the answer for each slot.
     QString m_scanSearch;

@@ -47,7 +47,8 @@ DocumentWindowParts::DocumentWindowParts(QMainWindow* w, DocumentModelContext* c
     m_print = new Print(m_context, m_table, w);
     m_filter = new RecordFilterControls(m_context, model.categories,
                                         {m_ui->myActionPopup, m_searchField, m_ui->filterInfoPane,
-                                         m_ui->usedFilterDisplayLabel, m_ui->showAllAndResetFilterButton},
+                                         m_ui->usedFilterDisplayLabel, m_ui->showAllAndResetFilterButton,
+                                         m_ui->myTableView->viewport()},
                                         w);
     m_recordInfo = new RecordCategoryAndDates(
         m_context, model.categories,

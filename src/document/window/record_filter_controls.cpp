@@ -6,10 +6,12 @@
 #include "document/window/category_widgets.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTimer>
 
 RecordFilterControls::RecordFilterControls(DocumentModelContext* context, CategoryManagement* categories,
                                            Widgets widgets, QObject* parent)
@@ -19,10 +21,20 @@ RecordFilterControls::RecordFilterControls(DocumentModelContext* context, Catego
     RecordSearchFilter::invalidateOnEdits(*context->recordController(), m_index);
     // The index may hold note text: it goes with the plaintext at every lock.
     connect(context->content(), &DocumentContent::lockChanged, this, [this](bool locked) {
-        if (locked)
+        if (locked) {
+            m_indexBuildPending = false;
             m_index->clear();
+        } else {
+            scheduleIndexBuild();
+        }
     });
-    connect(context->content(), &DocumentContent::contentReplaced, this, [this] { m_index->clear(); });
+    connect(context->content(), &DocumentContent::contentReplaced, this, [this] {
+        m_index->clear();
+        if (m_context && !m_context->isLocked())
+            scheduleIndexBuild();
+    });
+    if (m_widgets.recordTable)
+        m_widgets.recordTable->installEventFilter(this);
     if (m_widgets.usedFilterDisplay)
         m_widgets.usedFilterDisplay->setTextFormat(Qt::PlainText);
     if (m_widgets.filterInfoPane)
@@ -48,6 +60,30 @@ RecordFilterControls::RecordFilterControls(DocumentModelContext* context, Catego
             showAllCategory();
             ResetFilterPredicate();
         });
+}
+
+void RecordFilterControls::scheduleIndexBuild()
+{
+    m_indexBuildPending = true;
+    // Without a table that will paint, nothing needs to go first.
+    if (!m_widgets.recordTable || !m_widgets.recordTable->isVisible())
+        QTimer::singleShot(0, this, &RecordFilterControls::buildIndex);
+}
+
+bool RecordFilterControls::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the paint now under way.
+    if (m_indexBuildPending && watched == m_widgets.recordTable && event->type() == QEvent::Paint)
+        QTimer::singleShot(0, this, &RecordFilterControls::buildIndex);
+    return QObject::eventFilter(watched, event);
+}
+
+void RecordFilterControls::buildIndex()
+{
+    if (!m_indexBuildPending || !m_context || m_context->isLocked())
+        return;
+    m_indexBuildPending = false;
+    m_index->buildAll(*m_context->myArray());
 }
 
 void RecordFilterControls::popupActivated(int index)
@@ -80,6 +116,11 @@ void RecordFilterControls::setFilterPredicate()
         m_widgets.actionPopup->setCurrentIndex(0);
     if (m_widgets.usedFilterDisplay)
         m_widgets.usedFilterDisplay->setText(RecordSearchFilter::filterDescription(category, search));
+    // A search before the index was made (a keystroke right after the unlock) makes it now.
+    if (!search.isEmpty() && !m_index->isReady() && !m_context->isLocked()) {
+        m_indexBuildPending = true;
+        buildIndex();
+    }
     // The first row is selected after each filtering.
     m_context->recordController()->filterSelectingFirstRow(
         RecordSearchFilter::predicate(m_index, category, search));

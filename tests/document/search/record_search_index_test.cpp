@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 DictionaryPtr noteRecord(const QString& note)
@@ -42,6 +44,67 @@ TEST(RecordSearchIndex, RepeatedEditsStayCorrectThroughCompaction)
     for (const DictionaryPtr& r : records)
         hits += found(index, r, QStringLiteral("steady 4")) ? 1 : 0;
     EXPECT_EQ(hits, 11); // steady 4, steady 40..49
+}
+
+// Texts of many kinds, so that entries made together hold ASCII and folded text side by side.
+DictionaryPtr mixedRecord(int i)
+{
+    static const char* const names[] = {"Caf\u00E9 %1", "Stra\u00DFe %1", "BANK %1", "\u0130stanbul %1",
+                                        "cafe\u0301 %1", "mail-%1"};
+    auto r = Dictionary::create({{RecordKey::name, Value(QString::fromUtf8(names[i % 6]).arg(i))},
+                                 {RecordKey::url, Value(QStringLiteral("https://site%1.example").arg(i % 97))},
+                                 {RecordKey::password, Value(QStringLiteral("secret%1").arg(i))}});
+    if (i % 3 == 0)
+        r->insert(RecordKey::note, Value(QStringLiteral("line one\nNOTE %1").arg(i % 11)));
+    return r;
+}
+
+// Entries made all at once, in parts on the machine's threads, answer every search as entries
+// made one by one do, for every record; edits, records added later and a clear still work.
+TEST(RecordSearchIndex, EntriesMadeAllAtOnceAnswerAsEntriesMadeOnFirstUse)
+{
+    auto records = Array::create();
+    for (int i = 0; i < 9000; ++i)
+        records->append(Value(mixedRecord(i)));
+    // Items that are no record, and one record twice, are passed over as a search passes them.
+    records->append(Value(QStringLiteral("not a record")));
+    records->append(records->at(5));
+
+    RecordSearchIndex all;
+    all.buildAll(*records);
+    EXPECT_TRUE(all.isReady());
+    RecordSearchIndex lazy;
+    const char* const searches[] = {"caf\u00E9", "STRASSE", "istanbul", "bank 12", "site9", "note 7",
+                                    "secret1", "e\nnote", "mail-8999", "zzz"};
+    for (const char* search : searches) {
+        int hits = 0;
+        for (const Value& item : *records) {
+            const DictionaryPtr r = item.isDictionary() ? item.toDictionary() : nullptr;
+            if (!r)
+                continue;
+            const bool expected = found(lazy, r, QString::fromUtf8(search));
+            ASSERT_EQ(found(all, r, QString::fromUtf8(search)), expected) << search << " " << r->value(RecordKey::name).toString().toStdString();
+            hits += expected ? 1 : 0;
+        }
+        EXPECT_EQ(hits > 0, std::strcmp(search, "zzz") != 0 && std::strcmp(search, "secret1") != 0) << search;
+    }
+
+    // An edit told after the whole build, and a record the build never saw.
+    const DictionaryPtr edited = records->at(10).toDictionary();
+    edited->insert(RecordKey::name, Value(QStringLiteral("renamed")));
+    all.invalidate(edited);
+    EXPECT_TRUE(found(all, edited, QStringLiteral("RENAMED")));
+    EXPECT_FALSE(found(all, edited, QStringLiteral("bank 10")));
+    const DictionaryPtr added = mixedRecord(2);
+    added->insert(RecordKey::email, Value(QStringLiteral("late@example.org")));
+    EXPECT_TRUE(found(all, added, QStringLiteral("LATE@")));
+    EXPECT_FALSE(found(all, records->at(11).toDictionary(), QStringLiteral("late@")));
+
+    all.clear();
+    EXPECT_FALSE(all.isReady());
+    EXPECT_EQ(all.entryCount(), 0u);
+    all.buildAll(*Array::create());
+    EXPECT_TRUE(all.isReady());
 }
 
 TEST(RecordSearchIndex, EachSearchedFieldAndNoOther)
