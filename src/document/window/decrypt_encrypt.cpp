@@ -157,10 +157,9 @@ void DecryptEncrypt::passwordSheetDidEnd(Kind kind, int returnCode)
         sheet->clearFields();
     if (!confirmed)
         dropTypedPasswords();
-    if (kind == Kind::Change)
-        setShowClearPasswordInInsertPasswordSheet(false);
-    // The mandatory sheet keeps the show-in-clear choice: typed passwords are not revealed
-    // because an attempt failed.
+    // The change sheet ends hiding the typed passwords; the mandatory and insert sheets end
+    // showing them, so that a retry shows what was typed.
+    setShowClearPasswordInInsertPasswordSheet(kind != Kind::Change);
     if (kind == Kind::Mandatory && !confirmed) {
         // A new document without a password goes away, without a question.
         QTimer::singleShot(0, this, [this] { emit closeRequested(); });

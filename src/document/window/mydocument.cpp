@@ -301,7 +301,8 @@ void MyDocument::windowDidLoad(QWidget* w)
         m_table->setColumnVisibilityCompactPlusCMA();
         m_layout->expandDetailPaneToMinimum();
         m_categories->synkCategorySubMenu();
-        w->resize(std::max(w->width(), kLockedWidth + 200), std::max(w->height(), kLockedHeight + 140));
+        m_layout->placeNew(
+            QSize(std::max(w->width(), kLockedWidth + 200), std::max(w->height(), kLockedHeight + 140)));
     }
     showContent();
     m_detailPane->refresh();

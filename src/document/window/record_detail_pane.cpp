@@ -109,8 +109,10 @@ void RecordDetailPane::refresh()
     m_ui->recordCategoryPopup->setCurrentIndex(current);
     m_ui->recordCategoryPopup->setEnabled(editable);
     m_ui->emailPopupButton->setEnabled(editable && m_emails);
+    const qsizetype count = m_context->recordController()->arrangedCount();
     m_ui->recordCountLabel->setText(
-        locked ? QString() : QStringLiteral("%1 records").arg(m_context->recordController()->arrangedCount()));
+        locked ? QString()
+               : (count == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(count)));
     m_refreshing = false;
     emit refreshed();
 }

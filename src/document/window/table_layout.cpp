@@ -6,8 +6,10 @@
 #include "toolkit/splitview/qxvsplitview.h"
 #include "toolkit/splitview/qxvsplitviewdelegate.h"
 
+#include <QApplication>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
@@ -182,6 +184,36 @@ QRect TableLayout::fittedToScreen(const QRect& client) const
     if (m_window && m_window->screen())
         area = m_window->screen()->availableGeometry();
     return fitInside(client, frameMargins(), area, QSize(kLockedWidth, kLockedHeight));
+}
+
+void TableLayout::placeNew(const QSize& wanted)
+{
+    if (!m_window)
+        return;
+    QRect area = screen_geometry::availableArea();
+    if (m_window->screen())
+        area = m_window->screen()->availableGeometry();
+    // Before the window is shown its frame is unknown: room is kept for a title bar.
+    QMargins frame = frameMargins();
+    if (frame.isNull()) {
+        const int title = m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_window);
+        frame = QMargins(0, std::max(title, 0), 0, 0);
+    }
+    QRect client(QPoint(), wanted);
+    client = fitInside(client, frame, area, QSize(kLockedWidth, kLockedHeight));
+    client.moveCenter(area.center());
+    // Past the windows already there, as long as the window still fits.
+    constexpr int kStep = 24;
+    const auto taken = [this](const QPoint& topLeft) {
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other != m_window && other->isVisible() && other->geometry().topLeft() == topLeft)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 32 && taken(client.topLeft()); ++i)
+        client.translate(kStep, kStep);
+    setGeometry(fitInside(client, frame, area, QSize(kLockedWidth, kLockedHeight)));
 }
 
 bool TableLayout::isOwnResize(const QSize& size)

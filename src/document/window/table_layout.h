@@ -50,6 +50,9 @@ public:
     // when `useFrame`, otherwise the current frame at the locked height.
     void restore(const DocumentLayout& stored, bool useFrame);
 
+    // A new document's window: `wanted` or less, so that the whole window fits the screen's
+    // free area; centred, and moved down and right past other windows already in that place.
+    void placeNew(const QSize& wanted);
     // The window at the locked size, centred on the screen (now or on a later pass).
     void placeLocked(bool deferred);
     // The window shrinks to the locked size, keeping its top-left corner.

@@ -1,5 +1,9 @@
 #include "document/window/mydocument_fixture.h"
 
+#include <QCheckBox>
+#include <QLabel>
+
+
 namespace {
 
 using namespace mydocument_testing;
@@ -15,10 +19,17 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     submitMandatory(doc, QStringLiteral("abc"), QStringLiteral("abc"));
     answerAlert(doc, QStringLiteral("Password too short"), 1000,
                 QStringLiteral("You have to use a password which is at least six character long."));
-    // Retry brings the same sheet back with the texts as typed.
+    // Retry brings the same sheet back with the texts as typed, shown in clear: the sheet's
+    // end turned "show password in clear" on.
     spin();
-    ASSERT_EQ(Sheets::attachedSheet(doc->window()), doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory));
-    EXPECT_EQ(field(doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory), "plainPasswordInsertedField")->text(), QStringLiteral("abc"));
+    QDialog* mandatory = doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory);
+    ASSERT_EQ(Sheets::attachedSheet(doc->window()), mandatory);
+    EXPECT_EQ(field(mandatory, "plainPasswordInsertedField")->text(), QStringLiteral("abc"));
+    EXPECT_TRUE(
+        mandatory->findChild<QCheckBox*>(QStringLiteral("showClearPasswordInInsertPasswordSheetCheck"))
+            ->isChecked());
+    EXPECT_EQ(field(mandatory, "plainPasswordInsertedField")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(field(mandatory, "plainPasswordInsertedRetypeField")->echoMode(), QLineEdit::Normal);
     submitMandatory(doc, QStringLiteral("secret1"), QStringLiteral("secret2"));
     answerAlert(doc, QStringLiteral("Password inserted in the two fields doesn't match"), 1000,
                 QStringLiteral("You must insert exactly the same password in the two fields."));
@@ -31,9 +42,8 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
                                "data without the right password."));
     EXPECT_EQ(doc->content()->password(), kPassword);
     EXPECT_TRUE(doc->isDocumentEdited());
-    // Failed attempts did not reveal the typed passwords.
-    EXPECT_FALSE(doc->decryptEncrypt()->showClearPasswordInInsertPasswordSheet());
-    EXPECT_EQ(field(doc->decryptEncrypt()->sheet(PasswordSheet::Kind::Mandatory), "plainPasswordInsertedField")->echoMode(), QLineEdit::Password);
+    // The accepted sheet ended showing passwords in clear as well.
+    EXPECT_TRUE(doc->decryptEncrypt()->showClearPasswordInInsertPasswordSheet());
     // It asks only once.
     doc->windowDidBecomeKey();
     spin();
@@ -146,6 +156,51 @@ TEST_F(MyDocumentTest, EndToEndCreateProtectSaveReopenUnlockLock)
     ASSERT_FALSE(again->isEncrypted());
     EXPECT_EQ(recordNames(again), (QStringList{"Bank", "Mail", "Shop"}));
     EXPECT_EQ(again->window()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+TEST_F(MyDocumentTest, TheRecordCountNamesOneRecordInTheSingular)
+{
+    MyDocument* doc = track(newProtectedDocument());
+    auto* label = doc->window()->findChild<QLabel*>(QStringLiteral("recordCountLabel"));
+    ASSERT_NE(label, nullptr);
+    doc->editContentToggle();
+    const QStringList expected = {QStringLiteral("1 record"), QStringLiteral("2 records")};
+    EXPECT_EQ(label->text(), QStringLiteral("0 records"));
+    for (const QString& text : expected) {
+        doc->performAction(QStringLiteral("addRow"), nullptr);
+        spin();
+        EXPECT_EQ(label->text(), text);
+    }
+    // Down to one again through the window's own delete.
+    doc->performAction(QStringLiteral("deleteRow"), nullptr);
+    answerAlert(doc, RecordManagement::deleteConfirmationRequest().messageText, kSheetFirstButtonReturn);
+    EXPECT_EQ(label->text(), QStringLiteral("1 record"));
+}
+
+TEST_F(MyDocumentTest, EveryNewWindowFitsTheScreensFreeArea)
+{
+    // A locked document first, then two new documents made while it is the front window.
+    savedDocument()->close();
+    MyDocument* locked = reopen();
+    ASSERT_TRUE(locked->isEncrypted());
+    for (int i = 0; i < 2; ++i) {
+        MyDocument* doc = track(new MyDocument);
+        doc->showWindows();
+        spin();
+        QWidget* w = doc->window();
+        const QRect area = w->screen()->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        SCOPED_TRACE(i);
+        EXPECT_GE(frame.top(), area.top());
+        EXPECT_LE(frame.bottom(), area.bottom());
+        EXPECT_GE(frame.left(), area.left());
+        // As wide as the screen allows: no narrower than the window can be.
+        if (area.width() >= std::max(w->minimumWidth(), w->minimumSizeHint().width())) {
+            EXPECT_LE(frame.right(), area.right());
+        }
+        EXPECT_GE(w->height(), TableLayout::kLockedHeight);
+        EXPECT_FALSE(doc->isDocumentEdited()); // placing it is no edit
+    }
 }
 
 TEST_F(MyDocumentTest, EmptyPasswordFieldDoesNothing)
