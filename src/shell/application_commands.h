@@ -26,3 +26,8 @@ KEYMORA_COMMAND(twitter)
 KEYMORA_COMMAND(emailUs)
 KEYMORA_COMMAND(emailSupport)
 } // namespace ApplicationCommand
+
+// Menus whose items are made when they open (CommandRegistry::setMenuProvider).
+namespace ApplicationMenu {
+KEYMORA_COMMAND(recentDocuments)
+} // namespace ApplicationMenu

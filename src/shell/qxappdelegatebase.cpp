@@ -8,11 +8,14 @@
 #include "platform/services/workspace.h"
 #include "platform/ui/alert_presenter.h"
 #include "platform/ui/file_panels.h"
+#include "platform/ui/sheets.h"
 #include "platform/ui/window_shortcut_guard.h"
 #include "shell/application_commands.h"
 #include "shell/preferences/qxpreftoolbardelegate.h"
+#include "shell/recent_documents.h"
 #include "shell/registered_defaults.h"
 #include "shell/shell_resources.h"
+#include "shell/start_window.h"
 #include "shell/startup_bookmarks.h"
 #include "shell/update/qxphonehome.h"
 #include "shell/update/update_check_progress_window.h"
@@ -24,8 +27,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QMenu>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -42,17 +46,25 @@ const QString kPleaseSelectMessage = QStringLiteral("Please select a file or cha
 const QString kNotValidMessage = QStringLiteral("Not valid Startup Document selected. Please re-select");
 const QString kBookmarkRenewedMessage = QStringLiteral("Bookmark renewed");
 
-// Watches a window of the application so that hiding it can end an application that
-// then shows nothing.
-class HideWatcher : public QObject {
+// Watches the application's windows: one shown, hidden, held by a sheet or let go of it may
+// call for the start window or make it needless.
+class WindowWatcher : public QObject {
 public:
-    HideWatcher(QXAppDelegateBase* delegate, QObject* parent) : QObject(parent), m_delegate(delegate) {}
+    explicit WindowWatcher(QXAppDelegateBase* delegate) : QObject(delegate), m_delegate(delegate) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide && m_delegate)
-            m_delegate->scheduleTerminationCheck();
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && m_delegate)
+                m_delegate->scheduleStartWindowCheck();
+            break;
+        default: break;
+        }
         return false;
     }
 
@@ -71,10 +83,19 @@ QXAppDelegateBase::QXAppDelegateBase(QObject* parent)
     g_delegate = this;
     registerActions();
     CommandSet::setApplicationResponder(this);
+    m_recentDocuments = new RecentDocuments(this);
+    connect(DocumentController::shared(), &DocumentController::recentDocumentNoted, m_recentDocuments,
+            &RecentDocuments::noteNewRecentDocument);
+    // File > Open Recent of every window lists the delegate's recent documents of the moment.
+    CommandRegistry::shared().setMenuProvider(ApplicationMenu::recentDocuments, [](QMenu* menu) {
+        if (QXAppDelegateBase* delegate = applicationDelegate())
+            delegate->recentDocuments()->fillMenu(menu);
+    });
 }
 
 QXAppDelegateBase::~QXAppDelegateBase()
 {
+    delete m_startWindow.data();
     if (g_delegate == this)
         g_delegate = nullptr;
     if (CommandSet::applicationResponder() == this)
@@ -112,7 +133,6 @@ void QXAppDelegateBase::watchWindow(QWidget* window)
 {
     if (!window)
         return;
-    window->installEventFilter(new HideWatcher(this, window));
     (new CommandSet(window))->addMainMenuShortcuts();
     new WindowShortcutGuard(window);
 }
@@ -128,15 +148,22 @@ void QXAppDelegateBase::excludeFromWindowsMenu(QWidget* window)
 void QXAppDelegateBase::launch(const QStringList& files)
 {
     m_launched = true;
-    connect(DocumentController::shared(), &DocumentController::documentRemoved, this,
-            &QXAppDelegateBase::scheduleTerminationCheck, Qt::UniqueConnection);
+    DocumentController* controller = DocumentController::shared();
+    connect(controller, &DocumentController::documentAdded, this,
+            &QXAppDelegateBase::scheduleStartWindowCheck, Qt::UniqueConnection);
+    connect(controller, &DocumentController::documentRemoved, this,
+            &QXAppDelegateBase::scheduleStartWindowCheck, Qt::UniqueConnection);
+    if (!m_windowWatcher) {
+        m_windowWatcher = new WindowWatcher(this);
+        QCoreApplication::instance()->installEventFilter(m_windowWatcher);
+    }
     applicationWillFinishLaunching();
     if (!files.isEmpty())
-        DocumentController::shared()->openFiles(files);
+        controller->openFiles(files);
     else if (applicationShouldOpenUntitledFile())
-        DocumentController::shared()->newDocument();
+        controller->newDocument();
     applicationDidFinishLaunching();
-    scheduleTerminationCheck();
+    scheduleStartWindowCheck();
 }
 
 void QXAppDelegateBase::handOver(const QStringList& files)
@@ -239,7 +266,7 @@ void QXAppDelegateBase::executeDocumentStartupAsInPref()
         break;
     case 2:
         DocumentController::shared()->openDocument();
-        scheduleTerminationCheck();
+        scheduleStartWindowCheck();
         break;
     case 3:
         openStartupDocument();
@@ -255,7 +282,7 @@ void QXAppDelegateBase::newDocIfNoDocOpened()
     DocumentController* controller = DocumentController::shared();
     if (controller->documents().isEmpty() && !m_documentIsOpening)
         controller->newDocument();
-    scheduleTerminationCheck();
+    scheduleStartWindowCheck();
 }
 
 void QXAppDelegateBase::openDialogIfNoDocOpened()
@@ -264,7 +291,7 @@ void QXAppDelegateBase::openDialogIfNoDocOpened()
     DocumentController* controller = DocumentController::shared();
     if (controller->documents().isEmpty() && !m_documentIsOpening)
         controller->openDocument();
-    scheduleTerminationCheck();
+    scheduleStartWindowCheck();
 }
 
 QStringList QXAppDelegateBase::allowedStartupDocExtensions() const
@@ -307,12 +334,24 @@ void QXAppDelegateBase::openStartupDocument()
     // Only the first resolution decides whether a document was chosen at all; a renewed
     // bookmark that leads nowhere is refused access below.
     if (!location.found) {
+        // A chosen document that cannot be found (moved to another folder, deleted) is named;
+        // only when none was chosen does the alert say so.
+        const QString recorded =
+            location.ok ? QString()
+                        : StartupBookmarks::shared()->recordedPath(
+                            UserDefaults::standard()->dataForKey(DefaultsKey::StartupSelectedDocBookmark));
         ++m_pendingStartupActions;
-        scheduleOneShot(0, [this] {
+        scheduleOneShot(0, [this, recorded] {
             m_pendingStartupActions = std::max(0, m_pendingStartupActions - 1);
-            setStartupDocPathMessageString(kPleaseSelectMessage);
-            setStartupDocSpecified(false);
-            runStartupAlert(missingDocumentAlert());
+            if (recorded.isEmpty()) {
+                setStartupDocPathMessageString(kPleaseSelectMessage);
+                setStartupDocSpecified(false);
+                runStartupAlert(missingDocumentAlert());
+            } else {
+                setStartupDocPathMessageString(kNotValidMessage);
+                setStartupDocSpecified(true);
+                runStartupAlert(startupDocumentNotFoundAlert(recorded));
+            }
         });
         return;
     }
@@ -332,7 +371,7 @@ void QXAppDelegateBase::runStartupAlert(const AlertRequest& request)
 {
     if (AlertPresenter::shared()->runModal(request) == kAlertFirstButtonReturn)
         openPreferences();
-    scheduleTerminationCheck();
+    scheduleStartWindowCheck();
 }
 
 AlertRequest QXAppDelegateBase::refusedAccessAlert()
@@ -352,6 +391,20 @@ AlertRequest QXAppDelegateBase::missingDocumentAlert()
     AlertRequest request;
     request.messageText = QStringLiteral("Preference was set to open at startup a document without specifying it");
     request.informativeText = QStringLiteral("You can fix the problem in the preferences");
+    request.style = AlertRequest::Style::Warning;
+    request.buttons = {QStringLiteral("Open Preferences"), QStringLiteral("Cancel")};
+    return request;
+}
+
+AlertRequest QXAppDelegateBase::startupDocumentNotFoundAlert(const QString& path)
+{
+    AlertRequest request;
+    request.messageText = QStringLiteral("The document selected to be opened at startup could not be found");
+    request.informativeText =
+        QStringLiteral(
+            "It was at \u201C%1\u201D. It may have been moved, renamed or deleted. Select it again in the "
+            "preferences or change the startup action.")
+            .arg(path);
     request.style = AlertRequest::Style::Warning;
     request.buttons = {QStringLiteral("Open Preferences"), QStringLiteral("Cancel")};
     return request;
@@ -508,40 +561,83 @@ void QXAppDelegateBase::openUserGuide()
 
 void QXAppDelegateBase::terminate()
 {
+    if (m_quitting)
+        return;
+    // While the documents close one by one, the start window is not called for.
+    m_quitting = true;
     QPointer<QXAppDelegateBase> self(this);
     DocumentController::shared()->closeAllDocuments([self](bool allClosed) {
-        if (!allClosed || !self)
+        if (!self)
             return;
-        self->quitApplication();
+        if (allClosed) {
+            self->quitApplication();
+            return;
+        }
+        self->m_quitting = false; // a document was kept: the application goes on
+        self->scheduleStartWindowCheck();
     });
 }
 
-void QXAppDelegateBase::scheduleTerminationCheck()
+void QXAppDelegateBase::scheduleStartWindowCheck()
 {
-    if (!m_launched || m_terminationCheckQueued)
+    if (!m_launched || m_startWindowCheckQueued)
         return;
-    m_terminationCheckQueued = true;
+    m_startWindowCheckQueued = true;
     QTimer::singleShot(0, this, [this] {
-        m_terminationCheckQueued = false;
-        if (showsNothing())
-            quitApplication();
+        m_startWindowCheckQueued = false;
+        updateStartWindow();
     });
 }
 
-bool QXAppDelegateBase::showsNothing() const
+bool QXAppDelegateBase::needsStartWindow() const
 {
-    if (m_pendingStartupActions > 0 || !DocumentController::shared()->documents().isEmpty())
+    if (!m_launched || m_quitting || m_pendingStartupActions > 0)
         return false;
-    if (QApplication::activeModalWidget())
+    // An application-modal panel or alert (the start-up open panel, a start-up alert) is
+    // answered first; its caller looks again afterwards.
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && modal->windowModality() == Qt::ApplicationModal)
         return false;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = window->windowType();
-        if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::Desktop)
-            continue;
-        if (window->isVisible())
+    // A document window that can be used has the menus; one held by a sheet does not.
+    for (Document* document : DocumentController::shared()->documents()) {
+        QWidget* window = document->window();
+        if (window && window->isVisible() && !Sheets::attachedSheet(window))
             return false;
     }
     return true;
+}
+
+StartWindow* QXAppDelegateBase::startWindow()
+{
+    if (!m_startWindow) {
+        m_startWindow = new StartWindow(m_recentDocuments);
+        excludeFromWindowsMenu(m_startWindow);
+        connect(m_startWindow, &StartWindow::quitRequested, this, &QXAppDelegateBase::terminate);
+    }
+    return m_startWindow;
+}
+
+void QXAppDelegateBase::updateStartWindow()
+{
+    if (!needsStartWindow()) {
+        // Kept only while quitting, so that the application does not seem to end before it
+        // has (a document may still ask its question).
+        if (m_startWindow && m_startWindow->isVisible() && !m_quitting)
+            m_startWindow->hide();
+        return;
+    }
+    StartWindow* window = startWindow();
+    if (window->isVisible())
+        return;
+    // Beside a document window held by a sheet it does not take the focus from the sheet.
+    const bool besideADocument = !DocumentController::shared()->documents().isEmpty();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, besideADocument);
+    centerOnScreen(window);
+    window->show();
+    if (!besideADocument) {
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 void QXAppDelegateBase::registerActions()
@@ -549,7 +645,7 @@ void QXAppDelegateBase::registerActions()
     addActionHandler(StandardCommand::newDocument, [](QObject*) { DocumentController::shared()->newDocument(); });
     addActionHandler(StandardCommand::openDocument, [this](QObject*) {
         DocumentController::shared()->openDocument();
-        scheduleTerminationCheck();
+        scheduleStartWindowCheck();
     });
     addActionHandler(StandardCommand::openPreferences, [this](QObject*) { openPreferences(); });
     addActionHandler(ApplicationCommand::openPreferencesAtSenderTagTab,

@@ -8,6 +8,11 @@
 // Documents reach the delegate through applicationDelegate() (to say that a document is
 // opening, and for the release string); the delegate reaches documents only through
 // DocumentController::shared().
+//
+// Once launched, the application does not end because no window is left: whenever no
+// document window can be used (none is open, or each is held by a sheet) and it is not
+// quitting, the start window shows (New Document, Open…, Open Recent); closing it quits.
+// It keeps the recent documents (File > Open Recent of every window).
 
 #include "platform/ui/commands.h"
 
@@ -21,6 +26,8 @@
 #include <memory>
 
 class QWidget;
+class RecentDocuments;
+class StartWindow;
 class UpdateCheckProgressWindow;
 struct AlertRequest;
 
@@ -101,14 +108,22 @@ public:
     // Quit: every document is asked to close first; a document kept open cancels.
     void terminate();
 
-    // Quits when the application shows nothing any more (no document, no window, no
-    // start-up action pending), checked on the next pass of the event loop.
-    void scheduleTerminationCheck();
-    bool showsNothing() const;
+    // Shows the start window when it is needed and hides it when not, checked on the next
+    // pass of the event loop.
+    void scheduleStartWindowCheck();
+    // No start-up action waits, no application-modal panel or alert is up, the application
+    // is not quitting, and no document window is there to be used.
+    bool needsStartWindow() const;
+    // The start window (made on first use) and the recent documents.
+    StartWindow* startWindow();
+    RecentDocuments* recentDocuments() const { return m_recentDocuments; }
 
     // The texts of the start-up alerts.
     static AlertRequest refusedAccessAlert();
     static AlertRequest missingDocumentAlert();
+    // A start-up document was chosen, but nothing is found at `path` (where it was) nor
+    // renamed beside it.
+    static AlertRequest startupDocumentNotFoundAlert(const QString& path);
 
 signals:
     void startupDocStateChanged();
@@ -120,9 +135,8 @@ protected:
     virtual void scheduleOneShot(int milliseconds, std::function<void()> action);
     // The update check at launch (daily, as the preferences say).
     virtual void startUpdateCheckAtLaunch();
-    // A window of the application's own (not a document's): its hiding may leave nothing
-    // shown, and the application's shortcuts (quit, the password generator, new, open) work
-    // in it as in every document window.
+    // A window of the application's own (not a document's): the application's shortcuts
+    // (quit, the password generator, new, open) work in it as in every document window.
     void watchWindow(QWidget* window);
     // Ends the application's event loop.
     virtual void quitApplication();
@@ -144,7 +158,13 @@ private:
     std::unique_ptr<UpdateCheckProgressWindow> m_updateProgressWindow;
     int m_pendingStartupActions = 0;
     bool m_launched = false;
-    bool m_terminationCheckQueued = false;
+    bool m_startWindowCheckQueued = false;
+    bool m_quitting = false;
+    QPointer<StartWindow> m_startWindow;
+    RecentDocuments* m_recentDocuments = nullptr;
+    QObject* m_windowWatcher = nullptr;
+
+    void updateStartWindow();
 
     // Resolves the stored start-up bookmark, renewing it when stale. `resolveAgain`:
     // continue with the renewed bookmark's location (else with the first one).

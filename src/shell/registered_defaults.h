@@ -31,6 +31,9 @@ inline const QString useHudNotifyForCopy = QStringLiteral("useHudNotifyForCopy")
 inline const QString StartupSelectedDocBookmark = QStringLiteral("StartupSelectedDocBookmark"); // data
 inline const QString lastCheckDateForUpdate = QStringLiteral("lastCheckDateForUpdate");         // date
 inline const QString enableDisambiguator = QStringLiteral("enableDisambiguator");               // flag
+// The recent documents, newest first: a list of file references (data), as the start-up
+// document's.
+inline const QString RecentDocumentBookmarks = QStringLiteral("RecentDocumentBookmarks");
 
 } // namespace DefaultsKey
 

@@ -19,6 +19,11 @@ public:
         return Resolution{true, url->toLocalFile(), stale};
     }
 
+    QString recordedPath(const QByteArray& data) override
+    {
+        return QXBookmark::recordedPathForBookmark(data).value_or(QString());
+    }
+
     QByteArray bookmarkForURL_RW(const QString& path) override
     {
         if (path.isEmpty())

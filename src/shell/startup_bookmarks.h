@@ -24,6 +24,9 @@ public:
 
     // Resolves bookmark data; no data, or data that leads nowhere, is not ok.
     virtual Resolution urlForBookmark(const QByteArray& data) = 0;
+    // The path the data recorded when it was made, whether or not the file is still there;
+    // empty for data that is damaged or none.
+    virtual QString recordedPath(const QByteArray& data) = 0;
     // Read-write bookmark data of a location; empty when it cannot be made.
     virtual QByteArray bookmarkForURL_RW(const QString& path) = 0;
 

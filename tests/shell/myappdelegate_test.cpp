@@ -5,6 +5,7 @@
 #include "document/window/mydocument_fixture.h"
 #include "shell/auto_lock_timer.h"
 #include "shell/password_status_item.h"
+#include "shell/start_window.h"
 #include "support/fake_pasteboard.h"
 #include "support/fake_status_item.h"
 #include "support/timer_fire.h"
@@ -17,6 +18,7 @@
 #include "support/fake_file_panels.h"
 #include "support/fake_startup_bookmarks.h"
 #include "support/fake_workspace.h"
+#include "support/recording_app_delegate.h"
 #include "support/temporary_user_defaults.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -38,30 +41,7 @@
 
 namespace {
 
-// The delegate with its timers and its quitting recorded instead of run.
-class TestDelegate : public MyAppDelegate {
-public:
-    std::vector<std::pair<int, std::function<void()>>> scheduled;
-    int quitRequests = 0;
-    int launchUpdateChecks = 0;
-
-    void runScheduled()
-    {
-        auto pending = std::move(scheduled);
-        scheduled.clear();
-        for (auto& [ms, action] : pending)
-            action();
-    }
-
-protected:
-    void scheduleOneShot(int milliseconds, std::function<void()> action) override
-    {
-        scheduled.emplace_back(milliseconds, std::move(action));
-    }
-    void quitApplication() override { ++quitRequests; }
-    // The check itself is tested with its own server; here only that launch starts it.
-    void startUpdateCheckAtLaunch() override { ++launchUpdateChecks; }
-};
+using TestDelegate = RecordingAppDelegate;
 
 class AppDelegateTest : public ::testing::Test {
 public:
@@ -325,6 +305,30 @@ TEST_F(AppDelegateTest, StartupDocumentMissingShowsItsAlertAfterLaunch)
     }
 }
 
+TEST_F(AppDelegateTest, AChosenStartupDocumentThatIsGoneIsNamedInItsAlert)
+{
+    // Chosen, then moved to another folder: the reference records where it was.
+    const QString path = dir.filePath("moved away.kymo");
+    storeBookmark(FakeStartupBookmarks::dataFor(path));
+    bookmarks.scripted.insert(FakeStartupBookmarks::dataFor(path), {});
+    setTag(3);
+    alerts.answerButton("Open Preferences");
+    delegate->executeDocumentStartupAsInPref();
+    EXPECT_TRUE(alerts.requests.isEmpty()); // queued: shown after the launch
+    delegate->runScheduled();
+    ASSERT_EQ(alerts.requests.size(), 1);
+    const AlertRequest& alert = alerts.requests.first();
+    EXPECT_EQ(alert.messageText, "The document selected to be opened at startup could not be found");
+    EXPECT_TRUE(alert.informativeText.contains(path)) << alert.informativeText.toStdString();
+    EXPECT_EQ(alert.buttons, (QStringList{"Open Preferences", "Cancel"}));
+    EXPECT_TRUE(delegate->StartupDocSpecified()); // a document was chosen
+    EXPECT_EQ(delegate->StartupDocPathMessageString(),
+              "Not valid Startup Document selected. Please re-select");
+    EXPECT_TRUE(controller.openedPaths.isEmpty());
+    EXPECT_TRUE(prefWindow->isVisible());
+    prefWindow->hide();
+}
+
 TEST_F(AppDelegateTest, StartupDocumentOpensWithAccessHeldUntilItIsOpen)
 {
     const QString path = existingFile("start.kymo");
@@ -514,21 +518,28 @@ TEST_F(AppDelegateTest, HandOverFromALaterLaunch)
     EXPECT_EQ(controller.newDocumentCalls, 1);
 }
 
-TEST_F(AppDelegateTest, TheApplicationEndsWhenItShowsNothing)
+TEST_F(AppDelegateTest, WithNothingToShowTheStartWindowStaysAndClosingItQuits)
 {
     setTag(4);
     delegate->launch({});
     QCoreApplication::processEvents();
-    EXPECT_EQ(delegate->quitRequests, 1);
+    EXPECT_EQ(delegate->quitRequests, 0);
+    ASSERT_TRUE(delegate->startWindow()->isVisible());
 
-    // While a start-up action waits, or a document is open, it goes on.
-    TestDelegate waiting;
+    // While a start-up action waits it is not needed yet; the cancelled panel leaves it.
+    RecordingAppDelegate waiting;
     setTag(1);
     waiting.launch({});
     QCoreApplication::processEvents();
-    EXPECT_EQ(waiting.quitRequests, 0);
+    EXPECT_FALSE(waiting.startWindow()->isVisible());
     waiting.runScheduled(); // the open panel was cancelled
     QCoreApplication::processEvents();
+    EXPECT_EQ(waiting.quitRequests, 0);
+    EXPECT_TRUE(waiting.startWindow()->isVisible());
+
+    // Closing it is the Quit command.
+    waiting.startWindow()->close();
+    QTest::qWaitFor([&] { return waiting.quitRequests > 0; }, 5000);
     EXPECT_EQ(waiting.quitRequests, 1);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Bookmarks for tests: data is "bm:" followed by a path unless scripted otherwise;
+// Bookmarks for tests: data is "bm:" followed by the path it records; what it resolves to
+// (by default that path) can be scripted per data;
 // resolutions can be scripted per data; access is granted to the paths in `granted`.
 // Every start and stop of access is logged so that tests can see it balanced.
 
@@ -28,6 +29,10 @@ public:
         if (!data.startsWith("bm:"))
             return {};
         return {true, QString::fromUtf8(data.mid(3)), false};
+    }
+    QString recordedPath(const QByteArray& data) override
+    {
+        return data.startsWith("bm:") ? QString::fromUtf8(data.mid(3)) : QString();
     }
     QByteArray bookmarkForURL_RW(const QString& path) override
     {

@@ -126,6 +126,7 @@ void DocumentController::addDocument(Document* document)
     m_documents.append(document);
     document->setParent(this);
     document->setController(this);
+    connect(document, &Document::saved, this, &DocumentController::recentDocumentNoted, Qt::UniqueConnection);
     emit documentAdded(document);
 }
 
@@ -135,6 +136,7 @@ void DocumentController::removeDocument(Document* document)
     if (index < 0)
         return;
     m_documents.removeAt(index);
+    disconnect(document, &Document::saved, this, &DocumentController::recentDocumentNoted);
     if (document->controller() == this)
         document->setController(nullptr);
     emit documentRemoved(document);
@@ -175,6 +177,7 @@ void DocumentController::openDocumentWithContentsOfPath(const QString& path, boo
             completion(document, wasOpen);
     };
     if (Document* open = documentForPath(path)) {
+        emit recentDocumentNoted(open->filePath());
         if (display)
             open->showWindows();
         finish(open, true);
@@ -206,6 +209,7 @@ void DocumentController::openDocumentWithContentsOfPath(const QString& path, boo
         return;
     }
     addDocument(document);
+    emit recentDocumentNoted(document->filePath());
     if (display)
         document->showWindows();
     finish(document, false);

@@ -6,6 +6,9 @@
 //
 // Document types are registered with their extensions and a factory; the first type
 // registered is the one new documents get. Failures to open are shown as alerts.
+//
+// Every file a document was opened from or saved to is noted as a recent document
+// (recentDocumentNoted), for the list of recent documents that the application keeps.
 
 #include "platform/shared_instance.h"
 
@@ -78,6 +81,8 @@ public:
 signals:
     void documentAdded(Document* document);
     void documentRemoved(Document* document);
+    // A document was opened from `path`, or saved to it.
+    void recentDocumentNoted(const QString& path);
 
 private:
     friend SharedInstance<DocumentController>;

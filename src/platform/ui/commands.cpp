@@ -89,6 +89,19 @@ QStringList CommandRegistry::actions() const
     return m_order;
 }
 
+void CommandRegistry::setMenuProvider(const QString& name, MenuProvider provider)
+{
+    if (provider)
+        m_providers.insert(name, std::move(provider));
+    else
+        m_providers.remove(name);
+}
+
+CommandRegistry::MenuProvider CommandRegistry::menuProvider(const QString& name) const
+{
+    return m_providers.value(name);
+}
+
 CommandSet::CommandSet(QWidget* window, CommandRegistry& registry)
     : QObject(window), m_window(window), m_registry(registry)
 {
@@ -236,6 +249,20 @@ QMenu* CommandSet::buildMenu(const QString& title, const QList<MenuEntry>& items
         case MenuEntry::Kind::Submenu:
             menu->addMenu(buildMenu(entry.title, entry.items, menu));
             break;
+        case MenuEntry::Kind::Provided: {
+            auto* provided = new QMenu(entry.title, menu);
+            const QString name = entry.action;
+            CommandRegistry* registry = &m_registry;
+            auto fill = [provided, name, registry] {
+                provided->clear();
+                if (const CommandRegistry::MenuProvider provider = registry->menuProvider(name))
+                    provider(provided);
+            };
+            fill();
+            connect(provided, &QMenu::aboutToShow, provided, fill);
+            menu->addMenu(provided);
+            break;
+        }
         case MenuEntry::Kind::Command: {
             QAction* a = action(entry.action);
             if (!entry.title.isEmpty()) {

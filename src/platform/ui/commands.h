@@ -48,12 +48,14 @@ struct CommandDescriptor {
     QString toolTip;
 };
 
-// One entry of a menu: a command, a separator, or a submenu.
+// One entry of a menu: a command, a separator, a submenu, or a submenu whose items are
+// made each time it opens by the registry's provider of that name (a list that changes,
+// such as the recent documents).
 struct MenuEntry {
-    enum class Kind { Command, Separator, Submenu };
+    enum class Kind { Command, Separator, Submenu, Provided };
     Kind kind = Kind::Command;
-    QString action;              // Command
-    QString title;               // Submenu: its title; Command: overrides the registry's
+    QString action;              // Command; Provided: the provider's name
+    QString title;               // Submenu, Provided: its title; Command: overrides the registry's
     QList<MenuEntry> items;      // Submenu
 
     static MenuEntry command(const QString& action, const QString& title = {})
@@ -75,6 +77,14 @@ struct MenuEntry {
         e.kind = Kind::Submenu;
         e.title = title;
         e.items = std::move(items);
+        return e;
+    }
+    static MenuEntry provided(const QString& title, const QString& provider)
+    {
+        MenuEntry e;
+        e.kind = Kind::Provided;
+        e.title = title;
+        e.action = provider;
         return e;
     }
 };
@@ -136,6 +146,12 @@ public:
     const CommandDescriptor* command(const QString& action) const;
     QStringList actions() const;
 
+    // Fills a provided submenu (emptied first) each time it is about to show, and once when
+    // it is built. A menu whose provider is not set stays empty.
+    using MenuProvider = std::function<void(QMenu* menu)>;
+    void setMenuProvider(const QString& name, MenuProvider provider);
+    MenuProvider menuProvider(const QString& name) const;
+
     // The menus of every window's menu bar, in order. The first is the application menu.
     QList<MenuEntry>& mainMenu() { return m_mainMenu; }
     const QList<MenuEntry>& mainMenu() const { return m_mainMenu; }
@@ -144,6 +160,7 @@ private:
     QHash<QString, CommandDescriptor> m_commands;
     QStringList m_order;
     QList<MenuEntry> m_mainMenu;
+    QHash<QString, MenuProvider> m_providers;
 };
 
 class CommandSet : public QObject {

@@ -317,6 +317,14 @@ std::optional<QUrl> QXBookmark::urlForBookmark(const QByteArray& data, bool* isS
     return resolve(*b, b->absolutePath, isStale);
 }
 
+std::optional<QString> QXBookmark::recordedPathForBookmark(const QByteArray& data)
+{
+    const auto b = decode(data);
+    if (!b)
+        return std::nullopt;
+    return b->absolutePath;
+}
+
 std::optional<QUrl> QXBookmark::urlForDocBookmark(const QByteArray& data, const QUrl& docUrl,
                                                   bool* isStale)
 {

@@ -44,6 +44,9 @@ public:
     // true when the file was found other than at its recorded path and inode. No value for
     // empty, damaged or document-relative data, or a file that is gone.
     static std::optional<QUrl> urlForBookmark(const QByteArray& data, bool* isStale);
+    // The absolute path the data recorded when it was made, whether or not a file is there
+    // now (to name a file that cannot be found); no value for empty or damaged data.
+    static std::optional<QString> recordedPathForBookmark(const QByteArray& data);
     // The location of document-relative data, resolved against the folder of `docUrl`.
     static std::optional<QUrl> urlForDocBookmark(const QByteArray& data, const QUrl& docUrl,
                                                  bool* isStale);

@@ -225,6 +225,8 @@ TEST_F(QXBookmarkTest, ADeletedFileGivesNoValue)
     bool stale = true;
     EXPECT_FALSE(QXBookmark::urlForBookmark(*data, &stale));
     EXPECT_FALSE(stale);
+    // The path it was made for can still be named.
+    EXPECT_EQ(QXBookmark::recordedPathForBookmark(*data), m_path);
 }
 
 TEST_F(QXBookmarkTest, DamagedOrTruncatedDataGivesNoValue)
@@ -237,6 +239,7 @@ TEST_F(QXBookmarkTest, DamagedOrTruncatedDataGivesNoValue)
         QByteArray damaged = data;
         damaged[i] = static_cast<char>(damaged[i] ^ 0x01);
         EXPECT_FALSE(QXBookmark::urlForBookmark(damaged, &stale)) << "byte " << i;
+        EXPECT_FALSE(QXBookmark::recordedPathForBookmark(damaged)) << "byte " << i;
     }
     for (qsizetype n = 0; n < data.size(); ++n)
         EXPECT_FALSE(QXBookmark::urlForBookmark(data.left(n), &stale)) << "length " << n;

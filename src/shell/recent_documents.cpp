@@ -1,0 +1,163 @@
+#include "shell/recent_documents.h"
+
+#include "platform/defaults/user_defaults.h"
+#include "platform/documents/document_controller.h"
+#include "platform/ui/alert_presenter.h"
+#include "shell/registered_defaults.h"
+#include "shell/startup_bookmarks.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+QString samePathForm(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+RecentDocuments::RecentDocuments(QObject* parent) : QObject(parent) {}
+
+QList<QByteArray> RecentDocuments::stored() const
+{
+    QList<QByteArray> references;
+    for (const QVariant& item : UserDefaults::standard()->arrayForKey(DefaultsKey::RecentDocumentBookmarks)) {
+        const QByteArray reference = UserDefaults::toData(item);
+        if (!reference.isEmpty())
+            references << reference;
+    }
+    return references;
+}
+
+void RecentDocuments::store(const QList<QByteArray>& references)
+{
+    QVariantList list;
+    for (const QByteArray& reference : references) {
+        if (list.size() == kMaximumCount)
+            break;
+        list << QVariant(reference);
+    }
+    if (list.isEmpty())
+        UserDefaults::standard()->removeObjectForKey(DefaultsKey::RecentDocumentBookmarks);
+    else
+        UserDefaults::standard()->setObject(DefaultsKey::RecentDocumentBookmarks, list);
+    emit changed();
+}
+
+QList<RecentDocuments::Entry> RecentDocuments::entries() const
+{
+    StartupBookmarks* bookmarks = StartupBookmarks::shared();
+    QList<Entry> list;
+    QHash<QString, int> names;
+    for (const QByteArray& reference : stored()) {
+        Entry entry;
+        entry.reference = reference;
+        const StartupBookmarks::Resolution resolved = bookmarks->urlForBookmark(reference);
+        entry.found = resolved.ok && !resolved.path.isEmpty();
+        entry.path = entry.found ? resolved.path : bookmarks->recordedPath(reference);
+        entry.title = QFileInfo(entry.path).fileName();
+        if (entry.title.isEmpty())
+            entry.title = entry.path;
+        ++names[entry.title];
+        list << entry;
+    }
+    // Two documents of one name are told apart by their folders.
+    for (Entry& entry : list) {
+        if (names.value(entry.title) > 1)
+            entry.title +=
+                QStringLiteral(" \u2014 ") + QFileInfo(QFileInfo(entry.path).absolutePath()).fileName();
+    }
+    return list;
+}
+
+void RecentDocuments::noteNewRecentDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    StartupBookmarks* bookmarks = StartupBookmarks::shared();
+    const QByteArray reference = bookmarks->bookmarkForURL_RW(path);
+    if (reference.isEmpty())
+        return; // nothing can lead back to it
+    const QString wanted = samePathForm(path);
+    const QList<QByteArray> before = stored();
+    QList<QByteArray> after{reference};
+    for (const QByteArray& old : before) {
+        const StartupBookmarks::Resolution resolved = bookmarks->urlForBookmark(old);
+        const QString oldPath = resolved.ok ? resolved.path : bookmarks->recordedPath(old);
+        if (samePathForm(oldPath) != wanted)
+            after << old;
+    }
+    if (after.size() > kMaximumCount)
+        after.resize(kMaximumCount);
+    if (after == before)
+        return;
+    store(after);
+}
+
+void RecentDocuments::openRecentDocument(const QByteArray& reference)
+{
+    StartupBookmarks* bookmarks = StartupBookmarks::shared();
+    const StartupBookmarks::Resolution resolved = bookmarks->urlForBookmark(reference);
+    if (!resolved.ok || resolved.path.isEmpty() || !QFileInfo(resolved.path).isFile()) {
+        QList<QByteArray> references = stored();
+        references.removeAll(reference);
+        store(references);
+        const QString where = bookmarks->recordedPath(reference);
+        AlertRequest request;
+        request.messageText = QStringLiteral("The document \u201C%1\u201D could not be found.")
+                                  .arg(where.isEmpty() ? QStringLiteral("?") : QFileInfo(where).fileName());
+        request.informativeText =
+            where.isEmpty()
+                ? QStringLiteral("It has been removed from the recent documents.")
+                : QStringLiteral("It is no longer at \u201C%1\u201D. It has been removed from the recent "
+                                 "documents.")
+                      .arg(where);
+        request.style = AlertRequest::Style::Warning;
+        request.buttons = {QStringLiteral("OK")};
+        AlertPresenter::shared()->runModal(request);
+        return;
+    }
+    DocumentController::shared()->openDocumentWithContentsOfPath(resolved.path, true);
+}
+
+void RecentDocuments::clearRecentDocuments()
+{
+    if (stored().isEmpty())
+        return;
+    store({});
+}
+
+void RecentDocuments::fillMenu(QMenu* menu)
+{
+    QPointer<RecentDocuments> self(this);
+    for (const Entry& entry : entries()) {
+        QAction* action = menu->addAction(entry.title);
+        action->setToolTip(entry.path);
+        const QByteArray reference = entry.reference;
+        // On a later pass: opening may show alerts, and the menu's items are made again.
+        QObject::connect(action, &QAction::triggered, this, [self, reference] {
+            QTimer::singleShot(0, self, [self, reference] {
+                if (self)
+                    self->openRecentDocument(reference);
+            });
+        });
+    }
+    menu->addSeparator();
+    QAction* clear = menu->addAction(QStringLiteral("Clear Menu"));
+    clear->setEnabled(!stored().isEmpty());
+    QObject::connect(clear, &QAction::triggered, this, [self] {
+        if (self)
+            self->clearRecentDocuments();
+    });
+}
