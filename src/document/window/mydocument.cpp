@@ -65,11 +65,6 @@ MyDocument::MyDocument(QObject* parent)
         if (applicationHooks().startPullPasswordPhase)
             applicationHooks().startPullPasswordPhase(password);
     });
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                applicationDidBecomeActive();
-        });
     m_file->setLayoutSource([this] { return currentLayout(); });
     registerActions();
     if (applicationHooks().setDocumentIsOpening)
@@ -382,11 +377,14 @@ void MyDocument::makeToolbarSearchFieldFirstResponder()
 void MyDocument::alertWhenActive(const QString& message, const QString& informative)
 {
     m_alertsWhenActive.append({message, informative});
-    const ApplicationHooks& hooks = applicationHooks();
-    const bool active = hooks.applicationIsActive ? hooks.applicationIsActive()
-                                                  : QGuiApplication::applicationState() == Qt::ApplicationActive;
-    if (active)
+    if (isApplicationActive())
         applicationDidBecomeActive();
+}
+
+bool MyDocument::isApplicationActive() const
+{
+    const ApplicationHooks& hooks = applicationHooks();
+    return hooks.applicationIsActive ? hooks.applicationIsActive() : Document::isApplicationActive();
 }
 
 void MyDocument::applicationDidBecomeActive()
@@ -396,6 +394,7 @@ void MyDocument::applicationDidBecomeActive()
     const QList<std::pair<QString, QString>> alerts = std::exchange(m_alertsWhenActive, {});
     for (const auto& [message, informative] : alerts)
         presentAlert(message, informative, {QStringLiteral("OK")});
+    Document::applicationDidBecomeActive();
 }
 
 // ------------------------------------------------------------------ unlock
@@ -482,8 +481,14 @@ void MyDocument::doLockDocument(bool manual)
     QString error;
     if (isDocumentEdited() && !filePath().isEmpty()) {
         if (manual) {
-            if (!saveDocument())
-                return; // the failure has been shown; the document stays unlocked
+            // The lock goes on once the edits are saved; a failure has been shown, and the
+            // question about a file changed on disk decides (Revert locks by itself).
+            QPointer<MyDocument> self(this);
+            saveDocumentThen([self](bool saved) {
+                if (saved && self && !self->isDocumentEdited())
+                    self->doLockDocument(true);
+            });
+            return;
         } else {
             if (!writeToPath(filePath(), fileType(), false, &error)) {
                 emit saveFailed(error);

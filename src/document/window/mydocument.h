@@ -108,8 +108,10 @@ public:
     void lockAutomatically();
     // The lock itself. `manual` tells whether a failed save stops it.
     void doLockDocument(bool manual = true);
-    // The application became active: what an automatic lock left to tell is shown now.
-    void applicationDidBecomeActive();
+    // The application became active: what an automatic lock left to tell is shown now, and
+    // the question an autosave left.
+    void applicationDidBecomeActive() override;
+    bool isApplicationActive() const override;
 
     // ---- window life
     // The window became the active window.

@@ -11,10 +11,13 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUndoStack>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -25,12 +28,20 @@ QString quoted(const QString& name)
 
 } // namespace
 
+const QString Document::kFileChangedMessage = QStringLiteral(
+    "The file for this document has been changed by another application since you opened or saved it.");
+
 Document::Document(QObject* parent) : QObject(parent)
 {
     m_undoStack = new QUndoStack(this);
     m_autosaveTimer = new QTimer(this);
     m_autosaveTimer->setSingleShot(true);
     connect(m_autosaveTimer, &QTimer::timeout, this, [this] { autosave(); });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationDidBecomeActive();
+        });
     registerStandardHandlers();
 }
 
@@ -96,6 +107,7 @@ void Document::setFilePath(const QString& path)
     if (absolute == m_filePath)
         return;
     m_filePath = absolute;
+    m_diskStamp.reset(); // known again once the new file is read or written
     emit filePathChanged(m_filePath);
     refreshWindowState();
     invalidateCommands();
@@ -163,6 +175,14 @@ bool Document::autosave()
 {
     if (!isDocumentEdited() || !canAutosave())
         return false;
+    if (fileWasChangedOnDisk()) {
+        // Nothing is written over another program's file without the user's word, and the
+        // user is asked only when at the application.
+        m_changedFileQuestionWaiting = true;
+        if (isApplicationActive())
+            applicationDidBecomeActive();
+        return false;
+    }
     QString error;
     if (!writeToPath(m_filePath, autosavingFileType(), false, &error)) {
         reportSaveFailure(error);
@@ -172,7 +192,8 @@ bool Document::autosave()
     return true;
 }
 
-bool Document::writeToPath(const QString& path, const QString& typeName, bool adoptPath, QString* error)
+bool Document::writeToPath(const QString& path, const QString& typeName, bool adoptPath, QString* error,
+                           Overwrite overwrite)
 {
     auto fail = [error](const QString& message) {
         if (error)
@@ -181,6 +202,9 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
     };
     if (path.isEmpty())
         return fail(QStringLiteral("No file was given."));
+    if (overwrite == Overwrite::OnlyUnchanged && QFileInfo(path).absoluteFilePath() == m_filePath
+        && fileWasChangedOnDisk())
+        return fail(kFileChangedMessage);
     const std::optional<QByteArray> data = dataOfType(typeName);
     if (!data)
         return fail(QStringLiteral("The document's content could not be prepared for writing."));
@@ -203,6 +227,7 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
         m_fileType = typeName;
     }
     if (adoptPath || ownFile) {
+        m_diskStamp = FileStamp::ofPath(absolute);
         m_fileModificationDate = QFileInfo(absolute).lastModified();
         updateChangeCount(DocumentChangeType::Cleared);
         emit saved(absolute);
@@ -212,13 +237,95 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
 
 bool Document::saveDocument()
 {
-    if (m_filePath.isEmpty())
-        return saveDocumentAs();
+    // Saved now, or not (yet): a question that is asked answers later.
+    auto savedNow = std::make_shared<bool>(false);
+    saveDocumentThen([savedNow](bool saved) { *savedNow = saved; });
+    return *savedNow;
+}
+
+void Document::saveDocumentThen(std::function<void(bool)> completion)
+{
+    if (!completion)
+        completion = [](bool) {};
+    if (m_filePath.isEmpty()) {
+        completion(saveDocumentAs());
+        return;
+    }
+    if (fileWasChangedOnDisk()) {
+        askAboutChangedFile(std::move(completion));
+        return;
+    }
     QString error;
-    if (writeToPath(m_filePath, m_fileType, true, &error))
-        return true;
+    if (writeToPath(m_filePath, m_fileType, true, &error)) {
+        completion(true);
+        return;
+    }
     reportSaveFailure(error);
-    return false;
+    completion(false);
+}
+
+bool Document::fileWasChangedOnDisk() const
+{
+    if (m_filePath.isEmpty() || !m_diskStamp)
+        return false;
+    const std::optional<FileStamp> now = FileStamp::ofPath(m_filePath);
+    return now && *now != *m_diskStamp;
+}
+
+void Document::askAboutChangedFile(std::function<void(bool)> completion)
+{
+    if (!completion)
+        completion = [](bool) {};
+    if (m_changedFileQuestionShown) {
+        completion(false); // the question is already on the window
+        return;
+    }
+    m_changedFileQuestionShown = true;
+    m_changedFileQuestionWaiting = false;
+    QPointer<Document> self(this);
+    presentAlert(
+        kFileChangedMessage,
+        QStringLiteral("Save Anyway replaces the other application's version with this one. Revert drops "
+                       "the changes made here and reads the file again."),
+        {QStringLiteral("Save Anyway"), QStringLiteral("Revert"), QStringLiteral("Cancel")},
+        [self, completion](int code) {
+            if (!self || self->m_closed) {
+                completion(false);
+                return;
+            }
+            self->m_changedFileQuestionShown = false;
+            if (code == kSheetFirstButtonReturn) {
+                QString error;
+                const bool saved =
+                    self->writeToPath(self->m_filePath, self->m_fileType, true, &error, Overwrite::Anyway);
+                if (!saved)
+                    self->reportSaveFailure(error);
+                completion(saved);
+                return;
+            }
+            if (code == kSheetSecondButtonReturn
+                && !self->revertToContentsOfFile(self->m_filePath, self->m_fileType)
+                && !self->takeErrorWasPresented())
+                self->presentAlert(
+                    QStringLiteral("The document %1 could not be reverted.").arg(quoted(self->displayName())),
+                    QStringLiteral("The file could not be read again."));
+            completion(false);
+        });
+}
+
+bool Document::isApplicationActive() const
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void Document::applicationDidBecomeActive()
+{
+    if (!m_changedFileQuestionWaiting || m_closed)
+        return;
+    m_changedFileQuestionWaiting = false;
+    // Still worth asking: edits that are not in the file, and a file still changed.
+    if (isDocumentEdited() && fileWasChangedOnDisk())
+        askAboutChangedFile({});
 }
 
 bool Document::saveDocumentAs()
@@ -234,7 +341,8 @@ bool Document::saveDocumentAs()
     if (path.isEmpty() || m_closed)
         return false;
     QString error;
-    if (writeToPath(path, m_fileType, true, &error))
+    // The panel has asked whether to replace a file that is there.
+    if (writeToPath(path, m_fileType, true, &error, Overwrite::Anyway))
         return true;
     reportSaveFailure(error);
     return false;
@@ -255,6 +363,8 @@ bool Document::readFromPath(const QString& path, const QString& typeName, QStrin
             *error = file.errorString();
         return false;
     }
+    // The stamp of the file actually read, even should another program replace it meanwhile.
+    const std::optional<FileStamp> stamp = FileStamp::ofDescriptor(file.handle());
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
@@ -271,6 +381,8 @@ bool Document::readFromPath(const QString& path, const QString& typeName, QStrin
     setFilePath(path);
     m_fileType = typeName;
     m_fileModificationDate = QFileInfo(path).lastModified();
+    m_diskStamp = stamp;
+    m_changedFileQuestionWaiting = false;
     return true;
 }
 
@@ -321,7 +433,7 @@ void Document::canCloseDocument(std::function<void(bool)> completion)
                          return;
                      self->m_closeQuestionShown = false;
                      if (code == kSheetFirstButtonReturn)
-                         completion(self->saveDocument());
+                         self->saveDocumentThen(completion);
                      else if (code == kSheetThirdButtonReturn)
                          completion(true);
                      else

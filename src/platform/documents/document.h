@@ -20,9 +20,16 @@
 // autosavingDelay seconds (DocumentController) after its first unsaved change, as long as
 // autosavingFileType() names a type. An untitled document is never autosaved.
 //
+// The document's file is never written over when another program changed it on disk since
+// the document last read or wrote it (FileStamp: device, inode, size, modification time).
+// A save asks first ("Save Anyway", "Revert", "Cancel"); an autosave writes nothing and asks
+// once the application is active; any other write over the file fails with
+// kFileChangedMessage. A file that is gone is no file changed: writing makes it again.
+//
 // Closing an edited document first asks whether to save it (a sheet on its window).
 // Everything runs on the main thread; a document is deleted (later) when it closes.
 
+#include "platform/documents/file_stamp.h"
 #include "platform/ui/commands.h"
 
 #include <QByteArray>
@@ -103,20 +110,34 @@ public:
     // Whether the document writes its edits back to its own file (true here).
     virtual bool autosavesInPlace() const { return true; }
 
+    // What a write over the document's own file does when another program changed it.
+    enum class Overwrite { OnlyUnchanged, Anyway };
     // Writes the document to `path` as `typeName` (atomically). On success the document
     // takes `path` as its file when `adoptPath` is set, and its change count is cleared.
-    // False with a message on failure; the file at `path` is then untouched.
-    bool writeToPath(const QString& path, const QString& typeName, bool adoptPath, QString* error = nullptr);
+    // False with a message on failure; the file at `path` is then untouched. Over the
+    // document's own file changed on disk it fails with kFileChangedMessage unless
+    // `overwrite` is Anyway.
+    bool writeToPath(const QString& path, const QString& typeName, bool adoptPath, QString* error = nullptr,
+                     Overwrite overwrite = Overwrite::OnlyUnchanged);
 
     // The save command: to the document's file, or through the save panel when it has
-    // none. A failure is shown on the window. False when not saved (also on cancel).
+    // none. A failure is shown on the window. False when not saved now (also on cancel, and
+    // while the question about a file changed on disk is asked).
     bool saveDocument();
+    // The same; `completion` runs once with whether the document was saved, after the
+    // question about a file changed on disk when that is asked.
+    void saveDocumentThen(std::function<void(bool saved)> completion);
     // The save-as command: always asks for a path.
     bool saveDocumentAs();
     // Autosave in place now, when the document qualifies. True when written.
     bool autosave();
     // Whether an autosave is waiting for its delay.
     bool isAutosaveScheduled() const;
+
+    // Whether the document's file on disk is no longer the one it last read or wrote. False
+    // without a file, and when the file is gone.
+    bool fileWasChangedOnDisk() const;
+    static const QString kFileChangedMessage;
 
     // Reads a file into the document (readFromData) and takes it as the document's
     // file. False with a message when it cannot be read; the message is empty when the
@@ -155,6 +176,11 @@ public:
     void presentAlert(const QString& message, const QString& informative,
                       const QStringList& buttons = {}, std::function<void(int code)> completion = {});
 
+    // Whether the application is the active one (questions wait for it); Qt's state here.
+    virtual bool isApplicationActive() const;
+    // The application became active: a question an autosave left is asked now.
+    virtual void applicationDidBecomeActive();
+
     // The controller that holds the document (set when it is added to one).
     DocumentController* controller() const;
     void setController(DocumentController* controller);
@@ -178,6 +204,9 @@ private:
     bool m_closed = false;
     bool m_errorPresented = false;
     bool m_closeQuestionShown = false;
+    bool m_changedFileQuestionShown = false;
+    bool m_changedFileQuestionWaiting = false; // an autosave found the file changed
+    std::optional<FileStamp> m_diskStamp;      // the file as last read or written
     QPointer<QWidget> m_window;
     QPointer<DocumentController> m_controller;
     QPointer<CommandSet> m_commands;
@@ -188,5 +217,7 @@ private:
     bool canAutosave() const;
     void registerStandardHandlers();
     void reportSaveFailure(const QString& message);
+    // The question about a file changed on disk; `completion(saved)` runs once.
+    void askAboutChangedFile(std::function<void(bool saved)> completion);
     void refreshWindowState();
 };

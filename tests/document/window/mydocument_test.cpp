@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include <cstdio>
 
 namespace {
 
@@ -175,6 +176,70 @@ TEST_F(MyDocumentTest, TheRecordCountNamesOneRecordInTheSingular)
     doc->performAction(QStringLiteral("deleteRow"), nullptr);
     answerAlert(doc, RecordManagement::deleteConfirmationRequest().messageText, kSheetFirstButtonReturn);
     EXPECT_EQ(label->text(), QStringLiteral("1 record"));
+}
+
+// Another program puts another document (one record, another password) in place of the
+// file, as a sync client or the other edition's atomic save does. Returns its bytes.
+QByteArray replaceWithAnotherDocument(const QString& file)
+{
+    const QString other = file + QStringLiteral(".incoming");
+    MyDocument* doc = newProtectedDocument();
+    doc->editContentToggle();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    doc->content()->setPassword(QStringLiteral("theirs-password"));
+    EXPECT_TRUE(doc->writeToPath(other, MyDocument::kTypeName, true));
+    doc->close();
+    spin();
+    QFile written(other);
+    EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    written.close();
+    EXPECT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+    return bytes;
+}
+
+QByteArray contentsOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(MyDocumentTest, ASaveOverAReplacedFileAsksAndRevertReadsTheOtherDocumentLocked)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    const QByteArray theirs = replaceWithAnotherDocument(path);
+
+    doc->performAction(QStringLiteral("saveDocument"), nullptr);
+    answerAlert(doc, Document::kFileChangedMessage, kSheetSecondButtonReturn); // Revert
+    EXPECT_EQ(contentsOf(path), theirs);
+    ASSERT_TRUE(doc->isEncrypted());
+    EXPECT_FALSE(doc->isDocumentEdited());
+    doc->submitPasswordToDecrypt(QStringLiteral("theirs-password"));
+    ASSERT_FALSE(doc->isEncrypted());
+    EXPECT_EQ(doc->content()->records()->size(), 1u);
+}
+
+TEST_F(MyDocumentTest, TheLocksSaveAsksAboutAReplacedFileAndLocksAfterSaveAnyway)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    replaceWithAnotherDocument(path);
+
+    doc->performAction(QStringLiteral("lockDocument"), nullptr);
+    answerAlert(doc, QStringLiteral("Lock Document back to the crypted state?"), kSheetFirstButtonReturn);
+    answerAlert(doc, Document::kFileChangedMessage, kSheetFirstButtonReturn); // Save Anyway
+    spin();
+    ASSERT_TRUE(doc->isEncrypted());
+    EXPECT_FALSE(doc->isDocumentEdited());
+    // Ours is in the file now: four records under our password.
+    MyDocument* again = reopen();
+    again->submitPasswordToDecrypt(kPassword);
+    ASSERT_FALSE(again->isEncrypted());
+    EXPECT_EQ(again->content()->records()->size(), 4u);
 }
 
 TEST_F(MyDocumentTest, EveryNewWindowFitsTheScreensFreeArea)
@@ -530,6 +595,30 @@ protected:
 
     bool active = false;
 };
+
+TEST_F(AwayFromTheApplicationTest, AutomaticLockOverAReplacedFileLocksWithoutWritingAndSaysSo)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    const QByteArray theirs = replaceWithAnotherDocument(path);
+    doc->lockAutomatically();
+    spin();
+    ASSERT_TRUE(doc->isEncrypted());
+    EXPECT_EQ(contentsOf(path), theirs);
+    EXPECT_TRUE(doc->isDocumentEdited()); // our edits stay, locked, for the user to decide
+    EXPECT_EQ(alertOn(doc->window()), nullptr);
+
+    comeBack();
+    QMessageBox* box = alertOn(doc->window());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("The document was locked before its changes could be saved."));
+    EXPECT_TRUE(box->informativeText().startsWith(Document::kFileChangedMessage))
+        << box->informativeText().toStdString();
+    Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+    spin();
+    EXPECT_EQ(contentsOf(path), theirs);
+}
 
 TEST_F(AwayFromTheApplicationTest, AutomaticLockThatCouldNotSaveTellsOnReturnAndAsksToUnlockAtClose)
 {

@@ -1,6 +1,7 @@
 #include "platform/documents/document.h"
 #include "platform/documents/document_controller.h"
 #include "platform/ui/sheets.h"
+#include "platform/ui/standard_commands.h"
 
 #include "support/fake_alert_presenter.h"
 #include "support/fake_file_panels.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -450,6 +455,180 @@ TEST_F(DocumentTest, CloseAllSavingWherePossibleWritesEditedFiles)
     controller.closeAllDocumentsSavingWherePossible();
     EXPECT_TRUE(controller.documents().isEmpty());
     EXPECT_EQ(readFile(path("s.ktest")), "new");
+}
+
+} // namespace
+
+namespace {
+
+// A document whose idea of the application's activity the test decides.
+class ActivityDocument : public TestDocument {
+public:
+    bool active = true;
+    bool isApplicationActive() const override { return active; }
+};
+
+class ChangedOnDiskTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        controller.registerDocumentType(
+            {QStringLiteral("Activity"), {QStringLiteral("kact")}, [] { return new ActivityDocument; }});
+        file = path("shared.kact");
+        writeFile(file, "ours as read");
+        Document* opened = nullptr;
+        controller.openDocumentWithContentsOfPath(file, true, [&](Document* d, bool) { opened = d; });
+        document = static_cast<ActivityDocument*>(opened);
+        ASSERT_NE(document, nullptr);
+    }
+    // Another program puts its own version in place, as a sync client or an atomic save does.
+    void replaceFromOutside(const QByteArray& bytes)
+    {
+        const QString other = path("other.tmp");
+        writeFile(other, bytes);
+        ASSERT_TRUE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+    }
+    QMessageBox* question()
+    {
+        QMessageBox* box = nullptr;
+        QTest::qWaitFor([&] { return (box = attachedAlert(document)) != nullptr; }, 5000);
+        return box;
+    }
+
+    QString file;
+    ActivityDocument* document = nullptr;
+};
+
+TEST_F(ChangedOnDiskTest, ASaveAsksBeforeWritingOverAnotherProgramsVersion)
+{
+    struct Case {
+        const char* answer;
+        int code;
+        QByteArray onDisk;
+        QByteArray content;
+        bool edited;
+    } cases[] = {
+        {"Save Anyway", kSheetFirstButtonReturn, "ours edited", "ours edited", false},
+        {"Revert", kSheetSecondButtonReturn, "theirs", "theirs", false},
+        {"Cancel", kSheetThirdButtonReturn, "theirs", "ours edited", true},
+        {"closed", kSheetClosedReturn, "theirs", "ours edited", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        writeFile(file, "ours as read");
+        ASSERT_TRUE(document->revertToContentsOfFile(file, document->fileType()));
+        document->edit("ours edited");
+        replaceFromOutside("theirs");
+
+        document->performAction(StandardCommand::saveDocument, nullptr);
+        QMessageBox* box = question();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(),
+                  QStringLiteral("The file for this document has been changed by another application "
+                                 "since you opened or saved it."));
+        QStringList buttons;
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        buttons.sort();
+        EXPECT_EQ(buttons, (QStringList{"Cancel", "Revert", "Save Anyway"}));
+        EXPECT_EQ(readFile(file), "theirs"); // nothing written while it asks
+        Sheets::endSheet(document->window(), c.code);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(readFile(file), c.onDisk);
+        EXPECT_EQ(document->content, c.content);
+        EXPECT_EQ(document->isDocumentEdited(), c.edited);
+        // Once the question is answered by a write or a read, the file is ours again: no
+        // question for the next save.
+        if (!c.edited) {
+            document->edit("next");
+            EXPECT_TRUE(document->saveDocument());
+            EXPECT_EQ(readFile(file), "next");
+        }
+    }
+}
+
+TEST_F(ChangedOnDiskTest, AnAutosaveNeverWritesOverItAndAsksWhenTheApplicationIsActive)
+{
+    controller.setAutosavingDelay(0.02);
+    // A first autosave writes.
+    document->edit("first autosave");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !document->isDocumentEdited(); }, 5000));
+    EXPECT_EQ(readFile(file), "first autosave");
+
+    // Replaced before the second one, while the user is elsewhere: nothing is written,
+    // nothing is asked yet.
+    replaceFromOutside("theirs");
+    document->active = false;
+    document->edit("second autosave");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !document->isAutosaveScheduled(); }, 5000));
+    EXPECT_FALSE(document->autosave());
+    EXPECT_EQ(readFile(file), "theirs");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(attachedAlert(document), nullptr);
+
+    // Back at the application: the question, once.
+    document->active = true;
+    document->applicationDidBecomeActive();
+    QMessageBox* box = question();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), Document::kFileChangedMessage);
+    document->applicationDidBecomeActive();
+    EXPECT_EQ(Sheets::waitingSheetCount(document->window()), 0);
+    Sheets::endSheet(document->window(), kSheetThirdButtonReturn); // Cancel
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readFile(file), "theirs");
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    // Any other write over it is refused with the reason.
+    QString error;
+    EXPECT_FALSE(document->writeToPath(file, document->fileType(), false, &error));
+    EXPECT_EQ(error, Document::kFileChangedMessage);
+    EXPECT_EQ(readFile(file), "theirs");
+}
+
+TEST_F(ChangedOnDiskTest, ClosingWithSaveAsksAboutTheChangedFileBeforeClosing)
+{
+    document->edit("ours edited");
+    replaceFromOutside("theirs");
+    QPointer<Document> watched(document);
+    document->performClose();
+    QMessageBox* close = question();
+    ASSERT_NE(close, nullptr);
+    Sheets::endSheet(document->window(), kSheetFirstButtonReturn); // Save
+    QCoreApplication::processEvents();
+    QMessageBox* box = question();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), Document::kFileChangedMessage);
+    Sheets::endSheet(document->window(), kSheetFirstButtonReturn); // Save Anyway
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(readFile(file), "ours edited");
+    EXPECT_TRUE(watched.isNull()); // saved, then closed
+}
+
+TEST_F(ChangedOnDiskTest, AFileThatIsGoneOrUntouchedIsWrittenWithoutAQuestion)
+{
+    // Written by this document and touched by nobody: no question, save after save.
+    for (const char* content : {"one", "two"}) {
+        document->edit(content);
+        EXPECT_TRUE(document->saveDocument());
+        EXPECT_EQ(readFile(file), content);
+    }
+    // Gone: nothing of another program's is lost by writing it anew.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(document->fileWasChangedOnDisk());
+    document->edit("three");
+    EXPECT_TRUE(document->saveDocument());
+    EXPECT_EQ(readFile(file), "three");
+    // Rewritten in place with the same length (another program's in-place save).
+    writeFile(file, "THREE");
+    QFile touched(file);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime);
+    touched.close();
+    EXPECT_TRUE(document->fileWasChangedOnDisk());
 }
 
 } // namespace
