@@ -591,12 +591,7 @@ void QXAppDelegateBase::scheduleStartWindowCheck()
 
 bool QXAppDelegateBase::needsStartWindow() const
 {
-    if (!m_launched || m_quitting || m_pendingStartupActions > 0)
-        return false;
-    // An application-modal panel or alert (the start-up open panel, a start-up alert) is
-    // answered first; its caller looks again afterwards.
-    if (QWidget* modal = QApplication::activeModalWidget();
-        modal && modal->windowModality() == Qt::ApplicationModal)
+    if (!m_launched || m_quitting || m_pendingStartupActions > 0 || applicationModalIsUp())
         return false;
     // A document window that can be used has the menus; one held by a sheet does not.
     for (Document* document : DocumentController::shared()->documents()) {
@@ -617,8 +612,18 @@ StartWindow* QXAppDelegateBase::startWindow()
     return m_startWindow;
 }
 
+bool QXAppDelegateBase::applicationModalIsUp()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->windowModality() == Qt::ApplicationModal;
+}
+
 void QXAppDelegateBase::updateStartWindow()
 {
+    // An application-modal panel or alert (the open panel, a start-up alert) is answered
+    // first, with the start window as it is; its caller looks again afterwards.
+    if (applicationModalIsUp())
+        return;
     if (!needsStartWindow()) {
         // Kept only while quitting, so that the application does not seem to end before it
         // has (a document may still ask its question).
@@ -629,10 +634,15 @@ void QXAppDelegateBase::updateStartWindow()
     StartWindow* window = startWindow();
     if (window->isVisible())
         return;
-    // Beside a document window held by a sheet it does not take the focus from the sheet.
+    // Beside a document window held by a sheet it does not take the focus from the sheet,
+    // and it stands in a corner of the screen, away from the sheet in the middle.
     const bool besideADocument = !DocumentController::shared()->documents().isEmpty();
     window->setAttribute(Qt::WA_ShowWithoutActivating, besideADocument);
-    centerOnScreen(window);
+    QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen();
+    if (besideADocument && screen)
+        window->move(screen->availableGeometry().topLeft() + QPoint(16, 16));
+    else
+        centerOnScreen(window);
     window->show();
     if (!besideADocument) {
         window->raise();

@@ -165,6 +165,7 @@ private:
     QObject* m_windowWatcher = nullptr;
 
     void updateStartWindow();
+    static bool applicationModalIsUp();
 
     // Resolves the stored start-up bookmark, renewing it when stale. `resolveAgain`:
     // continue with the renewed bookmark's location (else with the first one).
