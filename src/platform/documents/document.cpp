@@ -17,13 +17,44 @@
 #include <QUndoStack>
 #include <QWidget>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
 QString quoted(const QString& name)
 {
     return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+}
+
+// Writes all of `bytes` into the open save file through its descriptor and flushes them to
+// the disk, so that a failure is told with the system's reason ("No space left on device",
+// "Read-only file system"): the save file's own message for a refused write is "Unknown
+// error". Empty when everything was written.
+QString writeThroughDescriptor(QSaveFile& file, const QByteArray& bytes)
+{
+    const int fd = file.handle();
+    if (fd < 0)
+        return file.errorString();
+    const char* next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, size_t(std::min<qsizetype>(left, qsizetype(1) << 30)));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return qt_error_string(errno);
+        }
+        next += written;
+        left -= written;
+    }
+    // A file system may refuse the data only when it reaches the disk.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return qt_error_string(errno);
+    return {};
 }
 
 } // namespace
@@ -212,10 +243,10 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
     QSaveFile file(path);
     if (!openOwnerOnly(file))
         return fail(file.errorString());
-    if (file.write(*data) != data->size()) {
-        const QString message = file.errorString();
+    const QString reason = writeThroughDescriptor(file, *data);
+    if (!reason.isEmpty()) {
         file.cancelWriting();
-        return fail(message);
+        return fail(reason);
     }
     if (!file.commit())
         return fail(file.errorString());

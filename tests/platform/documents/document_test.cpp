@@ -22,8 +22,12 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -629,6 +633,52 @@ TEST_F(ChangedOnDiskTest, AFileThatIsGoneOrUntouchedIsWrittenWithoutAQuestion)
     touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime);
     touched.close();
     EXPECT_TRUE(document->fileWasChangedOnDisk());
+}
+
+} // namespace
+
+namespace {
+
+// Writes past a limit on the size of files the process may write, as a full disk refuses
+// them, with the signal that would end the process ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        ::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    struct rlimit m_previous {};
+    sighandler_t m_previousHandler = nullptr;
+};
+
+TEST_F(DocumentTest, AFailedSaveTellsTheSystemsReason)
+{
+    const QString file = path("big.ktest");
+    writeFile(file, "small");
+    TestDocument* document = openDocument(file);
+    ASSERT_NE(document, nullptr);
+    document->edit(QByteArray(256 * 1024, 'x'));
+    {
+        FileSizeLimit limit(64 * 1024);
+        document->performAction(StandardCommand::saveDocument, nullptr);
+    }
+    QMessageBox* box = attachedAlert(document);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("The document \u201Cbig.ktest\u201D could not be saved."));
+    EXPECT_EQ(box->informativeText(), QString::fromLocal8Bit(::strerror(EFBIG)));
+    EXPECT_EQ(readFile(file), "small");
+    EXPECT_TRUE(document->isDocumentEdited());
 }
 
 } // namespace
