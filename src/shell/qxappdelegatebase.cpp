@@ -561,8 +561,6 @@ void QXAppDelegateBase::openUserGuide()
 
 void QXAppDelegateBase::terminate()
 {
-    if (m_quitting)
-        return;
     // While the documents close one by one, the start window is not called for.
     m_quitting = true;
     QPointer<QXAppDelegateBase> self(this);
