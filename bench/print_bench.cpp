@@ -2,7 +2,8 @@
 // Print command does: a document of that many records is opened and unlocked in its window
 // (untimed), then its table, as shown (the default columns, category labels, the table
 // font, secrets masked), is printed on A4 with inch margins. Prints the pages, the file's
-// size, the time and the peak memory.
+// size, the time, the CPU time of the printing thread and of the whole process (the text of
+// the rows to come is laid out on worker threads meanwhile) and the peak memory.
 //
 //   keymora_bench_print [rows...]     (default: 10000 100000)
 
@@ -23,10 +24,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
 const QString kPassword = QStringLiteral("bench-password");
+
+// CPU time of this thread or process, in seconds.
+double cpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 void runRows(std::size_t rows)
 {
@@ -58,11 +68,17 @@ void runRows(std::size_t rows)
                                      QPageLayout::Point));
     const double before = bench::peakMemoryMiB();
     TablePrinter::Result result = TablePrinter::Result::DeviceFailed;
+    const double threadBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const double took = bench::seconds([&] { result = TablePrinter::print(*table, writer); });
+    const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadBefore;
+    const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
     const TablePagination pagination(TablePrinter::paperGeometry(writer.pageLayout()), table->rowStep());
-    std::printf("%10zu %8lld %9.1f | %8.3f %s | %9.1f %9.1f\n", rows,
-                static_cast<long long>(pagination.pageCountForRows(qint64(rows))), QFileInfo(pdf).size() / 1048576.0,
-                took, result == TablePrinter::Result::Printed ? "  " : "!!", before, bench::peakMemoryMiB());
+    std::printf("%10zu %8lld %9.1f | %8.3f %s %8.3f %8.3f | %9.1f %9.1f\n", rows,
+                static_cast<long long>(pagination.pageCountForRows(qint64(rows))),
+                QFileInfo(pdf).size() / 1048576.0, took,
+                result == TablePrinter::Result::Printed ? "  " : "!!", thread, process, before,
+                bench::peakMemoryMiB());
     // The document and its window are left to the end of the process: nothing more is measured.
 }
 
@@ -80,7 +96,8 @@ int main(int argc, char** argv)
         counts = {10000, 100000};
     std::printf(
         "Printing a document's record table to PDF, seconds (memory in MiB: before printing, peak)\n");
-    std::printf("%10s %8s %9s | %8s %2s | %9s %9s\n", "rows", "pages", "PDF MiB", "print", "", "before", "peak");
+    std::printf("%10s %8s %9s | %8s %2s %8s %8s | %9s %9s\n", "rows", "pages", "PDF MiB", "print", "",
+                "CPU main", "CPU all", "before", "peak");
     std::fflush(stdout);
     bench::forEachSizeInChild(counts, runRows);
     return 0;

@@ -26,6 +26,14 @@ MyTableDelegate::MyTableDelegate(ArrayController* records, std::function<bool()>
     : QStyledItemDelegate(parent), m_records(records), m_showPasswords(std::move(showPasswords)),
       m_font(QApplication::font())
 {
+    // Texts prepared for printed rows hold only while the rows stay as they were.
+    if (records) {
+        const auto forget = [this] { m_paperRows.clear(); };
+        connect(records, &ArrayController::arrangedObjectsReset, this, forget);
+        connect(records, &ArrayController::arrangedObjectsInserted, this, forget);
+        connect(records, &ArrayController::arrangedObjectsRemoved, this, forget);
+        connect(records, &ArrayController::arrangedObjectsDataChanged, this, forget);
+    }
 }
 
 QString MyTableDelegate::identifierOf(const QModelIndex& index) const
@@ -98,6 +106,60 @@ QImage MyTableDelegate::paperLabel(const DictionaryPtr& category, const QStyleOp
     return image;
 }
 
+QString MyTableDelegate::paperText(const QModelIndex& index, const QString& identifier,
+                                   const QLocale& locale) const
+{
+    // Rows before this one are painted: their texts go.
+    while (!m_paperRows.empty() && m_paperRowsBase < index.row()) {
+        m_paperRows.pop_front();
+        ++m_paperRowsBase;
+    }
+    const qint64 offset = index.row() - m_paperRowsBase;
+    const qsizetype column = m_paperSections.indexOf(index.column());
+    if (offset >= 0 && offset < qint64(m_paperRows.size()) && column >= 0)
+        return m_paperRows[std::size_t(offset)][std::size_t(column)];
+    return cellText(index, identifier, locale);
+}
+
+QRect MyTableDelegate::paperTextRect(const QRect& cell)
+{
+    // The style's margin on either side of a cell's text.
+    const int margin = QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, nullptr) + 1;
+    return cell.adjusted(margin, 0, -margin, 0);
+}
+
+void MyTableDelegate::preparePrintedRows(QPainter& painter, const QStyleOptionViewItem& option,
+                                         const QAbstractItemModel& model, int firstRow, int rowCount,
+                                         const QList<Column>& columns) const
+{
+    if (painter.font() != option.font)
+        painter.setFont(option.font);
+    // The texts are kept for painting the same rows, which come next.
+    if (firstRow != m_paperRowsBase + qint64(m_paperRows.size())
+        || m_paperSections.size() != columns.size()) {
+        m_paperRows.clear();
+        m_paperRowsBase = firstRow;
+    }
+    m_paperSections.clear();
+    for (const Column& column : columns)
+        m_paperSections.append(column.section);
+    QList<PrintedText::Line> lines;
+    lines.reserve(qsizetype(rowCount) * columns.size());
+    for (int row = firstRow; row < firstRow + rowCount; ++row) {
+        std::vector<QString>& texts = m_paperRows.emplace_back(std::size_t(columns.size()));
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            const QModelIndex index = model.index(row, columns[c].section);
+            const QString identifier = identifierOf(index);
+            const int room = paperTextRect(QRect(0, 0, columns[c].width, 1)).width();
+            if (identifier == kCategory || room <= 0)
+                continue;
+            texts[std::size_t(c)] = cellText(index, identifier, option.locale);
+            lines.append({texts[std::size_t(c)], double(room), Qt::ElideRight});
+        }
+    }
+    PrintedText::prepare(painter, lines);
+}
+
 void MyTableDelegate::paintOnPaper(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const
 {
@@ -128,12 +190,10 @@ void MyTableDelegate::paintOnPaper(QPainter* painter, const QStyleOptionViewItem
     const QVariant alignment = index.data(Qt::TextAlignmentRole);
     const Qt::Alignment horizontal =
         (alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::AlignLeft) & Qt::AlignHorizontal_Mask;
-    // The style's margin on either side of a cell's text.
-    const int margin = QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, nullptr) + 1;
-    const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
+    const QRect room = paperTextRect(option.rect);
     if (room.width() > 0)
         PrintedText::drawLine(*painter, room, horizontal | Qt::AlignVCenter,
-                              cellText(index, identifier, option.locale), Qt::ElideRight);
+                              paperText(index, identifier, option.locale), Qt::ElideRight);
 }
 
 void MyTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -15,6 +15,7 @@
 // font (the table font at the size it prints in), colour glyphs included (PrintedText).
 
 #include "platform/controllers/array_controller.h"
+#include "toolkit/print/print_preparation.h"
 
 #include <QFont>
 #include <QHash>
@@ -23,9 +24,11 @@
 #include <QRgba64>
 #include <QStyledItemDelegate>
 
+#include <deque>
 #include <functional>
+#include <vector>
 
-class MyTableDelegate : public QStyledItemDelegate {
+class MyTableDelegate : public QStyledItemDelegate, public PrintPreparation {
     Q_OBJECT
 
 public:
@@ -39,6 +42,10 @@ public:
     QString displayedText(const QModelIndex& index) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Lays the text of printed rows out ahead (PrintedText::prepare).
+    void preparePrintedRows(QPainter& painter, const QStyleOptionViewItem& option,
+                            const QAbstractItemModel& model, int firstRow, int rowCount,
+                            const QList<Column>& columns) const override;
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 
 protected:
@@ -48,6 +55,10 @@ private:
     QString identifierOf(const QModelIndex& index) const;
     // The text of a cell, masked as on screen; "" for the category column.
     QString cellText(const QModelIndex& index, const QString& identifier, const QLocale& locale) const;
+    // A printed cell's text: as prepared with its row, else read now.
+    QString paperText(const QModelIndex& index, const QString& identifier, const QLocale& locale) const;
+    // Where a printed cell's text goes: the cell less the style's margin on either side.
+    static QRect paperTextRect(const QRect& cell);
     void paintOnPaper(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // The label image of a printed cell, made once for every row that shows the same label.
     QImage paperLabel(const DictionaryPtr& category, const QStyleOptionViewItem& option,
@@ -68,6 +79,11 @@ private:
             return qHashMulti(seed, key.title, quint64(key.back), quint64(key.text), key.width, key.height);
         }
     };
+    // The texts of the printed rows prepared and not painted yet, from row m_paperRowsBase
+    // on, one for each of the sections prepared (empty for the label column).
+    mutable std::deque<std::vector<QString>> m_paperRows;
+    mutable qint64 m_paperRowsBase = 0;
+    mutable QList<int> m_paperSections;
     // The printed labels, of the font they were drawn in.
     mutable QHash<PaperLabelKey, QImage> m_paperLabels;
     mutable QFont m_paperLabelFont;

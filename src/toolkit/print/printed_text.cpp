@@ -9,9 +9,14 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <cmath>
+#include <future>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -94,14 +99,29 @@ struct LaidOutLine {
     double height = 0;
     bool colourCandidate = false;
 };
+using LinePtr = std::shared_ptr<const LaidOutLine>;
 
-std::shared_ptr<const LaidOutLine> layOut(const QString& text, const QFont& font, QPaintDevice* device,
-                                          double room, Qt::TextElideMode elide)
+QString oneLine(const QString& text)
 {
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return line;
+}
+
+// Lays a line out in `deviceFont` (a font made for the device: it carries its resolution).
+// Safe on any thread: the font is first made a copy of its own, so that no two threads share
+// its state; a layout made on a worker is drawn on the main thread, which then takes the
+// fonts it needs from its own font cache.
+LinePtr layOut(const QString& text, const QFont& deviceFont, double room, Qt::TextElideMode elide)
+{
+    QFont font = deviceFont;
+    font.setKerning(!deviceFont.kerning()); // detaches the copy
+    font.setKerning(deviceFont.kerning());
     auto line = std::make_shared<LaidOutLine>();
     QTextLayout& layout = line->layout;
     layout.setText(text);
-    layout.setFont(QFont(font, device));
+    layout.setFont(font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -123,7 +143,7 @@ std::shared_ptr<const LaidOutLine> layOut(const QString& text, const QFont& font
         // Cut where the line itself reaches the room left beside the ellipsis, whole
         // characters only, and lay the shortened line out again.
         const QString ellipsis(QChar(0x2026));
-        const double left = room - QFontMetricsF(font, device).horizontalAdvance(ellipsis);
+        const double left = room - QFontMetricsF(font).horizontalAdvance(ellipsis);
         int cut = left > 0 ? first.xToCursor(left, QTextLine::CursorBetweenCharacters) : 0;
         while (cut > 0 && first.cursorToX(cut) > left)
             cut = layout.previousCursorPosition(cut);
@@ -141,41 +161,130 @@ std::shared_ptr<const LaidOutLine> layOut(const QString& text, const QFont& font
     return line;
 }
 
-// The lines laid out last, for the same texts in the next rows (a printed column repeats
-// many of its values). Kept for one font on one device; the store starts over past its size.
-constexpr int kMaxLaidOutLines = 512;
+// The lines laid out for one font on one device: those of the rows before (a printed column
+// repeats many of its values) and those prepared for the rows to come, which worker threads
+// may still be laying out. Main thread only; the store starts over past its size when new
+// lines are prepared.
+constexpr std::size_t kMaxLaidOutLines = 4096;
+// Lines prepared together on one worker.
+constexpr qsizetype kLinesPerTask = 48;
 
-std::shared_ptr<const LaidOutLine> laidOutLine(QPainter& painter, const QString& text, double room,
-                                               Qt::TextElideMode elide)
-{
+class LineStore {
+public:
     struct Key {
         QString text;
         qint64 room; // in 1/64 points, when the line is shortened to it
         bool operator==(const Key&) const = default;
     };
+
+    static Key keyOf(const QString& line, double room, Qt::TextElideMode elide)
+    {
+        return {line, elide == Qt::ElideNone ? -1 : qint64(std::llround(room * 64))};
+    }
+
+    // Starts over when the painter's font or device is not the one of the lines kept.
+    void follow(QPainter& painter)
+    {
+        QPaintDevice* device = painter.device();
+        if (painter.font() == m_font && device == m_device && device->logicalDpiY() == m_dpi)
+            return;
+        m_lines.clear();
+        m_font = painter.font();
+        m_device = device;
+        m_dpi = device->logicalDpiY();
+        m_deviceFont = QFont(m_font, device);
+    }
+
+    LinePtr line(const QString& text, double room, Qt::TextElideMode elide)
+    {
+        const Key key = keyOf(text, room, elide);
+        const auto found = m_lines.find(key);
+        if (found != m_lines.end())
+            return found->second.batch.get()[std::size_t(found->second.index)];
+        if (m_lines.size() >= kMaxLaidOutLines)
+            m_lines.clear();
+        LinePtr laidOut = layOut(text, m_deviceFont, room, elide);
+        std::promise<std::vector<LinePtr>> ready;
+        ready.set_value({laidOut});
+        m_lines.emplace(key, Entry{ready.get_future().share(), 0});
+        return laidOut;
+    }
+
+    void prepare(const QList<PrintedText::Line>& lines)
+    {
+        if (m_lines.size() + std::size_t(lines.size()) > kMaxLaidOutLines)
+            m_lines.clear();
+        std::vector<std::pair<Key, double>> missing;
+        std::vector<Qt::TextElideMode> elides;
+        for (const PrintedText::Line& line : lines) {
+            if (line.text.isEmpty())
+                continue;
+            Key key = keyOf(oneLine(line.text), line.room, line.elide);
+            if (m_lines.count(key))
+                continue;
+            bool twice = false;
+            for (const auto& waiting : missing)
+                twice = twice || waiting.first == key;
+            if (twice)
+                continue;
+            missing.emplace_back(std::move(key), line.room);
+            elides.push_back(line.elide);
+        }
+        for (std::size_t begin = 0; begin < missing.size(); begin += std::size_t(kLinesPerTask)) {
+            const std::size_t end = std::min(missing.size(), begin + std::size_t(kLinesPerTask));
+            auto task = std::make_shared<std::packaged_task<std::vector<LinePtr>()>>(
+                [font = m_deviceFont,
+                 texts = std::vector<std::pair<Key, double>>(missing.begin() + begin, missing.begin() + end),
+                 modes = std::vector<Qt::TextElideMode>(elides.begin() + begin, elides.begin() + end)] {
+                    std::vector<LinePtr> laidOut;
+                    laidOut.reserve(texts.size());
+                    for (std::size_t i = 0; i < texts.size(); ++i)
+                        laidOut.push_back(layOut(texts[i].first.text, font, texts[i].second, modes[i]));
+                    return laidOut;
+                });
+            const std::shared_future<std::vector<LinePtr>> batch = task->get_future().share();
+            for (std::size_t i = begin; i < end; ++i)
+                m_lines.emplace(missing[i].first, Entry{batch, qsizetype(i - begin)});
+            QThreadPool::globalInstance()->start([task] { (*task)(); });
+        }
+    }
+
+    // Waits for the workers and lets go of every line (before the application's fonts go).
+    void clear()
+    {
+        for (auto& entry : m_lines)
+            entry.second.batch.wait();
+        m_lines.clear();
+        m_font = QFont();
+        m_deviceFont = QFont();
+        m_device = nullptr;
+        m_dpi = 0;
+    }
+
+private:
     struct KeyHash {
         size_t operator()(const Key& key) const { return qHash(key.text) ^ size_t(key.room); }
     };
-    static QFont font;
-    static const QPaintDevice* device = nullptr;
-    static int dpi = 0;
-    static std::unordered_map<Key, std::shared_ptr<const LaidOutLine>, KeyHash> lines;
-    QPaintDevice* target = painter.device();
-    if (painter.font() != font || target != device || target->logicalDpiY() != dpi) {
-        lines.clear();
-        font = painter.font();
-        device = target;
-        dpi = target->logicalDpiY();
-    }
-    const Key key{text, elide == Qt::ElideNone ? -1 : qint64(std::llround(room * 64))};
-    const auto found = lines.find(key);
-    if (found != lines.end())
-        return found->second;
-    if (lines.size() >= kMaxLaidOutLines)
-        lines.clear();
-    std::shared_ptr<const LaidOutLine> line = layOut(text, font, target, room, elide);
-    lines.emplace(key, line);
-    return line;
+    struct Entry {
+        std::shared_future<std::vector<LinePtr>> batch;
+        qsizetype index = 0;
+    };
+
+    QFont m_font;
+    QFont m_deviceFont;
+    const QPaintDevice* m_device = nullptr;
+    int m_dpi = 0;
+    std::unordered_map<Key, Entry, KeyHash> m_lines;
+};
+
+LineStore& lineStore()
+{
+    static LineStore* store = [] {
+        auto* made = new LineStore;
+        qAddPostRoutine([] { lineStore().clear(); });
+        return made;
+    }();
+    return *store;
 }
 
 } // namespace
@@ -191,17 +300,16 @@ void PrintedText::drawLine(QPainter& painter, const QRectF& rect, Qt::Alignment 
 {
     if (text.isEmpty())
         return;
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    QString line = oneLine(text);
     if (!keepsTextAsText(painter)) {
         if (elide != Qt::ElideNone)
             line = QFontMetricsF(painter.font(), painter.device()).elidedText(line, elide, rect.width());
         painter.drawText(rect, int(alignment) | Qt::TextSingleLine, line);
         return;
     }
-
-    const std::shared_ptr<const LaidOutLine> laidOut = laidOutLine(painter, line, rect.width(), elide);
+    LineStore& store = lineStore();
+    store.follow(painter);
+    const LinePtr laidOut = store.line(line, rect.width(), elide);
     if (!laidOut)
         return;
     double x = rect.left();
@@ -218,4 +326,13 @@ void PrintedText::drawLine(QPainter& painter, const QRectF& rect, Qt::Alignment 
         drawRuns(painter, QPointF(x, y), laidOut->layout.glyphRuns());
     else
         laidOut->layout.draw(&painter, QPointF(x, y));
+}
+
+void PrintedText::prepare(QPainter& painter, const QList<Line>& lines)
+{
+    if (!keepsTextAsText(painter))
+        return;
+    LineStore& store = lineStore();
+    store.follow(painter);
+    store.prepare(lines);
 }

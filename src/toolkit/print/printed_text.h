@@ -12,7 +12,13 @@
 // "…" when it is wider than the rectangle and the elide mode asks for it, and placed in the
 // rectangle by the alignment (left, right or centred; top, bottom or centred). Line breaks
 // count as spaces. Nothing is drawn for an empty text. Main thread only.
+//
+// On a PDF or printer, the lines laid out are kept for the next ones with the same text,
+// in the same font on the same device (a printed column repeats many of its values), and
+// prepare() lays the lines of rows still to come out on worker threads meanwhile, so that
+// drawing them only draws; a line asked for before its worker is done waits for it.
 
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -24,6 +30,16 @@ public:
 
     static void drawLine(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QString& text,
                          Qt::TextElideMode elide = Qt::ElideNone);
+
+    // A line that drawLine will be asked for: its text, the width of its rectangle, and
+    // its elide mode.
+    struct Line {
+        QString text;
+        double room = 0;
+        Qt::TextElideMode elide = Qt::ElideNone;
+    };
+    // Lays these lines out ahead, in the painter's font on its device (nothing on others).
+    static void prepare(QPainter& painter, const QList<Line>& lines);
 
     // Whether the painter keeps text as text (a PDF or a printer).
     static bool keepsTextAsText(const QPainter& painter);

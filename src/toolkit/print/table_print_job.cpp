@@ -1,5 +1,6 @@
 #include "toolkit/print/table_print_job.h"
 
+#include "toolkit/print/print_preparation.h"
 #include "toolkit/print/printed_text.h"
 
 #include <QAbstractItemModel>
@@ -12,6 +13,9 @@
 #include <cmath>
 
 namespace {
+
+// Pages whose rows are got ready (PrintPreparation) ahead of the page being drawn.
+constexpr qint64 kPagesAhead = 4;
 
 // The resolution fonts are measured in on screen.
 double screenDpi()
@@ -66,6 +70,7 @@ std::optional<TablePrinter::Result> TablePrintJob::start()
     if (m_font.pointSizeF() > 0)
         m_font.setPointSizeF(m_font.pointSizeF() * screenDpi() / m_device.logicalDpiY());
     m_painter.setFont(m_font);
+    m_option = cellOption(QRect());
     return std::nullopt;
 }
 
@@ -83,6 +88,7 @@ bool TablePrintJob::printNextPage()
     }
     m_painter.setClipRect(
         QRectF(0, 0, m_pagination.calculatePrintWidth(), m_pagination.calculatePrintHeight()));
+    prepareAhead();
     const qint64 first = m_pagination.firstRowOfPage(m_next);
     const qint64 count = m_pagination.rowCountOfPage(m_next, m_table.rowCount());
     for (qint64 r = 0; r < count; ++r) {
@@ -104,20 +110,50 @@ TablePrinter::Result TablePrintJob::finish()
                                                : TablePrinter::Result::DeviceFailed;
 }
 
+void TablePrintJob::prepareAhead()
+{
+    const auto* preparation = dynamic_cast<const PrintPreparation*>(m_table.delegate.data());
+    if (!preparation)
+        return;
+    const qint64 rows = m_table.rowCount();
+    const auto rowsBefore = [&](qint64 page) {
+        return std::min(rows, m_pagination.firstRowOfPage(std::min(page, m_to + 1)));
+    };
+    // Topped up to kPagesAhead pages once fewer than half of them are ready.
+    if (m_preparedUntil >= rowsBefore(m_next + kPagesAhead / 2))
+        return;
+    const qint64 from = std::max(m_preparedUntil, rowsBefore(m_next));
+    const qint64 until = rowsBefore(m_next + kPagesAhead);
+    if (from >= until)
+        return;
+    QList<PrintPreparation::Column> columns;
+    for (const Placed& column : m_columns)
+        columns.append({column.section, int(std::lround(column.width))});
+    preparation->preparePrintedRows(m_painter, cellOption(QRect()), *m_table.model, int(from),
+                                    int(until - from), columns);
+    m_preparedUntil = until;
+}
+
+QStyleOptionViewItem TablePrintJob::cellOption(const QRect& rect) const
+{
+    QStyleOptionViewItem option;
+    option.rect = rect;
+    option.font = m_font;
+    option.fontMetrics = QFontMetrics(m_font, &m_device);
+    option.locale = m_table.locale;
+    option.state = QStyle::State_Enabled;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = Qt::ElideRight;
+    option.widget = nullptr;
+    return option;
+}
+
 void TablePrintJob::paintCell(const QModelIndex& index, const Placed& column, double top)
 {
     if (QAbstractItemDelegate* delegate = m_table.delegate.data()) {
-        QStyleOptionViewItem option;
-        option.rect = QRect(int(std::lround(column.left)), int(std::lround(top)),
-                            int(std::lround(column.width)), int(std::lround(m_table.rowHeight)));
-        option.font = m_font;
-        option.fontMetrics = QFontMetrics(m_font, &m_device);
-        option.locale = m_table.locale;
-        option.state = QStyle::State_Enabled;
-        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        option.textElideMode = Qt::ElideRight;
-        option.widget = nullptr;
-        delegate->paint(&m_painter, option, index);
+        m_option.rect = QRect(int(std::lround(column.left)), int(std::lround(top)),
+                              int(std::lround(column.width)), int(std::lround(m_table.rowHeight)));
+        delegate->paint(&m_painter, m_option, index);
         return;
     }
     const QAbstractItemModel* model = m_table.model.data();

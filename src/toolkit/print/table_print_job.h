@@ -13,7 +13,9 @@
 //
 // Drawing: the painter works in points (a pixel of the view), its origin at the top-left
 // corner of the printable area, each page clipped to (0, 0, W, P). Cells are painted by the
-// table's delegate when it has one, else as plain text (TablePrinter's rules).
+// table's delegate when it has one, else as plain text (TablePrinter's rules). A delegate
+// that offers it (PrintPreparation) is asked to get the rows of the next few pages ready
+// while the pages before them are drawn.
 
 #include "toolkit/print/printable_table.h"
 #include "toolkit/print/table_pagination.h"
@@ -21,6 +23,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QStyleOptionViewItem>
 
 #include <optional>
 #include <vector>
@@ -53,6 +56,9 @@ private:
     };
 
     void paintCell(const QModelIndex& index, const Placed& column, double top);
+    // Has a delegate that can (PrintPreparation) get the rows of the next pages ready.
+    void prepareAhead();
+    QStyleOptionViewItem cellOption(const QRect& rect) const;
 
     PrintableTable m_table;
     QPagedPaintDevice& m_device;
@@ -60,6 +66,8 @@ private:
     std::vector<Placed> m_columns;
     QPainter m_painter;
     QFont m_font; // the table's font at its size on screen, for this device
+    QStyleOptionViewItem m_option; // the delegate's, but for the cell's rectangle
+    qint64 m_preparedUntil = 0;    // rows before it were got ready
     qint64 m_from = 1;
     qint64 m_to = 0;
     qint64 m_next = 1;

@@ -1,0 +1,26 @@
+#pragma once
+
+// PrintPreparation: what a cell delegate may offer a print (TablePrintJob) to get rows ready
+// before it paints them, so that laying their text out runs on worker threads while earlier
+// pages are drawn (PrintedText::prepare). The print calls it with the painter and the style
+// option it paints those rows with, for rows not painted yet; it paints them as usual
+// afterwards. Preparing changes nothing that is drawn.
+
+#include <QList>
+
+class QAbstractItemModel;
+class QPainter;
+class QStyleOptionViewItem;
+
+class PrintPreparation {
+public:
+    struct Column {
+        int section = 0;
+        int width = 0;
+    };
+
+    virtual ~PrintPreparation() = default;
+    virtual void preparePrintedRows(QPainter& painter, const QStyleOptionViewItem& option,
+                                    const QAbstractItemModel& model, int firstRow, int rowCount,
+                                    const QList<Column>& columns) const = 0;
+};
