@@ -568,6 +568,9 @@ void QXAppDelegateBase::terminate()
         if (!self)
             return;
         if (allClosed) {
+            // The application closes its windows as it ends: the start window lets it.
+            if (self->m_startWindow)
+                self->m_startWindow->allowClose();
             self->quitApplication();
             return;
         }

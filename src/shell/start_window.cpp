@@ -102,6 +102,10 @@ void StartWindow::showEvent(QShowEvent* event)
 
 void StartWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_closeAllowed) {
+        event->accept();
+        return;
+    }
     // Closing it quits the application, which closes it once every document has closed.
     event->ignore();
     QPointer<StartWindow> self(this);

@@ -6,7 +6,8 @@
 // Quit, the preferences, the password generator, help) and, in its body, "New Document",
 // "Open…" and the recent documents (an entry opens on activation: double click or Return).
 //
-// Closing it asks the application to quit (`quitRequested`); it never closes by itself.
+// Closing it asks the application to quit (`quitRequested`); it never closes by itself, but
+// for the application's own closing of its windows as it quits (allowClose).
 // Its commands go to the application's responder, so the document commands are disabled.
 
 #include <QMainWindow>
@@ -30,6 +31,9 @@ public:
 
     // The recent documents' list shows them anew.
     void reloadRecentDocuments();
+    // The application is ending: the next close event (the application's own, as it quits)
+    // goes through.
+    void allowClose() { m_closeAllowed = true; }
 
 signals:
     void quitRequested();
@@ -44,4 +48,5 @@ private:
     QPushButton* m_newButton = nullptr;
     QPushButton* m_openButton = nullptr;
     QListWidget* m_recentList = nullptr;
+    bool m_closeAllowed = false;
 };

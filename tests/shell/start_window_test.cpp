@@ -155,6 +155,10 @@ TEST_F(StartWindowTest, ClosingTheStartWindowQuitsUnlessADocumentIsKept)
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->quitRequests > 0; }, 5000));
     EXPECT_EQ(delegate->quitRequests, 1);
     EXPECT_TRUE(controller.documents().isEmpty());
+    // As the application ends it closes its windows: the start window no longer refuses
+    // (a refusal would cancel the quit).
+    EXPECT_TRUE(delegate->startWindow()->close());
+    EXPECT_FALSE(delegate->startWindow()->isVisible());
 }
 
 TEST_F(StartWindowTest, ASheetOnTheOnlyDocumentWindowBringsTheStartWindowAndItsEndTakesItAway)
