@@ -10,6 +10,14 @@ openssl command for AES-256-CBC.
         writes a sample document to FILE and prints, in the same JSON form, what a reader
         must find in it. --version writes another format version; --bare leaves out both
         layout dictionaries.
+    kymo_tool.py canaries FILE COUNT MASK
+        writes a document of COUNT records to FILE under the master password read from
+        standard input (its UTF-8 bytes XOR-ed with the byte MASK, in hex), every record with
+        a password, a note and a security value of its own, and prints them as JSON
+        {"password": [...], "note": [...], "security": [...]}, each text's UTF-8 bytes
+        XOR-ed with MASK in hex: the caller never holds them in plain form. They are ASCII,
+        and each kind begins with a prefix of its own ("~kq#p", "~kq#n", "~kq#s"); the notes
+        are in lower case, so that their folded form (a search's) is the same text.
 
 The JSON: {"rootKeys": [...], "appversion": n, "latestPlatform": s, "saltLength": n,
 "ivLength": n, "checkText": {"length": n, "codesInRange": b}, "records": dump,
@@ -205,7 +213,68 @@ def write(path, password, version, bare):
     }
 
 
+def canaries(path, count, mask):
+    password = bytes(b ^ mask for b in bytes.fromhex(sys.stdin.read().strip())).decode("utf-8")
+    mixed = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"
+    lower = "abcdefghijkmnopqrstuvwxyz23456789"
+
+    def text(prefix, index, length):
+        # The index makes each text unique; the random tail keeps it out of any other text.
+        alphabet = lower if prefix.endswith("n") else mixed
+        tail = "".join(alphabet[b % len(alphabet)] for b in os.urandom(length))
+        return "%s%05d%s" % (prefix, index, tail)
+
+    category = {"cat_category": "Canaries", "cat_backColor": {"r": Real(0.5), "g": Real(0.5), "b": Real(0.5), "a": 1},
+                "cat_textColor": {"r": Real(0.0), "g": Real(0.0), "b": Real(0.0), "a": 1},
+                "cat_howManyUsingThis": count, "cat_uniqueID": 1}
+    records, kept = [], {"password": [], "note": [], "security": []}
+    for i in range(count):
+        secrets = {"password": text("~kq#p", i, 12), "note": text("~kq#n", i, 20), "security": text("~kq#s", i, 12)}
+        record = {"name": "record %d" % i, "account": "account %d" % i, "url": "https://example.org/%d" % i,
+                  "userID": "user%d" % i, "pin": "%04d" % (i % 10000), "email": "r%d@example.org" % i,
+                  "creationDate": Date(600000000.0 + i), "modificationDate": Date(700000000.0 + i),
+                  "usageCount": i % 7, "categoryID": 1}
+        record.update(secrets)
+        records.append(record)
+        for kind, value in secrets.items():
+            kept[kind].append(bytes(b ^ mask for b in value.encode("utf-8")).hex())
+
+    salt, iv = os.urandom(8), os.urandom(16)
+    key = derive_key(password, salt)
+    check = "".join(chr(c) for c in os.urandom(256) if c != 0).ljust(256, "\u00ff").encode("utf-8")
+
+    def encrypt(plain):
+        out = aes(plain, key, iv, False)
+        if out is None:
+            raise Failure(1, "openssl failed")
+        return out
+
+    root = {
+        "appversion": 40300,
+        "latestPlatform": "OSX",
+        "dataArrayData": encrypt(archive(records)),
+        "catArrayData": encrypt(archive([category])),
+        "emailArrayData": encrypt(archive([{"email": "list@example.org", "creationDate": Date(650000000.5)}])),
+        "documentCreationDateData": encrypt(archive(Date(599999999.5))),
+        "salt": salt,
+        "IV": iv,
+        "rc": encrypt(check),
+        "sha1-rc": hashlib.sha1(check).digest(),
+    }
+    with open(path, "wb") as f:
+        f.write(archive(root))
+    return kept
+
+
 def main(argv):
+    if len(argv) == 5 and argv[1] == "canaries":
+        try:
+            result = canaries(argv[2], int(argv[3]), int(argv[4]))
+        except Failure as failure:
+            print(str(failure), file=sys.stderr)
+            return failure.code
+        print(json.dumps(result))
+        return 0
     if len(argv) < 4 or argv[1] not in ("read", "write"):
         print(__doc__, file=sys.stderr)
         return 2

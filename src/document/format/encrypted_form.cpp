@@ -3,6 +3,7 @@
 #include "document/crypto/qxcommoncrypto.h"
 #include "platform/archive/keyed_archive.h"
 #include "platform/crypto/secure_bytes.h"
+#include "platform/crypto/secure_value.h"
 
 namespace {
 
@@ -104,10 +105,13 @@ bool EncryptedForm::verify(const QString& password) const
         std::optional<QByteArray> plain = engine->decrypt(*part, &status);
         if (!plain)
             return false;
-        const bool readable = KeyedUnarchiver::unarchive(*plain).has_value();
+        std::optional<Value> decoded = KeyedUnarchiver::unarchive(*plain);
         crypto::secureWipe(*plain);
-        if (!readable)
+        if (!decoded)
             return false;
+        // What the check decoded is the whole content over again: its texts are wiped, not
+        // merely freed.
+        crypto::secureWipe(*decoded);
     }
     return true;
 }

@@ -8,6 +8,9 @@
 #include "platform/crypto/secure_bytes.h"
 #include "support/fake_pasteboard.h"
 #include "support/memory_scan.h"
+#include "support/python_tool.h"
+
+#include <QJsonArray>
 
 #include <QPlainTextEdit>
 #include "toolkit/fields/secret_field_guard.h"
@@ -30,6 +33,9 @@ const unsigned char kOlderMasterMasked[] = {0x15, 0x2b, 0x6f, 0x67, 0x39, 0x3b, 
 const unsigned char kDeletedMasked[] = {0x1e, 0x22, 0x68, 0x71, 0x39, 0x3b, 0x34, 0x3b, 0x28, 0x23,
                                         0x77, 0x3e, 0x3f, 0x36, 0x3f, 0x2e, 0x3f, 0x3e, 0x77, 0x28,
                                         0x3f, 0x39, 0x35, 0x28, 0x3e, 0x77, 0x62, 0x0d, 0x37};
+const unsigned char kWholeMasterMasked[] = {0x0d, 0x32, 0x35, 0x36, 0x3f, 0x77, 0x3e, 0x35, 0x39,
+                                            0x2f, 0x37, 0x3f, 0x34, 0x2e, 0x77, 0x37, 0x3b, 0x29,
+                                            0x2e, 0x3f, 0x28, 0x77, 0x6c, 0x10, 0x2b};
 // A text that goes only through the keyed archiver, to tell whether its scratch buffers are
 // still freed unwiped (then the UTF-8 copies of archived canaries are theirs).
 const unsigned char kProbeMasked[] = {0x0a, 0x20, 0x6c, 0x70, 0x39, 0x3b, 0x34, 0x3b, 0x28, 0x23,
@@ -62,12 +68,7 @@ QByteArray maskedUtf8(const unsigned char (&masked)[N])
 // The masked UTF-16LE form of an ASCII canary, made from its masked bytes.
 QByteArray maskedUtf16(const QByteArray& masked)
 {
-    QByteArray out;
-    for (char c : masked) {
-        out += c;
-        out += kMask; // the zero high byte, masked
-    }
-    return out;
+    return memory_scan::utf16OfAscii(masked, kMask);
 }
 
 // The canary in plain form, for typing; the caller wipes it.
@@ -223,6 +224,139 @@ TEST_F(MyDocumentTest, LockLeavesNoCopyOfTheTypedSecretsInMemory)
                              : "the keyed archiver still frees its scratch buffers unwiped (a probe archived on "
                                "its own stays in memory); left: ")
                      << reported.join(QStringLiteral("; ")).toStdString();
+}
+
+// After a lock, and again after the close, no password, note or security value of any record
+// of a 2,000-record document is left in any readable mapping of the process, in UTF-8 or
+// UTF-16, nor the master password: the file was written by the independent tool (so this
+// process never held the texts before the unlock), unlocked by typing its password into the
+// window, searched and sorted, then locked through the menu command.
+TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
+{
+    constexpr int kRecords = 2000;
+    const QByteArray master = maskedUtf8(kWholeMasterMasked);
+    const PythonToolRun written = runPythonTool(
+        QStringLiteral("kymo_tool.py"),
+        {QStringLiteral("canaries"), path, QString::number(kRecords), QString::number(int(kMask))},
+        master.toHex());
+    if (!written.started)
+        GTEST_SKIP() << written.problem();
+    ASSERT_TRUE(written.ok()) << written.problem();
+    struct Kind {
+        const char* key;
+        QList<QByteArray> utf8; // masked
+        QList<QByteArray> utf16;
+    };
+    Kind kinds[] = {{"password", {}, {}}, {"note", {}, {}}, {"security", {}, {}}};
+    QList<QByteArray> utf8, utf16;
+    for (Kind& kind : kinds) {
+        for (const QJsonValue& text : written.json.value(QLatin1String(kind.key)).toArray()) {
+            kind.utf8 << QByteArray::fromHex(text.toString().toLatin1());
+            kind.utf16 << memory_scan::utf16OfAscii(kind.utf8.last(), kMask);
+        }
+        ASSERT_EQ(kind.utf8.size(), kRecords) << kind.key;
+        utf8 << kind.utf8;
+        utf16 << kind.utf16;
+    }
+    utf8 << master;
+    utf16 << memory_scan::utf16OfAscii(master, kMask);
+    // Each kind's texts begin with "~kq#" and a letter of their own; the master password does not.
+    const QByteArray prefix8 = QByteArrayLiteral("~kq#");
+    const QByteArray prefix16 = QByteArray("~\0k\0q\0#\0", 8);
+    // What is left: per kind, how many texts in each form; empty when nothing is.
+    const auto leftovers = [&]() -> std::string {
+        const memory_scan::Findings in8 =
+            memory_scan::occurrencesOfEach(utf8.mid(0, 3 * kRecords), kMask, prefix8);
+        const memory_scan::Findings in16 =
+            memory_scan::occurrencesOfEach(utf16.mid(0, 3 * kRecords), kMask, prefix16);
+        if (!in8.readable || !in16.readable)
+            return "/proc/self/mem could not be read";
+        std::string out;
+        for (int k = 0; k < 3; ++k) {
+            const auto found = [&](const memory_scan::Findings& f) {
+                return memory_scan::Findings{f.counts.mid(k * kRecords, kRecords), true}.textsFound();
+            };
+            if (found(in8) || found(in16))
+                out += std::string(kinds[k].key) + ": " + std::to_string(found(in16)) + " of "
+                       + std::to_string(kRecords) + " in UTF-16, " + std::to_string(found(in8))
+                       + " in UTF-8; ";
+        }
+        const int masterLeft =
+            memory_scan::occurrences(master, kMask) + memory_scan::occurrences(utf16.last(), kMask);
+        if (masterLeft)
+            out += "the master password: " + std::to_string(masterLeft) + " copies";
+        return out;
+    };
+
+    MyDocument* doc = reopen();
+    ASSERT_TRUE(doc->isEncrypted());
+    typeSecret(doc->windowParts()->passwordToDecryptField(), master);
+    QTest::keyClick(doc->windowParts()->passwordToDecryptField(), Qt::Key_Return);
+    spin();
+    ASSERT_FALSE(doc->isEncrypted());
+    ASSERT_EQ(doc->content()->records()->size(), std::size_t(kRecords));
+    // The scan finds every text while the document shows them.
+    {
+        const memory_scan::Findings shown =
+            memory_scan::occurrencesOfEach(utf16.mid(0, 3 * kRecords), kMask, prefix16);
+        ASSERT_EQ(shown.textsFound(), 3 * kRecords);
+    }
+
+    // Browsing: the secrets shown in the table, record after record shown in the pane, one
+    // record's password and note changed there, a search (notes are searched: their folded
+    // form is the same text) and a sort by each column.
+    doc->performAction(QStringLiteral("showPasswordsInTable"), nullptr);
+    spin();
+    auto* table = doc->window()->findChild<QTableView*>(QStringLiteral("myTableView"));
+    ASSERT_NE(table, nullptr);
+    table->setFocus();
+    table->selectRow(0);
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(table, Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(table->selectionModel()->selectedRows().value(0).row(), 30);
+    doc->editContentToggle();
+    spin();
+    QWidget* w = doc->window();
+    for (const char* name : {"passwordField", "securityField"}) {
+        auto* edited = w->findChild<QLineEdit*>(QString::fromLatin1(name));
+        edited->selectAll();
+        QTest::keyClicks(edited, QStringLiteral("changed"));
+    }
+    auto* noteField = w->findChild<QPlainTextEdit*>(QStringLiteral("noteField"));
+    noteField->selectAll();
+    QTest::keyClicks(noteField, QStringLiteral("changed"));
+    spin();
+    {
+        const DictionaryPtr edited = doc->context()->recordController()->lastSelectedObject();
+        ASSERT_NE(edited, nullptr);
+        for (const QString& key : {RecordKey::password, RecordKey::security, RecordKey::note})
+            EXPECT_EQ(edited->value(key).toString(), QStringLiteral("changed")) << key.toStdString();
+    }
+    QLineEdit* search = w->findChild<QLineEdit*>(QStringLiteral("toolbarSearchField"));
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("~kq#n0001"));
+    spin();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    spin();
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        table->sortByColumn(column, Qt::AscendingOrder);
+        spin();
+    }
+    ASSERT_TRUE(doc->saveDocument());
+
+    doc->performAction(QStringLiteral("lockDocument"), nullptr);
+    answerAlert(doc, QStringLiteral("Lock Document back to the crypted state?"), 1000);
+    spin();
+    ASSERT_TRUE(doc->isEncrypted());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(leftovers(), "") << "after the lock";
+
+    doc->close();
+    spin();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(leftovers(), "") << "after the close";
 }
 
 // A document unlocked from an older-generation file keys the Blowfish field cipher with the
