@@ -21,6 +21,7 @@
 int main(int argc, char* argv[])
 {
     MemoryTuning::forLargeDocuments();
+    MemoryTuning::setWipeFreedBlocks(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keymora"));
     QApplication::setOrganizationName(QString::fromLatin1(kMakerName));

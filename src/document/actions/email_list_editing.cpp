@@ -1,5 +1,7 @@
 #include "document/actions/email_list_editing.h"
 
+#include "document/model/document_content.h"
+
 #include <QCoreApplication>
 #include <QUndoCommand>
 
@@ -12,6 +14,13 @@ public:
         : QUndoCommand(QCoreApplication::translate("EmailManagement", adds ? "Add Email" : "Delete Email")),
           m_editing(editing), m_adds(adds), m_entry(std::move(entry))
     {
+    }
+
+    ~EmailListStepCommand() override
+    {
+        // A deleted entry that only this step still held goes with its address wiped.
+        if (m_entry && m_entry.use_count() == 1)
+            DocumentContent::wipeTexts({Array::create({Value(m_entry)})});
     }
 
     void redo() override { apply(m_adds); }

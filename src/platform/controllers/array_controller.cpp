@@ -1,5 +1,7 @@
 #include "platform/controllers/array_controller.h"
 
+#include "platform/crypto/secure_value.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
@@ -420,7 +422,7 @@ void ArrayController::setValueForKeyPathOfSelection(const QString& keyPath, cons
     if (!m_selection.empty())
         invalidateSortedContent();
     for (qsizetype row : m_selection) {
-        setValueForKeyPath(m_arranged[std::size_t(row)], keyPath, value);
+        crypto::setValueForKeyPathWiping(m_arranged[std::size_t(row)], keyPath, value);
         emit objectValuesChanged(m_arranged[std::size_t(row)]);
         emit arrangedObjectsDataChanged(int(row), int(row));
     }

@@ -1,5 +1,7 @@
 #include "platform/controllers/array_controller_model.h"
 
+#include "platform/crypto/secure_value.h"
+
 #include <QDateTime>
 #include <QItemSelection>
 
@@ -106,7 +108,7 @@ bool ArrayControllerTableModel::setData(const QModelIndex& index, const QVariant
     if (!object)
         return false;
     const QString& keyPath = m_columns[index.column()].keyPath;
-    if (!setValueForKeyPath(object, keyPath, Value(value.toString())))
+    if (!crypto::setValueForKeyPathWiping(object, keyPath, Value(value.toString())))
         return false;
     emit dataChanged(this->index(index.row(), 0),
                      this->index(index.row(), int(m_columns.size()) - 1));

@@ -44,4 +44,16 @@ std::size_t secureWipe(Value& root)
     return wiped;
 }
 
+bool setValueForKeyPathWiping(const DictionaryPtr& root, const QString& keyPath, Value v)
+{
+    // A share of the old value, so that it outlives its place in the dictionary; unless
+    // another holder has it too, this share is the last and wipes it.
+    Value old = valueForKeyPath(root, keyPath);
+    if (!setValueForKeyPath(root, keyPath, std::move(v)))
+        return false;
+    if (old.isString() || old.isData())
+        secureWipe(old);
+    return true;
+}
+
 } // namespace crypto

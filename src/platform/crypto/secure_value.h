@@ -16,4 +16,9 @@ namespace crypto {
 // Returns the number of buffers overwritten (for tests).
 std::size_t secureWipe(Value& value);
 
+// Sets the value at `keyPath` below `root` as setValueForKeyPath does (false, with nothing
+// changed, when the path leads nowhere), then wipes the text or data it replaced unless
+// something else still holds it: an edited field lets go of its old secret.
+bool setValueForKeyPathWiping(const DictionaryPtr& root, const QString& keyPath, Value v);
+
 } // namespace crypto

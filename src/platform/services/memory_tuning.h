@@ -14,11 +14,22 @@
 // addresses, not memory: what is never written costs nothing. Several may live at once, in
 // any threads; the setting ends with the last.
 //
+// setWipeFreedBlocks(true): from then on every block the process frees (through free or realloc, from our
+// code, Qt's or any library's) is overwritten with zeros before the allocator takes it back,
+// so that a text a library copied and let go of (a widget's layout of a note, a line edit's
+// old buffers) is not left readable in freed memory. Our own code still wipes what it holds
+// itself; this is the second line, for the copies it cannot reach. Blocks that go back to
+// the system whole (large ones, mapped apart) are not written: the system clears them. The
+// cost is one write of each freed byte. Where the allocator is not glibc's, or under a
+// sanitizer that brings its own allocator, it does nothing (wipesFreedBlocks() says which).
+//
 // Where the allocator has no such setting these do nothing. Never fail.
 
 class MemoryTuning {
 public:
     static void forLargeDocuments();
+    static void setWipeFreedBlocks(bool wipe);
+    static bool wipesFreedBlocks();
 
     class RoomToGrow {
     public:

@@ -6,11 +6,15 @@
 #include "document/crypto/qxcrypto.h"
 #include "platform/archive/keyed_archive.h"
 #include "platform/crypto/secure_bytes.h"
+#include "platform/services/memory_tuning.h"
 #include "support/fake_pasteboard.h"
 #include "support/memory_scan.h"
 #include "support/python_tool.h"
 
 #include <QJsonArray>
+#include <QSet>
+
+#include <iostream>
 
 #include <QPlainTextEdit>
 #include "toolkit/fields/secret_field_guard.h"
@@ -228,12 +232,26 @@ TEST_F(MyDocumentTest, LockLeavesNoCopyOfTheTypedSecretsInMemory)
 
 // After a lock, and again after the close, no password, note or security value of any record
 // of a 2,000-record document is left in any readable mapping of the process, in UTF-8 or
-// UTF-16, nor the master password: the file was written by the independent tool (so this
+// UTF-16, nor the master password. The file was written by the independent tool (so this
 // process never held the texts before the unlock), unlocked by typing its password into the
-// window, searched and sorted, then locked through the menu command.
+// window, browsed (secrets shown in the table, records shown one after another in the pane,
+// one record's secrets and note changed there), searched, sorted by every column and saved,
+// then locked through the menu command.
+//
+// The process runs as the application does, wiping the blocks it frees. Under
+// AddressSanitizer that allocator is not ours and no freed block is reused, so every copy our
+// own code let go of unwiped would be found: the test then checks that, except for the notes
+// of the records the pane showed, which only Qt's text edit copied (its document and layouts),
+// beyond our reach: those are reported.
 TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
 {
     constexpr int kRecords = 2000;
+    MemoryTuning::setWipeFreedBlocks(true);
+    struct EndWiping {
+        ~EndWiping() { MemoryTuning::setWipeFreedBlocks(false); }
+    } endWiping;
+    ASSERT_TRUE(MemoryTuning::wipesFreedBlocks() || kFreedBlocksStayUnused);
+
     const QByteArray master = maskedUtf8(kWholeMasterMasked);
     const PythonToolRun written = runPythonTool(
         QStringLiteral("kymo_tool.py"),
@@ -242,49 +260,56 @@ TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
     if (!written.started)
         GTEST_SKIP() << written.problem();
     ASSERT_TRUE(written.ok()) << written.problem();
-    struct Kind {
-        const char* key;
-        QList<QByteArray> utf8; // masked
-        QList<QByteArray> utf16;
-    };
-    Kind kinds[] = {{"password", {}, {}}, {"note", {}, {}}, {"security", {}, {}}};
+    // Record i's texts are at i, kRecords + i and 2 * kRecords + i, masked.
+    const char* const kinds[] = {"password", "note", "security"};
+    constexpr int kNotes = 1;
     QList<QByteArray> utf8, utf16;
-    for (Kind& kind : kinds) {
-        for (const QJsonValue& text : written.json.value(QLatin1String(kind.key)).toArray()) {
-            kind.utf8 << QByteArray::fromHex(text.toString().toLatin1());
-            kind.utf16 << memory_scan::utf16OfAscii(kind.utf8.last(), kMask);
+    for (const char* kind : kinds) {
+        const QJsonArray texts = written.json.value(QLatin1String(kind)).toArray();
+        ASSERT_EQ(texts.size(), kRecords) << kind;
+        for (const QJsonValue& text : texts) {
+            utf8 << QByteArray::fromHex(text.toString().toLatin1());
+            utf16 << memory_scan::utf16OfAscii(utf8.last(), kMask);
         }
-        ASSERT_EQ(kind.utf8.size(), kRecords) << kind.key;
-        utf8 << kind.utf8;
-        utf16 << kind.utf16;
     }
-    utf8 << master;
-    utf16 << memory_scan::utf16OfAscii(master, kMask);
-    // Each kind's texts begin with "~kq#" and a letter of their own; the master password does not.
+    // Each kind's texts begin with "~kq#" and a letter of their own.
     const QByteArray prefix8 = QByteArrayLiteral("~kq#");
     const QByteArray prefix16 = QByteArray("~\0k\0q\0#\0", 8);
-    // What is left: per kind, how many texts in each form; empty when nothing is.
+    QSet<int> shownInThePane; // records whose notes Qt's text edit held
+
+    // What is left, per kind; empty when nothing is. Under AddressSanitizer the notes of the
+    // records the pane showed are only reported (through `reported`).
+    std::string reported;
     const auto leftovers = [&]() -> std::string {
-        const memory_scan::Findings in8 =
-            memory_scan::occurrencesOfEach(utf8.mid(0, 3 * kRecords), kMask, prefix8);
-        const memory_scan::Findings in16 =
-            memory_scan::occurrencesOfEach(utf16.mid(0, 3 * kRecords), kMask, prefix16);
+        const memory_scan::Findings in8 = memory_scan::occurrencesOfEach(utf8, kMask, prefix8);
+        const memory_scan::Findings in16 = memory_scan::occurrencesOfEach(utf16, kMask, prefix16);
         if (!in8.readable || !in16.readable)
             return "/proc/self/mem could not be read";
         std::string out;
+        int qtCopies = 0;
         for (int k = 0; k < 3; ++k) {
-            const auto found = [&](const memory_scan::Findings& f) {
-                return memory_scan::Findings{f.counts.mid(k * kRecords, kRecords), true}.textsFound();
-            };
-            if (found(in8) || found(in16))
-                out += std::string(kinds[k].key) + ": " + std::to_string(found(in16)) + " of "
-                       + std::to_string(kRecords) + " in UTF-16, " + std::to_string(found(in8))
-                       + " in UTF-8; ";
+            int left8 = 0, left16 = 0;
+            for (int i = 0; i < kRecords; ++i) {
+                const int at = k * kRecords + i;
+                if (in8.counts.at(at) == 0 && in16.counts.at(at) == 0)
+                    continue;
+                if (kFreedBlocksStayUnused && k == kNotes && shownInThePane.contains(i)) {
+                    ++qtCopies;
+                    continue;
+                }
+                left8 += in8.counts.at(at) > 0;
+                left16 += in16.counts.at(at) > 0;
+            }
+            if (left8 || left16)
+                out += std::string(kinds[k]) + ": " + std::to_string(left16) + " of "
+                       + std::to_string(kRecords) + " in UTF-16, " + std::to_string(left8) + " in UTF-8; ";
         }
         const int masterLeft =
-            memory_scan::occurrences(master, kMask) + memory_scan::occurrences(utf16.last(), kMask);
+            memory_scan::occurrences(master, kMask) + memory_scan::occurrences(maskedUtf16(master), kMask);
         if (masterLeft)
             out += "the master password: " + std::to_string(masterLeft) + " copies";
+        if (qtCopies)
+            reported += std::to_string(qtCopies) + " notes shown in the pane; ";
         return out;
     };
 
@@ -295,27 +320,32 @@ TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
     spin();
     ASSERT_FALSE(doc->isEncrypted());
     ASSERT_EQ(doc->content()->records()->size(), std::size_t(kRecords));
-    // The scan finds every text while the document shows them.
+    // The scan finds every text while the document holds them.
     {
-        const memory_scan::Findings shown =
-            memory_scan::occurrencesOfEach(utf16.mid(0, 3 * kRecords), kMask, prefix16);
+        const memory_scan::Findings shown = memory_scan::occurrencesOfEach(utf16, kMask, prefix16);
         ASSERT_EQ(shown.textsFound(), 3 * kRecords);
     }
 
-    // Browsing: the secrets shown in the table, record after record shown in the pane, one
-    // record's password and note changed there, a search (notes are searched: their folded
-    // form is the same text) and a sort by each column.
+    // Browsing.
     doc->performAction(QStringLiteral("showPasswordsInTable"), nullptr);
     spin();
     auto* table = doc->window()->findChild<QTableView*>(QStringLiteral("myTableView"));
     ASSERT_NE(table, nullptr);
+    const auto noteSelected = [&] {
+        const DictionaryPtr record = doc->context()->recordController()->lastSelectedObject();
+        if (record)
+            shownInThePane.insert(record->value(RecordKey::name).toString().mid(7).toInt());
+    };
     table->setFocus();
     table->selectRow(0);
+    noteSelected();
     for (int i = 0; i < 30; ++i) {
         QTest::keyClick(table, Qt::Key_Down);
         QCoreApplication::processEvents();
+        noteSelected();
     }
     ASSERT_EQ(table->selectionModel()->selectedRows().value(0).row(), 30);
+    ASSERT_EQ(shownInThePane.size(), 31);
     doc->editContentToggle();
     spin();
     QWidget* w = doc->window();
@@ -357,6 +387,8 @@ TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
     spin();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(leftovers(), "") << "after the close";
+    if (!reported.empty())
+        std::cout << "Left by Qt's text edit, which AddressSanitizer keeps: " << reported << std::endl;
 }
 
 // A document unlocked from an older-generation file keys the Blowfish field cipher with the
