@@ -2,15 +2,10 @@
 
 #include "document/crypto/mac_roman.h"
 #include "platform/crypto/secure_bytes.h"
+#include "platform/files/whole_file_reader.h"
 
 #include <QFile>
 #include <QStringDecoder>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -18,21 +13,6 @@ void setReason(QString* whyNot, const QString& reason)
 {
     if (whyNot)
         *whyNot = reason;
-}
-
-QString fileErrorReason(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("The file could not be found.");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("You do not have permission to read the file.");
-    default:
-        return QStringLiteral("The file could not be read (%1).")
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
 }
 
 bool hasUnpairedSurrogate(const QString& text)
@@ -192,54 +172,9 @@ std::optional<QString> QXSmartStringFileReader::autoReadFromData(const QByteArra
 
 std::optional<QByteArray> QXSmartStringFileReader::readRegularFile(const QString& path, QString* whyNot)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // Non-blocking, so that opening a FIFO never waits for a writer; it is refused below.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        setReason(whyNot, fileErrorReason(errno));
-        return std::nullopt;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        setReason(whyNot, fileErrorReason(errno));
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        setReason(whyNot, QStringLiteral("It is not a regular file."));
-        return std::nullopt;
-    }
-    const QString tooLarge = QStringLiteral("The file is larger than 256 MB, the largest file that can be imported.");
-    if (info.st_size > kMaxFileSize) {
-        setReason(whyNot, tooLarge);
-        return std::nullopt;
-    }
-
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            setReason(whyNot, fileErrorReason(errno));
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        // A file that grows while it is read is held to the same limit.
-        if (bytes.size() + n > kMaxFileSize) {
-            setReason(whyNot, tooLarge);
-            return std::nullopt;
-        }
-        bytes.append(buffer, qsizetype(n));
-    }
-    return bytes;
+    return WholeFileReader::read(
+        path, kMaxFileSize,
+        QStringLiteral("The file is larger than 256 MB, the largest file that can be imported."), whyNot);
 }
 
 std::optional<QString> QXSmartStringFileReader::autoReadFromFile(const QString& path, qint32 code,

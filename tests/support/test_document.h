@@ -1,12 +1,16 @@
 #pragma once
 
 // A tiny document type for tests: its content is the bytes of its file. Writes can be
-// refused (dataOfType gives nothing), and reads fail for content starting with "BAD".
+// refused (dataOfType gives nothing), and reads fail for content starting with "BAD". Reads of
+// content starting with "NOMEM", and writes while runOutOfMemory is set, run out of memory
+// (std::bad_alloc).
 
 #include "platform/documents/document.h"
 #include "platform/documents/document_controller.h"
 
 #include <QByteArray>
+
+#include <new>
 
 class TestDocument : public Document {
 public:
@@ -21,6 +25,8 @@ public:
     std::optional<QByteArray> dataOfType(const QString& typeName) override
     {
         lastWrittenType = typeName;
+        if (runOutOfMemory)
+            throw std::bad_alloc();
         if (refuseWrites)
             return std::nullopt;
         return content;
@@ -29,6 +35,8 @@ public:
     {
         if (data.startsWith("BAD"))
             return false;
+        if (data.startsWith("NOMEM"))
+            throw std::bad_alloc();
         content = data;
         return true;
     }
@@ -42,5 +50,6 @@ public:
 
     QByteArray content;
     bool refuseWrites = false;
+    bool runOutOfMemory = false;
     QString lastWrittenType;
 };

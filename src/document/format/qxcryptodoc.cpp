@@ -3,11 +3,13 @@
 #include "document/model/record.h"
 #include "platform/archive/keyed_archive.h"
 #include "platform/crypto/secure_bytes.h"
+#include "platform/crypto/secure_value.h"
 #include "toolkit/appsupport/qxappsupportutility.h"
 
 #include <QHash>
 
 #include <limits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -299,9 +301,10 @@ std::optional<QByteArray> QXCryptoDoc::dataOfType(const QString& typeName)
 bool QXCryptoDoc::readFromData(const QByteArray& data, const QString& typeName)
 {
     Q_UNUSED(typeName);
-    m_YouCanSave = false;
-
+    // Memory that runs out here throws before anything has changed (a revert keeps the
+    // document as it was).
     const std::optional<Value> root = KeyedUnarchiver::unarchive(data);
+    m_YouCanSave = false;
     if (!root || !root->isDictionary())
         return false;
     const Dictionary& dictionary = *root->toDictionary();
@@ -420,14 +423,37 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
     };
 
     Value categoriesRoot, emailsRoot, dateRoot;
+    std::optional<ArrayPtr> categories, emails, records;
+    // Whatever was decoded and is not handed to the content is wiped as it goes: the roots
+    // (past the dictionaries taken from them) always, the arrays when the unlock fails.
+    struct WipeDecoded {
+        Value* roots[3];
+        std::optional<ArrayPtr>* arrays[3];
+        bool handedOver = false;
+        ~WipeDecoded()
+        {
+            try {
+                for (Value* root : roots)
+                    crypto::secureWipe(*root);
+                if (handedOver)
+                    return;
+                for (std::optional<ArrayPtr>* array : arrays)
+                    if (*array)
+                        DocumentContent::wipeTexts({**array});
+            } catch (const std::bad_alloc&) {
+                // Out of memory for the walk: what is left is only released.
+            }
+        }
+    } wipeDecoded{{&categoriesRoot, &emailsRoot, &dateRoot}, {&categories, &emails, &records}};
+
     if (const qint32 s = readPart(m_encrypted.categories, &categoriesRoot))
         return s;
-    const std::optional<ArrayPtr> categories = dictionariesOf(categoriesRoot);
+    categories = dictionariesOf(categoriesRoot);
     if (!categories)
         return kDecriptDamagedPart;
     if (const qint32 s = readPart(m_encrypted.emails, &emailsRoot))
         return s;
-    const std::optional<ArrayPtr> emails = dictionariesOf(emailsRoot);
+    emails = dictionariesOf(emailsRoot);
     if (!emails)
         return kDecriptDamagedPart;
     if (const qint32 s = readPart(m_encrypted.creationDate, &dateRoot))
@@ -438,7 +464,6 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
     // never all held at once. Should it not decrypt, it is left as it was; should the
     // plaintext hold no records, it is encrypted again where it is: the same key, IV and
     // padding give back the same bytes.
-    std::optional<ArrayPtr> records;
     {
         QByteArray plain = std::exchange(m_encrypted.records, QByteArray());
         if (!engine->decryptInPlace(plain, &status)) {
@@ -446,12 +471,27 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
             return failedStatus(status);
         }
         crypto::WipeOnExit<QByteArray> wipePlain(plain);
-        // Each record is read with room for the category link that relinking adds.
-        if (const std::optional<Value> recordsRoot = KeyedUnarchiver::unarchive(plain, 1))
-            records = dictionariesOf(*recordsRoot);
-        if (!records) {
+        const auto keepPart = [&] {
             if (engine->encryptInPlace(plain))
                 m_encrypted.records = std::move(plain);
+        };
+        std::optional<Value> recordsRoot;
+        try {
+            // Each record is read with room for the category link that relinking adds.
+            recordsRoot = KeyedUnarchiver::unarchive(plain, 1);
+            if (recordsRoot)
+                records = dictionariesOf(*recordsRoot);
+        } catch (const std::bad_alloc&) {
+            // Out of memory: the document stays locked, holding its part, and can be tried again.
+            if (recordsRoot)
+                crypto::secureWipe(*recordsRoot);
+            keepPart();
+            throw;
+        }
+        if (recordsRoot)
+            crypto::secureWipe(*recordsRoot); // what is no record
+        if (!records) {
+            keepPart();
             return kDecriptDamagedPart;
         }
     }
@@ -469,6 +509,7 @@ qint32 QXCryptoDoc::decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> eng
     m_content->setEmails(*emails);
     m_content->setCreationDate(dateRoot.isDate() ? std::optional<Date>(dateRoot.toDate()) : std::nullopt);
     m_content->replace(*records, *categories);
+    wipeDecoded.handedOver = true;
     m_myCommonCrypto = std::move(engine);
     m_encrypted.clearParts();
     return kDecriptSuccess;

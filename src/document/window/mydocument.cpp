@@ -23,6 +23,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <new>
 
 const QString MyDocument::kTypeName = QStringLiteral("Keymora Document");
 const QString MyDocument::kExtension = QStringLiteral("kymo");
@@ -426,7 +427,22 @@ void MyDocument::submitPasswordToDecrypt(const QString& text)
         m_ui->decryptProgressIndicator->setRange(0, 0);
         m_ui->decryptProgressIndicator->show();
     }
-    const qint32 status = m_file->Decript();
+    qint32 status = QXCryptoDoc::kDecriptSuccess;
+    try {
+        status = m_file->Decript();
+    } catch (const std::bad_alloc&) {
+        // The document stays locked as it was and can be unlocked again once there is room.
+        if (m_ui)
+            m_ui->decryptProgressIndicator->hide();
+        m_content->setPassword(QString());
+        m_decryptEncrypt->dropTypedPasswords();
+        presentAlert(
+            QStringLiteral("The document could not be unlocked."),
+            QStringLiteral("There is not enough memory to decrypt its content. Close other documents or "
+                           "programs and try again."),
+            {QStringLiteral("OK")});
+        return;
+    }
     if (status != QXCryptoDoc::kDecriptSuccess) {
         if (m_ui)
             m_ui->decryptProgressIndicator->hide();
@@ -502,7 +518,13 @@ void MyDocument::doLockDocument(bool manual)
     m_context->setEditable(false);
 
     // The plaintext goes only once the encrypted form is known to hold it.
-    if (!m_file->encryptData() || !m_file->verifyEncryptedForm()) {
+    bool encrypted = false;
+    try {
+        encrypted = m_file->encryptData() && m_file->verifyEncryptedForm();
+    } catch (const std::bad_alloc&) {
+        encrypted = false; // out of memory: the content stays as it is, unlocked
+    }
+    if (!encrypted) {
         if (manual)
             presentAlert(QStringLiteral("The document could not be locked."),
                   QStringLiteral("Its content could not be encrypted. Nothing was changed."), {QStringLiteral("OK")});

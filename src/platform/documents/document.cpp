@@ -4,6 +4,7 @@
 #include "platform/documents/document_controller.h"
 #include "platform/documents/document_window.h"
 #include "platform/files/owner_only_file.h"
+#include "platform/files/whole_file_reader.h"
 #include "platform/ui/file_panels.h"
 #include "platform/ui/sheets.h"
 #include "platform/ui/standard_commands.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <new>
 
 #include <unistd.h>
 
@@ -236,7 +238,13 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
     if (overwrite == Overwrite::OnlyUnchanged && QFileInfo(path).absoluteFilePath() == m_filePath
         && fileWasChangedOnDisk())
         return fail(kFileChangedMessage);
-    const std::optional<QByteArray> data = dataOfType(typeName);
+    std::optional<QByteArray> data;
+    try {
+        data = dataOfType(typeName);
+    } catch (const std::bad_alloc&) {
+        return fail(
+            QStringLiteral("There is not enough memory to prepare the document's content for writing."));
+    }
     if (!data)
         return fail(QStringLiteral("The document's content could not be prepared for writing."));
 
@@ -388,22 +396,28 @@ void Document::reportSaveFailure(const QString& message)
 bool Document::readFromPath(const QString& path, const QString& typeName, QString* error)
 {
     m_errorPresented = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    QString whyNot;
     // The stamp of the file actually read, even should another program replace it meanwhile.
-    const std::optional<FileStamp> stamp = FileStamp::ofDescriptor(file.handle());
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    std::optional<FileStamp> stamp;
+    std::optional<QByteArray> data = WholeFileReader::read(
+        path, kLargestFile, QStringLiteral("The file is larger than 2 GB, larger than any document can be."),
+        &whyNot, [&stamp](int descriptor) { stamp = FileStamp::ofDescriptor(descriptor); });
+    if (!data) {
         if (error)
-            *error = file.errorString();
+            *error = whyNot;
         return false;
     }
-    file.close();
-    if (!readFromData(data, typeName)) {
+    bool read = false;
+    try {
+        read = readFromData(*data, typeName);
+    } catch (const std::bad_alloc&) {
+        data.reset();
+        if (error)
+            *error = QStringLiteral("There is not enough memory to open it.");
+        return false;
+    }
+    data.reset();
+    if (!read) {
         if (error)
             *error = takeErrorWasPresented() ? QString()
                                              : QStringLiteral("The file is damaged or is not in a format this application can read.");

@@ -141,8 +141,13 @@ public:
 
     // Reads a file into the document (readFromData) and takes it as the document's
     // file. False with a message when it cannot be read; the message is empty when the
-    // document has told the user itself.
+    // document has told the user itself. A file larger than kLargestFile is refused before
+    // any of it is read, and memory that runs out while the file is read or taken in is a
+    // failure like any other (nothing is thrown): the document then keeps what it held
+    // before where readFromData had not yet changed it.
     bool readFromPath(const QString& path, const QString& typeName, QString* error = nullptr);
+    // Larger than any document can be: 2 GiB.
+    static constexpr qint64 kLargestFile = qint64(2) * 1024 * 1024 * 1024;
 
     // Reads the document's file again, dropping the changes made since. False (with
     // the content unchanged) when the file cannot be read.

@@ -5,7 +5,9 @@
 //
 // run() returns once every part has ended. The calling thread runs part 0; a part for which
 // no thread can be had runs on the calling thread too, after the others have started, so
-// every part always runs exactly once. Work must not throw.
+// every part always runs exactly once. A part that throws (memory that ran out) ends there;
+// the others run on, and once all have ended run() throws the first such exception on the
+// calling thread, where the caller can tell the user: it never ends the process.
 
 #include <cstddef>
 #include <functional>

@@ -391,6 +391,49 @@ TEST_F(DocumentTest, OpenFailuresAreReported)
     EXPECT_TRUE(controller.documents().isEmpty());
 }
 
+// A file far larger than any document (a sparse 100 GB one) is refused from its size, before
+// any of it is read, and a read or a write that runs out of memory is a failure like any
+// other: each is told, and the edited document already open stays open and edited.
+TEST_F(DocumentTest, HugeFilesAndMemoryThatRunsOutAreFailuresNotTheEnd)
+{
+    TestDocument* edited = static_cast<TestDocument*>(controller.newDocument());
+    edited->edit("unsaved");
+    writeFile(path("huge.ktest"), "");
+    if (::truncate(QFile::encodeName(path("huge.ktest")).constData(), qint64(100) * 1024 * 1024 * 1024) != 0)
+        GTEST_SKIP() << "no sparse file of 100 GB here";
+    writeFile(path("nomem.ktest"), "NOMEM and more");
+    alerts.answerWhenUnscripted = 1000;
+    struct Case {
+        QString file;
+        const char* message;
+        const char* reason;
+    } cases[] = {
+        {path("huge.ktest"), "The document \u201Chuge.ktest\u201D could not be opened.",
+         "The file is larger than 2 GB, larger than any document can be."},
+        {path("nomem.ktest"), "The document \u201Cnomem.ktest\u201D could not be opened.",
+         "There is not enough memory to open it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        alerts.requests.clear();
+        // As a later launch hands its files over.
+        controller.openFiles({c.file});
+        ASSERT_EQ(alerts.requests.size(), 1);
+        EXPECT_EQ(alerts.requests.first().messageText, QString::fromUtf8(c.message));
+        EXPECT_EQ(alerts.requests.first().informativeText, QString::fromUtf8(c.reason));
+        EXPECT_EQ(controller.documents(), QList<Document*>{edited});
+        EXPECT_TRUE(edited->isDocumentEdited());
+        EXPECT_EQ(edited->content, "unsaved");
+    }
+
+    edited->runOutOfMemory = true;
+    QString error;
+    EXPECT_FALSE(edited->writeToPath(path("saved.ktest"), TestDocument::kTypeName, true, &error));
+    EXPECT_EQ(error, "There is not enough memory to prepare the document's content for writing.");
+    EXPECT_FALSE(QFile::exists(path("saved.ktest")));
+    EXPECT_TRUE(edited->isDocumentEdited());
+}
+
 TEST_F(DocumentTest, OpenPanelFiltersTheRegisteredExtensions)
 {
     writeFile(path("p1.ktest"), "one");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -34,4 +35,24 @@ TEST(ParallelPartsTest, SmallWorkIsNotSplit)
     EXPECT_GE(most, 1u);
     EXPECT_LE(most, ParallelParts::kMaxParts);
     EXPECT_LE(most, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Memory that runs out in a part (on the calling thread or another) ends that part only: the
+// others run to their end, and run() then throws on the calling thread, where it can be told.
+TEST(ParallelPartsTest, APartThatRunsOutOfMemoryIsThrownOnTheCallingThreadOnceAllHaveEnded)
+{
+    for (const std::size_t failing : {std::size_t(0), std::size_t(2), std::size_t(5)}) {
+        SCOPED_TRACE(failing);
+        constexpr std::size_t kParts = 6;
+        std::vector<std::atomic<int>> ended(kParts);
+        EXPECT_THROW(ParallelParts::run(kParts,
+                                        [&](std::size_t part) {
+                                            if (part == failing)
+                                                throw std::bad_alloc();
+                                            ++ended[part];
+                                        }),
+                     std::bad_alloc);
+        for (std::size_t part = 0; part < kParts; ++part)
+            EXPECT_EQ(ended[part].load(), part == failing ? 0 : 1) << part;
+    }
 }
