@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     MemoryTuning::forLargeDocuments();
@@ -38,8 +40,16 @@ int main(int argc, char* argv[])
 
     // A later launch hands its files to the running instance and ends.
     SingleInstance instance;
-    if (instance.start(files) == SingleInstance::Role::Secondary)
-        return 0;
+    switch (instance.start(files)) {
+    case SingleInstance::Role::Secondary: return 0;
+    case SingleInstance::Role::Unanswered:
+        // Never a second instance beside the running one (two windows could write one file).
+        std::fprintf(stderr, "Keymora is already running but did not take the files in time; "
+                             "try again once it answers.\n");
+        return 1;
+    case SingleInstance::Role::Primary:
+    case SingleInstance::Role::Alone: break;
+    }
 
     QXRevertDocController controller;
     DocumentController::setShared(&controller);

@@ -112,6 +112,8 @@ TEST(KeymoraApplicationTest, StartsTakesALaterLaunchsFileAndQuitsCleanly)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
+    // The running instance holds the lock that keeps any later launch from taking its place.
+    EXPECT_TRUE(QFileInfo::exists(serverName + QStringLiteral(".lock")));
 
     // Asked to stop, the first ends normally and removes its socket.
     ::kill(pid_t(first.processId()), SIGTERM);
@@ -119,6 +121,7 @@ TEST(KeymoraApplicationTest, StartsTakesALaterLaunchsFileAndQuitsCleanly)
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(serverName));
+    EXPECT_FALSE(QFileInfo::exists(serverName + QStringLiteral(".lock"))); // its lock goes with it
 
     // The settings are now a text file that only the user may read, holding the value
     // that the former file had.

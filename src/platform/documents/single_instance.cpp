@@ -2,10 +2,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtEndian>
 
 #include <unistd.h>
@@ -13,7 +16,12 @@
 namespace {
 
 constexpr char kMagic[4] = {'K', 'Y', 'M', '1'};
-constexpr quint32 kMaxMessageBytes = 1u << 20; // far more than any list of paths
+constexpr quint32 kMaxMessageBytes = SingleInstance::kMaxMessageBytes;
+constexpr int kHeaderBytes = 8;     // magic and payload length
+constexpr int kPathLengthBytes = 4; // before each path
+// A launch that finds the lock held tries to hand over for this many times its timeout.
+constexpr int kHandOverAttempts = 4;
+constexpr int kRetryPauseMs = 100;
 constexpr char kAcknowledge = '!';
 constexpr const char* kBufferProperty = "keymoraBuffer";
 
@@ -24,7 +32,12 @@ SingleInstance::SingleInstance(const QString& serverName, QObject* parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // Listening ends before the lock goes: whoever takes the lock next finds the name free.
+    delete m_server;
+    m_server = nullptr;
+}
 
 QString SingleInstance::defaultServerName()
 {
@@ -90,8 +103,29 @@ bool SingleInstance::decodeMessage(const QByteArray& bytes, QStringList* files, 
     return true;
 }
 
+std::optional<QList<QStringList>> SingleInstance::messageParts(const QStringList& files)
+{
+    QList<QStringList> parts{QStringList()};
+    quint32 payload = 0;
+    for (const QString& file : files) {
+        const quint32 bytes = quint32(kPathLengthBytes) + quint32(file.toUtf8().size());
+        if (bytes > kMaxMessageBytes)
+            return std::nullopt;
+        if (payload + bytes > kMaxMessageBytes) {
+            parts.append(QStringList());
+            payload = 0;
+        }
+        parts.last().append(file);
+        payload += bytes;
+    }
+    return parts;
+}
+
 bool SingleInstance::sendFiles(const QString& serverName, const QStringList& files, int timeoutMs)
 {
+    const std::optional<QList<QStringList>> parts = messageParts(files);
+    if (!parts)
+        return false;
     // In the shared temporary folder, talk only to a socket that belongs to this user.
     const QFileInfo socketInfo(serverName);
     if (socketInfo.isAbsolute() && socketInfo.exists() && socketInfo.ownerId() != ::getuid())
@@ -100,31 +134,59 @@ bool SingleInstance::sendFiles(const QString& serverName, const QStringList& fil
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(encodeMessage(files));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    QByteArray answer;
-    while (answer.isEmpty()) {
-        if (!socket.waitForReadyRead(timeoutMs))
+    // One message at a time, each confirmed before the next goes.
+    for (const QStringList& part : *parts) {
+        socket.write(encodeMessage(part));
+        if (!socket.waitForBytesWritten(timeoutMs))
             return false;
-        answer += socket.readAll();
+        QByteArray answer;
+        while (answer.isEmpty()) {
+            if (!socket.waitForReadyRead(timeoutMs))
+                return false;
+            answer += socket.read(1);
+        }
+        if (!answer.startsWith(kAcknowledge))
+            return false;
     }
     socket.disconnectFromServer();
-    return answer.startsWith(kAcknowledge);
+    return true;
 }
 
 SingleInstance::Role SingleInstance::start(const QStringList& files, int timeoutMs)
 {
-    if (sendFiles(m_serverName, files, timeoutMs))
-        return Role::Secondary;
-    if (listen())
-        return Role::Primary;
-    // The name is taken: either an instance started meanwhile, or a socket was left
-    // behind by one that ended without removing it.
-    if (sendFiles(m_serverName, files, timeoutMs))
-        return Role::Secondary;
-    QLocalServer::removeServer(m_serverName);
-    return listen() ? Role::Primary : Role::Alone;
+    const QFileInfo socketInfo(m_serverName);
+    const QString lockPath = socketInfo.isAbsolute()
+                                 ? m_serverName + QStringLiteral(".lock")
+                                 : QDir::temp().filePath(m_serverName + QStringLiteral(".lock"));
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // Held for the whole life of the running instance: never stale by its age, only when the
+    // process that holds it is gone.
+    lock->setStaleLockTime(0);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (lock->tryLock(0)) {
+            // No instance runs: a socket still there was left by one that crashed.
+            m_lock = std::move(lock);
+            QLocalServer::removeServer(m_serverName);
+            return listen() ? Role::Primary : Role::Alone;
+        }
+        if (lock->error() == QLockFile::LockFailedError) {
+            // Another instance runs (or is starting): it alone listens.
+            if (sendFiles(m_serverName, files, timeoutMs))
+                return Role::Secondary;
+            if (waited.elapsed() >= qint64(timeoutMs) * kHandOverAttempts || !messageParts(files))
+                return Role::Unanswered;
+            QThread::msleep(kRetryPauseMs);
+            continue;
+        }
+        // The lock cannot be made at all (a folder without room or permission): as before
+        // there was a lock, the socket alone decides, and a socket nobody answers on is
+        // not removed.
+        if (sendFiles(m_serverName, files, timeoutMs))
+            return Role::Secondary;
+        return listen() ? Role::Primary : Role::Alone;
+    }
 }
 
 bool SingleInstance::listen()
@@ -154,28 +216,30 @@ void SingleInstance::readFrom(QLocalSocket* socket)
         socket->abort(); // not one of ours
         socket->deleteLater();
     };
-    if (buffer.size() >= 4 && !buffer.startsWith(QByteArray(kMagic, sizeof kMagic)))
-        return refuse();
-    if (buffer.size() < 8) {
-        socket->setProperty(kBufferProperty, buffer);
-        return; // wait for the rest
+    // Every whole message the buffer holds (a long list comes as several), each confirmed.
+    for (;;) {
+        if (buffer.size() >= 4 && !buffer.startsWith(QByteArray(kMagic, sizeof kMagic)))
+            return refuse();
+        if (buffer.size() < kHeaderBytes)
+            break; // wait for the rest
+        const quint32 length = qFromBigEndian<quint32>(buffer.constData() + 4);
+        if (length > kMaxMessageBytes)
+            return refuse();
+        if (buffer.size() < qsizetype(kHeaderBytes + length))
+            break;
+        QStringList files;
+        qsizetype consumed = 0;
+        if (!decodeMessage(buffer, &files, &consumed))
+            return refuse();
+        buffer.remove(0, consumed);
+        socket->write(QByteArray(1, kAcknowledge));
+        socket->flush();
+        // Opening the files may show an alert with a modal loop of its own, in which the socket
+        // can disconnect and be deleted; from inside this handler the socket's own code would
+        // then run on freed memory. So the files are handed on from a later pass of the event
+        // loop.
+        QMetaObject::invokeMethod(
+            this, [this, files] { emit filesReceived(files); }, Qt::QueuedConnection);
     }
-    const quint32 length = qFromBigEndian<quint32>(buffer.constData() + 4);
-    if (length > kMaxMessageBytes)
-        return refuse();
-    if (buffer.size() < qsizetype(8 + length)) {
-        socket->setProperty(kBufferProperty, buffer);
-        return;
-    }
-    QStringList files;
-    qsizetype consumed = 0;
-    if (!decodeMessage(buffer, &files, &consumed))
-        return refuse();
-    socket->setProperty(kBufferProperty, QByteArray());
-    socket->write(QByteArray(1, kAcknowledge));
-    socket->flush();
-    // Opening the files may show an alert with a modal loop of its own, in which the socket can
-    // disconnect and be deleted; from inside this handler the socket's own code would then run
-    // on freed memory. So the files are handed on from a later pass of the event loop.
-    QMetaObject::invokeMethod(this, [this, files] { emit filesReceived(files); }, Qt::QueuedConnection);
+    socket->setProperty(kBufferProperty, buffer);
 }

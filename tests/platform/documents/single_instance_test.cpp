@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -137,6 +139,100 @@ TEST(SingleInstanceTest, AReceiverMayRunAModalLoopWhileTheSenderHangsUp)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened, QStringList{bad});
     EXPECT_TRUE(QTest::qWaitFor([&] { return socketGone; }, 5000));
+}
+
+// More than a message's worth of paths (400 of 2,937 bytes, over 1 MiB in all) reaches the
+// running instance whole and in order, in several messages; a path that no message could hold
+// is refused by the sender. The running instance stays the one that listens.
+TEST(SingleInstanceTest, AListTooLongForOneMessageIsSentInParts)
+{
+    QTemporaryDir dir;
+    const QString name = uniqueName(dir);
+    SingleInstance first(name);
+    ASSERT_EQ(first.start({}), SingleInstance::Role::Primary);
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::filesReceived, &first,
+                     [&](const QStringList& files) { received += files; });
+
+    QStringList files;
+    for (int i = 0; i < 400; ++i)
+        files << QStringLiteral("/tmp/%1/").arg(i, 3, 10, QLatin1Char('0'))
+                     + QString(2937 - 9, QLatin1Char('p'));
+    ASSERT_EQ(files.first().toUtf8().size(), 2937);
+    ASSERT_GT(SingleInstance::messageParts(files)->size(), 1);
+    const SingleInstance::Role role = runBeside([&] {
+        SingleInstance second(name);
+        return second.start(files, 2000);
+    });
+    EXPECT_EQ(role, SingleInstance::Role::Secondary);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == files.size(); }, 5000));
+    EXPECT_EQ(received, files);
+
+    const QString huge =
+        QStringLiteral("/") + QString(int(SingleInstance::kMaxMessageBytes), QLatin1Char('h'));
+    EXPECT_FALSE(SingleInstance::messageParts({huge}).has_value());
+    EXPECT_EQ(runBeside([&] {
+                  SingleInstance third(name);
+                  return third.start({huge}, 200);
+              }),
+              SingleInstance::Role::Unanswered);
+    // Still the first one that answers.
+    EXPECT_TRUE(runBeside([&] { return SingleInstance::sendFiles(name, {"/tmp/after.kymo"}); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == files.size() + 1; }, 5000));
+    EXPECT_EQ(received.last(), "/tmp/after.kymo");
+}
+
+// A running instance too busy to answer (its event loop held up) keeps its place: a later
+// launch gives up and says so, and never removes the name or listens in its stead; once the
+// running instance answers again, a launch reaches it.
+TEST(SingleInstanceTest, ALaunchAgainstABusyInstanceNeverTakesItsPlace)
+{
+    QTemporaryDir dir;
+    const QString name = uniqueName(dir);
+    SingleInstance first(name);
+    ASSERT_EQ(first.start({}), SingleInstance::Role::Primary);
+    QSignalSpy received(&first, &SingleInstance::filesReceived);
+
+    // This thread serves no events while the second launch tries: the first is busy.
+    SingleInstance::Role role = SingleInstance::Role::Primary;
+    std::thread second([&] {
+        SingleInstance launch(name);
+        role = launch.start({"/tmp/busy.kymo"}, 150);
+    });
+    second.join();
+    EXPECT_EQ(role, SingleInstance::Role::Unanswered);
+
+    const QStringList files{"/tmp/later.kymo"};
+    EXPECT_EQ(runBeside([&] {
+                  SingleInstance third(name);
+                  return third.start(files, 2000);
+              }),
+              SingleInstance::Role::Secondary);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return received.count() >= 1 && received.last().at(0).toStringList() == files; }, 5000));
+}
+
+// The lock of an instance that ended without letting it go (its process is gone) is taken
+// over, and the socket it left is replaced.
+TEST(SingleInstanceTest, TheLockOfAnInstanceThatIsGoneIsTakenOver)
+{
+    QTemporaryDir dir;
+    const QString name = uniqueName(dir);
+    // A process number above any the system hands out (pid_max is at most 4,194,304).
+    constexpr qint64 kGone = 0x3fffffff;
+    {
+        QFile lock(name + QStringLiteral(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(kGone) + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
+                   + QSysInfo::machineHostName().toUtf8() + "\n");
+        QFile socket(name);
+        ASSERT_TRUE(socket.open(QIODevice::WriteOnly)); // nobody listens behind it
+    }
+    SingleInstance instance(name);
+    EXPECT_EQ(instance.start({}, 200), SingleInstance::Role::Primary);
+    QSignalSpy received(&instance, &SingleInstance::filesReceived);
+    EXPECT_TRUE(runBeside([&] { return SingleInstance::sendFiles(name, {"/tmp/x.kymo"}); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
 }
 
 TEST(SingleInstanceTest, DefaultNameIsPerUserAndPerConfigurationFolder)
