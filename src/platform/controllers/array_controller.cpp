@@ -1,6 +1,7 @@
 #include "platform/controllers/array_controller.h"
 
 #include "platform/crypto/secure_value.h"
+#include "platform/services/parallel_parts.h"
 
 #include <QCollator>
 #include <QHash>
@@ -39,8 +40,49 @@ Value valueAtSteps(const Dictionary& object, const QStringList& steps)
     return {};
 }
 
-std::vector<std::pair<qsizetype, Dictionary*>> selectionSignature(
-    const std::vector<qsizetype>& rows, const std::vector<DictionaryPtr>& arranged)
+// Below this many objects a part of a sort would cost more than it saves.
+constexpr std::size_t kObjectsPerSortPart = 4096;
+
+// A stable sort of the items in parts at once: each part sorted by a thread of its own, then
+// neighbouring runs merged, pairs at once, until one run is left. Merging takes from the
+// earlier run on ties, so the whole stays stable.
+template <typename Less>
+void stableSortInParts(std::vector<std::size_t>& items, std::size_t parts, Less less)
+{
+    const std::size_t n = items.size();
+    if (parts <= 1) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    std::vector<std::size_t> bounds(parts + 1);
+    for (std::size_t part = 0; part <= parts; ++part)
+        bounds[part] = ParallelParts::begin(n, parts, part);
+    ParallelParts::run(parts, [&](std::size_t part) {
+        std::stable_sort(items.begin() + std::ptrdiff_t(bounds[part]),
+                         items.begin() + std::ptrdiff_t(bounds[part + 1]), less);
+    });
+    std::vector<std::size_t> merged(n);
+    while (bounds.size() > 2) {
+        const std::size_t runs = bounds.size() - 1;
+        std::vector<std::size_t> next;
+        for (std::size_t run = 0; run < runs; run += 2)
+            next.push_back(bounds[run]);
+        next.push_back(n);
+        ParallelParts::run((runs + 1) / 2, [&](std::size_t pair) {
+            const std::size_t first = bounds[2 * pair];
+            const std::size_t middle = bounds[std::min(2 * pair + 1, runs)];
+            const std::size_t last = bounds[std::min(2 * pair + 2, runs)];
+            std::merge(items.begin() + std::ptrdiff_t(first), items.begin() + std::ptrdiff_t(middle),
+                       items.begin() + std::ptrdiff_t(middle), items.begin() + std::ptrdiff_t(last),
+                       merged.begin() + std::ptrdiff_t(first), less);
+        });
+        items.swap(merged);
+        bounds = std::move(next);
+    }
+}
+
+std::vector<std::pair<qsizetype, Dictionary*>> selectionSignature(const std::vector<qsizetype>& rows,
+                                                                  const std::vector<DictionaryPtr>& arranged)
 {
     std::vector<std::pair<qsizetype, Dictionary*>> signature;
     signature.reserve(rows.size());
@@ -105,8 +147,11 @@ void ArrayController::setFilterPredicate(FilterPredicate predicate)
 
 void ArrayController::setSortDescriptors(QList<SortDescriptor> descriptors)
 {
+    // The same rule again over a content still sorted by it (the order restored at an unlock
+    // that the content already came in) does not sort again.
+    const bool same = descriptors == m_sortDescriptors;
     m_sortDescriptors = std::move(descriptors);
-    rearrangeObjects();
+    rearrange(same);
 }
 
 void ArrayController::invalidateSortedContent()
@@ -135,23 +180,26 @@ void ArrayController::sortContent()
         if (DictionaryPtr object = objectOf(item))
             m_sortedContent.push_back(std::move(object));
 
-    // Every sort key is read and made once; then row numbers are sorted, and ties keep the
-    // content order.
+    // Every sort key is read and made once, a large content in parts at once; then row numbers
+    // are sorted, and ties keep the content order.
     const std::size_t n = m_sortedContent.size();
     const std::size_t k = std::size_t(m_sortDescriptors.size());
+    const std::size_t parts = ParallelParts::countFor(n, kObjectsPerSortPart);
     std::vector<SortKeys> keys;
     keys.reserve(k);
     for (std::size_t d = 0; d < k; ++d) {
         const QStringList steps = m_sortDescriptors[qsizetype(d)].keyPath.split(u'.');
-        std::vector<Value> values;
-        values.reserve(n);
-        for (const DictionaryPtr& object : m_sortedContent)
-            values.push_back(valueAtSteps(*object, steps));
+        std::vector<Value> values(n);
+        ParallelParts::run(parts, [&](std::size_t part) {
+            const std::size_t end = ParallelParts::begin(n, parts, part + 1);
+            for (std::size_t i = ParallelParts::begin(n, parts, part); i < end; ++i)
+                values[i] = valueAtSteps(*m_sortedContent[i], steps);
+        });
         keys.emplace_back(values, m_sortDescriptors[qsizetype(d)].comparison);
     }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    stableSortInParts(order, parts, [&](std::size_t x, std::size_t y) {
         for (std::size_t d = 0; d < k; ++d) {
             int c = keys[d].compare(x, y);
             if (!m_sortDescriptors[qsizetype(d)].ascending)
@@ -183,9 +231,8 @@ void ArrayController::rebuildArranged(bool reuseSortedContent)
         }
         return;
     }
-    const bool current = reuseSortedContent && m_sortedContentValid &&
-                         m_sortedFrom == m_content.get() &&
-                         m_sortedFromSize == (m_content ? m_content->size() : 0);
+    const bool current = reuseSortedContent && m_sortedContentValid && m_sortedFrom == m_content.get()
+                         && m_sortedFromSize == (m_content ? m_content->size() : 0);
     if (!current)
         sortContent();
     m_arranged.reserve(m_sortedContent.size());
@@ -217,8 +264,7 @@ void ArrayController::rearrange(bool reuseSortedContent)
                 rowOf.insert(m_arranged[i].get(), qsizetype(i));
         }
         for (const DictionaryPtr& object : selectedBefore) {
-            const qsizetype row =
-                rowOf.isEmpty() ? arrangedIndexOf(object) : rowOf.value(object.get(), -1);
+            const qsizetype row = rowOf.isEmpty() ? arrangedIndexOf(object) : rowOf.value(object.get(), -1);
             if (row >= 0)
                 m_selection.push_back(row);
         }
@@ -284,8 +330,7 @@ void ArrayController::setSelectionIndexes(std::vector<qsizetype> rows)
 
 void ArrayController::setSelectionIndex(qsizetype row)
 {
-    setSelectionIndexes(row == kNoSelection ? std::vector<qsizetype>{}
-                                            : std::vector<qsizetype>{row});
+    setSelectionIndexes(row == kNoSelection ? std::vector<qsizetype>{} : std::vector<qsizetype>{row});
 }
 
 void ArrayController::setSelectedObjects(const std::vector<DictionaryPtr>& objects)

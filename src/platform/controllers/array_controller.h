@@ -18,7 +18,9 @@
 //   a change of the filter alone only walks that order (one keystroke in a search field
 //   does not sort again). Any change of the content, of the sort descriptors, or of an
 //   object told through objectDidChange / setValueForKeyPathOfSelection, and every
-//   rearrangeObjects(), sorts afresh.
+//   rearrangeObjects(), sorts afresh; the same sort descriptors set again do not.
+// - A large content is sorted in parts on the machine's threads (ParallelParts), the objects
+//   only read meanwhile.
 
 #include "platform/controllers/sort_keys.h"
 #include "platform/value/value.h"

@@ -1,6 +1,7 @@
 #include "platform/controllers/sort_keys.h"
 
 #include "platform/crypto/secure_bytes.h"
+#include "platform/services/parallel_parts.h"
 
 #include <openssl/crypto.h>
 #include <unicode/ucol.h>
@@ -12,7 +13,10 @@
 namespace {
 
 template <typename T>
-int threeWay(T x, T y) { return x < y ? -1 : (x > y ? 1 : 0); }
+int threeWay(T x, T y)
+{
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
 
 // NaN before every other value, so that doubles are totally ordered.
 int compareDoubles(double x, double y)
@@ -64,13 +68,20 @@ void wipe(std::string& bytes)
     bytes.clear();
 }
 
-// Opens the collator of the locale: the root collation for the "C" (POSIX) locale, which names
-// none; none for the literal comparison (or when ICU refuses).
-UCollator* openCollator(TextComparison comparison, const QLocale& locale)
+// The ICU name of the locale's collation: the root collation for the "C" (POSIX) locale, which
+// names none; empty for the literal comparison.
+QByteArray collationName(TextComparison comparison, const QLocale& locale)
 {
     if (comparison == TextComparison::Compare)
+        return QByteArray();
+    return locale.language() == QLocale::C ? QByteArray("root") : locale.name().toLatin1();
+}
+
+// Opens the collator of that name; none for no name (or when ICU refuses).
+UCollator* openCollator(TextComparison comparison, const QByteArray& name)
+{
+    if (name.isEmpty())
         return nullptr;
-    const QByteArray name = locale.language() == QLocale::C ? QByteArray("root") : locale.name().toLatin1();
     UErrorCode status = U_ZERO_ERROR;
     UCollator* collator = ucol_open(name.constData(), &status);
     if (U_FAILURE(status)) {
@@ -94,108 +105,133 @@ bool mayDecompose(const QString& text)
 
 } // namespace
 
-SortKeys::SortKeys(const std::vector<Value>& values, TextComparison comparison,
-                   const QLocale& locale)
+void SortKeys::makeKey(const Value& value, Item& item, std::string& bytes, UCollator* collator,
+                       bool foldLiteral)
 {
-    UCollator* collator = openCollator(comparison, locale);
-    // Room for every key up front: a buffer that grows leaves copies of the keys behind.
-    std::size_t estimate = 0;
-    for (const Value& value : values)
-        if (const QString* text = value.stringPtr())
-            estimate += std::size_t(text->size()) * 4 + 16;
-    m_bytes.reserve(estimate);
-    const bool foldLiteral = !collator && comparison == TextComparison::LocalizedCaseInsensitiveCompare;
-    m_items.resize(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const Value& value = values[i];
-        Item& item = m_items[i];
-        switch (value.type()) {
-        case Value::Type::Null:
-            item.rank = 0;
-            break;
-        case Value::Type::Bool:
-        case Value::Type::Int:
-            item.rank = 1;
-            item.numberKind = NumberKind::Signed;
-            item.number.s = value.toInt64();
-            break;
-        case Value::Type::UInt:
-            item.rank = 1;
-            item.numberKind = NumberKind::Unsigned;
-            item.number.u = value.toUInt64();
-            break;
-        case Value::Type::Real:
-            item.rank = 1;
-            item.numberKind = NumberKind::Real;
-            item.number.r = value.toDouble();
-            break;
-        case Value::Type::Date:
-            item.rank = std::uint8_t(Value::Type::Date);
-            item.number.r = value.toDate().secondsSince2001;
-            break;
-        case Value::Type::String: {
-            item.rank = std::uint8_t(Value::Type::String);
-            item.offset = m_bytes.size();
-            const QString& text = *value.stringPtr();
-            if (collator) {
-                // The key, written straight into the buffer; a second try when it is longer.
-                std::size_t capacity = std::size_t(text.size()) * 3 + 16;
-                for (int attempt = 0; attempt < 2; ++attempt) {
-                    reserveWiping(item.offset + capacity);
-                    m_bytes.resize(item.offset + capacity);
-                    const int32_t length = ucol_getSortKey(
-                        collator, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
-                        reinterpret_cast<uint8_t*>(m_bytes.data() + item.offset), int32_t(capacity));
-                    if (std::size_t(length) <= capacity) {
-                        m_bytes.resize(item.offset + std::size_t(length));
-                        break;
-                    }
-                    capacity = std::size_t(length);
+    switch (value.type()) {
+    case Value::Type::Null: item.rank = 0; break;
+    case Value::Type::Bool:
+    case Value::Type::Int:
+        item.rank = 1;
+        item.numberKind = NumberKind::Signed;
+        item.number.s = value.toInt64();
+        break;
+    case Value::Type::UInt:
+        item.rank = 1;
+        item.numberKind = NumberKind::Unsigned;
+        item.number.u = value.toUInt64();
+        break;
+    case Value::Type::Real:
+        item.rank = 1;
+        item.numberKind = NumberKind::Real;
+        item.number.r = value.toDouble();
+        break;
+    case Value::Type::Date:
+        item.rank = std::uint8_t(Value::Type::Date);
+        item.number.r = value.toDate().secondsSince2001;
+        break;
+    case Value::Type::String: {
+        item.rank = std::uint8_t(Value::Type::String);
+        item.offset = bytes.size();
+        const QString& text = *value.stringPtr();
+        if (collator) {
+            // The key, written straight into the buffer; a second try when it is longer.
+            std::size_t capacity = std::size_t(text.size()) * 3 + 16;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                reserveWiping(bytes, item.offset + capacity);
+                bytes.resize(item.offset + capacity);
+                const int32_t length = ucol_getSortKey(
+                    collator, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
+                    reinterpret_cast<uint8_t*>(bytes.data() + item.offset), int32_t(capacity));
+                if (std::size_t(length) <= capacity) {
+                    bytes.resize(item.offset + std::size_t(length));
+                    break;
                 }
-            } else {
-                // UTF-16 code units of the canonically decomposed text, big-endian: byte order
-                // is code unit order, and "é" and "e" + U+0301 give one key.
-                QString own = foldLiteral ? text.toCaseFolded() : QString();
-                const QString& base = foldLiteral ? own : text;
-                if (mayDecompose(base)) {
-                    QString decomposed = base.normalized(QString::NormalizationForm_D);
-                    crypto::secureWipe(own);
-                    own = std::move(decomposed);
-                }
-                const QString& source = own.isNull() ? text : own;
-                reserveWiping(m_bytes.size() + std::size_t(source.size()) * 2);
-                for (QChar c : source) {
-                    m_bytes.push_back(char(c.unicode() >> 8));
-                    m_bytes.push_back(char(c.unicode() & 0xff));
-                }
-                crypto::secureWipe(own); // a sorted column may hold secrets
+                capacity = std::size_t(length);
             }
-            item.length = std::uint32_t(m_bytes.size() - item.offset);
-            for (std::size_t b = 0; b < 8; ++b) {
-                item.prefix <<= 8;
-                if (b < item.length)
-                    item.prefix |= std::uint8_t(m_bytes[item.offset + b]);
+        } else {
+            // UTF-16 code units of the canonically decomposed text, big-endian: byte order
+            // is code unit order, and "é" and "e" + U+0301 give one key.
+            QString own = foldLiteral ? text.toCaseFolded() : QString();
+            const QString& base = foldLiteral ? own : text;
+            if (mayDecompose(base)) {
+                QString decomposed = base.normalized(QString::NormalizationForm_D);
+                crypto::secureWipe(own);
+                own = std::move(decomposed);
             }
-            break;
+            const QString& source = own.isNull() ? text : own;
+            reserveWiping(bytes, bytes.size() + std::size_t(source.size()) * 2);
+            for (QChar c : source) {
+                bytes.push_back(char(c.unicode() >> 8));
+                bytes.push_back(char(c.unicode() & 0xff));
+            }
+            crypto::secureWipe(own); // a sorted column may hold secrets
         }
-        default:
-            item.rank = std::uint8_t(value.type());
-            break;
+        item.length = std::uint32_t(bytes.size() - item.offset);
+        for (std::size_t b = 0; b < 8; ++b) {
+            item.prefix <<= 8;
+            if (b < item.length)
+                item.prefix |= std::uint8_t(bytes[item.offset + b]);
         }
+        break;
     }
-    if (collator)
-        ucol_close(collator);
+    default: item.rank = std::uint8_t(value.type()); break;
+    }
 }
 
-void SortKeys::reserveWiping(std::size_t size)
+SortKeys::SortKeys(const std::vector<Value>& values, TextComparison comparison, const QLocale& locale)
 {
-    if (size <= m_bytes.capacity())
+    const QByteArray collation = collationName(comparison, locale);
+    const std::size_t n = values.size();
+    m_items.resize(n);
+    // A large column is keyed in parts at once, each with a collator and a buffer of its own.
+    constexpr std::size_t kValuesPerPart = 4096;
+    const std::size_t parts = ParallelParts::countFor(n, kValuesPerPart);
+    std::vector<std::string> buffers(parts);
+    ParallelParts::run(parts, [&](std::size_t part) {
+        const std::size_t begin = ParallelParts::begin(n, parts, part);
+        const std::size_t end = ParallelParts::begin(n, parts, part + 1);
+        UCollator* collator = openCollator(comparison, collation);
+        // Room for every key up front: a buffer that grows leaves copies of the keys behind.
+        std::size_t estimate = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            if (const QString* text = values[i].stringPtr())
+                estimate += std::size_t(text->size()) * 4 + 16;
+        std::string& bytes = buffers[part];
+        bytes.reserve(estimate);
+        const bool foldLiteral = !collator && comparison == TextComparison::LocalizedCaseInsensitiveCompare;
+        for (std::size_t i = begin; i < end; ++i)
+            makeKey(values[i], m_items[i], bytes, collator, foldLiteral);
+        if (collator)
+            ucol_close(collator);
+    });
+    if (parts == 1) {
+        m_bytes = std::move(buffers.front());
+        return;
+    }
+    // The parts' keys one after the other in one buffer, their items' offsets moved along.
+    std::vector<std::size_t> base(parts + 1, 0);
+    for (std::size_t part = 0; part < parts; ++part)
+        base[part + 1] = base[part] + buffers[part].size();
+    m_bytes.resize(base[parts]);
+    ParallelParts::run(parts, [&](std::size_t part) {
+        std::memcpy(m_bytes.data() + base[part], buffers[part].data(), buffers[part].size());
+        wipe(buffers[part]);
+        const std::size_t end = ParallelParts::begin(n, parts, part + 1);
+        for (std::size_t i = ParallelParts::begin(n, parts, part); i < end; ++i)
+            m_items[i].offset += base[part];
+    });
+}
+
+void SortKeys::reserveWiping(std::string& bytes, std::size_t size)
+{
+    if (size <= bytes.capacity())
         return;
     std::string bigger;
-    bigger.reserve(std::max(size, m_bytes.capacity() * 2));
-    bigger.append(m_bytes);
-    wipe(m_bytes);
-    m_bytes.swap(bigger);
+    bigger.reserve(std::max(size, bytes.capacity() * 2));
+    bigger.append(bytes);
+    wipe(bytes);
+    bytes.swap(bigger);
 }
 
 SortKeys::~SortKeys()
@@ -241,8 +277,7 @@ int SortKeys::compareText(const Item& a, const Item& b) const
         return a.prefix < b.prefix ? -1 : 1;
     const std::size_t common = std::min(a.length, b.length);
     if (common > 8) {
-        const int c = std::memcmp(m_bytes.data() + a.offset + 8, m_bytes.data() + b.offset + 8,
-                                  common - 8);
+        const int c = std::memcmp(m_bytes.data() + a.offset + 8, m_bytes.data() + b.offset + 8, common - 8);
         if (c != 0)
             return c < 0 ? -1 : 1;
     }
@@ -256,19 +291,14 @@ int SortKeys::compare(std::size_t i, std::size_t j) const
     if (a.rank != b.rank)
         return threeWay(a.rank, b.rank);
     switch (a.rank) {
-    case 1:
-        return compareNumbers(a, b);
-    case std::uint8_t(Value::Type::Date):
-        return compareDoubles(a.number.r, b.number.r);
-    case std::uint8_t(Value::Type::String):
-        return compareText(a, b);
-    default:
-        return 0;
+    case 1: return compareNumbers(a, b);
+    case std::uint8_t(Value::Type::Date): return compareDoubles(a.number.r, b.number.r);
+    case std::uint8_t(Value::Type::String): return compareText(a, b);
+    default: return 0;
     }
 }
 
-int SortKeys::compareValues(const Value& a, const Value& b, TextComparison comparison,
-                            const QLocale& locale)
+int SortKeys::compareValues(const Value& a, const Value& b, TextComparison comparison, const QLocale& locale)
 {
     return SortKeys({a, b}, comparison, locale).compare(0, 1);
 }

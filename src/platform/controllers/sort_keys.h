@@ -11,6 +11,8 @@
 //   default) through a collation key made once per value, case-sensitive or not. The "C"
 //   (POSIX) locale names no collation: it collates by the root collation.
 // - Equal keys tie: a stable sort keeps their earlier order.
+// - A large column is keyed in parts on the machine's threads (ParallelParts); the values
+//   are only read meanwhile.
 // - The keys of one column sit in one buffer with a short prefix inline, so that most
 //   comparisons during a sort read no more than the two items.
 //
@@ -25,6 +27,8 @@
 #include <string>
 #include <vector>
 
+struct UCollator;
+
 enum class TextComparison {
     Compare,                         // literal, case-sensitive
     LocalizedCompare,                // the user's locale
@@ -34,8 +38,7 @@ enum class TextComparison {
 class SortKeys {
 public:
     // The keys of values under a comparison, collated in `locale`.
-    SortKeys(const std::vector<Value>& values, TextComparison comparison,
-             const QLocale& locale = QLocale());
+    SortKeys(const std::vector<Value>& values, TextComparison comparison, const QLocale& locale = QLocale());
     ~SortKeys();
     SortKeys(const SortKeys&) = delete;
     SortKeys& operator=(const SortKeys&) = delete;
@@ -67,8 +70,11 @@ private:
 
     static int compareNumbers(const Item& a, const Item& b);
     int compareText(const Item& a, const Item& b) const;
+    // The key of one value, its text key bytes appended to `bytes` (offset within them).
+    static void makeKey(const Value& value, Item& item, std::string& bytes, UCollator* collator,
+                        bool foldLiteral);
     // Makes room for size bytes; a buffer left behind is wiped.
-    void reserveWiping(std::size_t size);
+    static void reserveWiping(std::string& bytes, std::size_t size);
 
     std::vector<Item> m_items;
     std::string m_bytes; // text keys: collation keys, or UTF-16 big-endian for literal order

@@ -273,6 +273,64 @@ TEST(ArrayControllerSort, FollowsLinksInKeyPaths)
     EXPECT_EQ(controller.arrangedObjects(), (std::vector<DictionaryPtr>{r3, r2, r1}));
 }
 
+// A content large enough to be keyed and sorted in parts at once, with many ties, missing
+// values, numbers among the texts and accented forms, sorted by every comparison both ways:
+// each neighbouring pair is in the order compareValues gives, and tied objects keep their
+// content order.
+TEST(ArrayControllerSort, ALargeContentSortedInPartsIsOrderedAndStable)
+{
+    const QString words[] = {QStringLiteral("apple"), QStringLiteral("Apple"), QStringLiteral("\u00E9clair"),
+                             QStringLiteral("e\u0301clair"), QStringLiteral("zebra"), QStringLiteral("Zebra"),
+                             QStringLiteral("m\u00FCller"), QStringLiteral("mueller")};
+    ArrayPtr content = Array::create();
+    constexpr int kCount = 40000;
+    for (int i = 0; i < kCount; ++i) {
+        DictionaryPtr o = Dictionary::create({{"index", Value(qint64(i))}});
+        if (i % 13 == 5)
+            o->insert("key", Value(qint64(i % 3)));
+        else if (i % 17 != 3) // some objects have no key
+            o->insert("key", Value(words[(i * 7) % 8] + QString::number((i * 31) % 50)));
+        content->append(Value(o));
+    }
+    for (const Cmp comparison : {Cmp::Compare, Cmp::LocalizedCompare, Cmp::LocalizedCaseInsensitiveCompare}) {
+        for (const bool ascending : {true, false}) {
+            ArrayController controller;
+            controller.setContent(content);
+            controller.setSortDescriptors({{"key", ascending, comparison}});
+            const std::vector<DictionaryPtr>& rows = controller.arrangedObjects();
+            ASSERT_EQ(rows.size(), std::size_t(kCount));
+            for (std::size_t r = 1; r < rows.size(); ++r) {
+                int c = ArrayController::compareValues(rows[r - 1]->value("key"), rows[r]->value("key"), comparison,
+                                                       nullptr);
+                if (!ascending)
+                    c = -c;
+                ASSERT_LE(c, 0) << int(comparison) << ascending << " row " << r;
+                if (c == 0) {
+                    ASSERT_LT(rows[r - 1]->value("index").toInt64(), rows[r]->value("index").toInt64())
+                        << int(comparison) << ascending << " row " << r;
+                }
+            }
+        }
+    }
+}
+
+// The same sort descriptors set again keep the order, unless an object was told changed.
+TEST(ArrayControllerSort, TheSameDescriptorsAgainSortOnlyWhatWasToldChanged)
+{
+    DictionaryPtr a = item("a"), b = item("b"), c = item("c");
+    ArrayController controller;
+    controller.setContent(Array::create({Value(c), Value(a), Value(b)}));
+    const ArrayController::SortDescriptor byName{"name", true, Cmp::Compare};
+    controller.setSortDescriptors({byName});
+    EXPECT_EQ(names(controller), (QStringList{"a", "b", "c"}));
+    a->insert("name", Value("d"));
+    controller.objectDidChange(a);
+    controller.setSortDescriptors({byName});
+    EXPECT_EQ(names(controller), (QStringList{"b", "c", "d"}));
+    controller.setSortDescriptors({{"name", false, Cmp::Compare}});
+    EXPECT_EQ(names(controller), (QStringList{"d", "c", "b"}));
+}
+
 // ---------------------------------------------------------------- table model
 
 TEST_F(ArrayControllerTest, TableModelFollowsTheController)
