@@ -302,6 +302,57 @@ TEST_F(PrintTest, PrintsTheTableAsTheScreenShowsItInColour)
     EXPECT_GT(coloured, 20) << "the key emoji prints in colour";
 }
 
+// A page range prints the rows of those pages (the texts got ready ahead belong to the rows
+// drawn), and a name too long for its column is shortened with an ellipsis, not spilled.
+TEST_F(PrintTest, PageRangePrintsItsOwnRowsAndShortensLongNames)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const int count = 150;
+    MyDocument* doc = documentWithRecords(count);
+    const QString tail = QStringLiteral("TAILNEVERSHOWN");
+    const std::vector<DictionaryPtr>& arranged = doc->context()->recordController()->arrangedObjects();
+    for (const DictionaryPtr& record : arranged)
+        record->insert(RecordKey::name,
+                       Value(record->value(RecordKey::name).toString()
+                             + QStringLiteral(" with a name far too long for its column ") + tail));
+    spin();
+    const std::optional<PrintableTable> table = doc->windowParts()->print()->printableTable();
+    ASSERT_TRUE(table);
+    const qint64 rowsPerPage =
+        TablePagination(TablePrinter::paperGeometry(printer->pageLayout()), table->rowStep()).rowsPerPage();
+    ASSERT_GT(count, 3 * rowsPerPage) << "the test needs more than three pages";
+    printer->setPrintRange(QPrinter::PageRange);
+    printer->setFromTo(2, 3);
+
+    ASSERT_TRUE(doc->performAction(StandardCommand::printDocument, nullptr));
+    ASSERT_TRUE(qobject_cast<QPrintDialog*>(Sheets::attachedSheet(doc->window())));
+    Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+    ASSERT_TRUE(waitForPrint());
+    printer->setPrintRange(QPrinter::AllPages);
+
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(runTool(QStringLiteral("pdfinfo"), {pdf}));
+    ASSERT_TRUE(pages.hasMatch());
+    EXPECT_EQ(pages.captured(1).toInt(), 2);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const QString text = runTool(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                      QString::number(page), pdf, QStringLiteral("-")});
+        const qint64 first = page * rowsPerPage; // pages 2 and 3 of the table
+        for (qint64 row : {first, first + rowsPerPage - 1}) {
+            const QString name = arranged[std::size_t(row)]->value(RecordKey::name).toString().left(10);
+            EXPECT_TRUE(text.contains(name)) << name.toStdString();
+        }
+        const QString before = arranged[std::size_t(first - 1)]->value(RecordKey::name).toString().left(10);
+        EXPECT_FALSE(text.contains(before)) << "the row before the page";
+        EXPECT_TRUE(text.contains(QChar(0x2026))) << "long names end in an ellipsis";
+        EXPECT_FALSE(text.contains(tail)) << "no name spills past its column";
+    }
+}
+
 // Print with no record shown never silently does nothing: no print dialog, an alert that
 // says so, no file.
 TEST_F(PrintTest, PrintWithNoShownRecordSaysSo)
