@@ -4,6 +4,7 @@
 #include "platform/documents/document_controller.h"
 #include "platform/documents/document_window.h"
 #include "platform/files/owner_only_file.h"
+#include "platform/files/stale_save_temporaries.h"
 #include "platform/files/whole_file_reader.h"
 #include "platform/ui/file_panels.h"
 #include "platform/ui/sheets.h"
@@ -258,6 +259,8 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
     }
     if (!file.commit())
         return fail(file.errorString());
+    // What earlier saves of this file that were killed midway left beside it goes now.
+    StaleSaveTemporaries::removeFor(path);
 
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const bool ownFile = absolute == m_filePath;

@@ -14,7 +14,9 @@
 // Saving writes the whole file anew through QSaveFile: the bytes go to a temporary file
 // beside it, which replaces the old file only once everything was written. A write that
 // fails, or that the document refuses (dataOfType gives nothing), leaves the old file as
-// it was and is reported as a failed save; the document stays edited.
+// it was and is reported as a failed save; the document stays edited. A save that succeeds
+// removes the temporaries that earlier saves of the same file, killed midway, left beside it
+// (StaleSaveTemporaries).
 //
 // Autosave writes an edited document that has a file back into that file (in place),
 // autosavingDelay seconds (DocumentController) after its first unsaved change, as long as

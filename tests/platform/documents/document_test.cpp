@@ -434,6 +434,49 @@ TEST_F(DocumentTest, HugeFilesAndMemoryThatRunsOutAreFailuresNotTheEnd)
     EXPECT_TRUE(edited->isDocumentEdited());
 }
 
+// Saves killed midway (where the file system has no unnamed temporaries) left "<name>.XXXXXX"
+// files beside the document; its next save removes those of its own that were written before
+// this process started, and nothing else: not a newer one (a save that may still run), not
+// other names, not a link, not a folder.
+TEST_F(DocumentTest, ASaveRemovesTheTemporariesThatKilledSavesOfTheSameFileLeft)
+{
+    TestDocument* document = static_cast<TestDocument*>(controller.newDocument());
+    document->edit("first");
+    ASSERT_TRUE(document->writeToPath(path("doc.ktest"), TestDocument::kTypeName, true));
+    const auto make = [&](const QString& name, bool old) {
+        writeFile(path(name), "encrypted leftovers");
+        if (old) {
+            QFile file(path(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                         QFileDevice::FileModificationTime));
+        }
+    };
+    struct Case {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"doc.ktest.AbCdEf", true, true},    {"doc.ktest.zzzzzz", true, true},
+        {"doc.ktest.QwErTy", false, false}, // written since this process started
+        {"doc.ktest.abc12X", true, false},  // not six letters
+        {"doc.ktest.ABCDEFG", true, false},  {"doc.ktest.ABCDE", true, false},
+        {"other.ktest.ABCDEF", true, false}, {"doc.ktestXABCDEF", true, false},
+    };
+    for (const Case& c : cases)
+        make(QString::fromLatin1(c.name), c.old);
+    ASSERT_TRUE(QFile::link(path("other.ktest.ABCDEF"), path("doc.ktest.LinkTo")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("doc.ktest.Folder"));
+
+    document->edit("second");
+    ASSERT_TRUE(document->saveDocument());
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(path(QString::fromLatin1(c.name))), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo(path("doc.ktest.LinkTo")).isSymLink());
+    EXPECT_TRUE(QFileInfo(path("doc.ktest.Folder")).isDir());
+    EXPECT_EQ(readFile(path("doc.ktest")), "second");
+}
+
 TEST_F(DocumentTest, OpenPanelFiltersTheRegisteredExtensions)
 {
     writeFile(path("p1.ktest"), "one");
