@@ -181,3 +181,23 @@ TEST_F(StartWindowTest, ASheetOnTheOnlyDocumentWindowBringsTheStartWindowAndItsE
 }
 
 } // namespace
+
+namespace {
+
+using namespace application_testing;
+
+TEST_F(ApplicationTest, AnApplicationModalPanelLeavesTheStartWindowAsItIs)
+{
+    defaults->setInteger(DefaultsKey::StartupActionTag, 4);
+    delegate->launch({});
+    ASSERT_TRUE(startWindowShown());
+    // The open panel run from the start window holds every window, the start window too.
+    QDialog panel;
+    panel.setWindowModality(Qt::ApplicationModal);
+    panel.show();
+    EXPECT_TRUE(startWindowShown());
+    panel.hide();
+    EXPECT_TRUE(startWindowShown());
+}
+
+} // namespace

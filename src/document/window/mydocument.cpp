@@ -505,11 +505,11 @@ void MyDocument::doLockDocument(bool manual)
                     self->doLockDocument(true);
             });
             return;
-        } else {
-            if (!writeToPath(filePath(), fileType(), false, &error)) {
-                emit saveFailed(error);
-                unsaved = true;
-            }
+        }
+        // A file another program changed is not written over: the lock goes on without it.
+        if (!writeToPath(filePath(), fileType(), false, &error)) {
+            emit saveFailed(error);
+            unsaved = true;
         }
     }
 
