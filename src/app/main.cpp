@@ -1,3 +1,4 @@
+#include "keymora_application.h"
 #include "termination_signals.h"
 
 #include "document/window/mydocument.h"
@@ -24,7 +25,7 @@ int main(int argc, char* argv[])
 {
     MemoryTuning::forLargeDocuments();
     MemoryTuning::setWipeFreedBlocks(true);
-    QApplication app(argc, argv);
+    KeymoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keymora"));
     QApplication::setOrganizationName(QString::fromLatin1(kMakerName));
     QApplication::setApplicationVersion(QXAppSupportUtility::calcReleaseString(kApplicationReleaseNumber));
