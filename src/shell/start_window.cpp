@@ -73,8 +73,13 @@ StartWindow::StartWindow(RecentDocuments* recent, QWidget* parent) : QMainWindow
                 recentDocuments->openRecentDocument(reference);
         });
     });
+    // Shown, it follows the list; hidden, it reads the list again when it shows (a save
+    // notes its document each time, and reading resolves every entry).
     if (m_recent)
-        connect(m_recent, &RecentDocuments::changed, this, &StartWindow::reloadRecentDocuments);
+        connect(m_recent, &RecentDocuments::changed, this, [this] {
+            if (isVisible())
+                reloadRecentDocuments();
+        });
     reloadRecentDocuments();
 }
 

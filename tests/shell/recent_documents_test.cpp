@@ -92,6 +92,10 @@ TEST_F(RecentDocumentsTest, TheTenLastOpenedOrSavedNewestFirstInEveryWindowsMenu
     menu = openRecentMenu(window);
     EXPECT_EQ(titles(menu), QStringList{"Clear Menu"});
     EXPECT_FALSE(menu->actions().last()->isEnabled());
+    // The start window, once the documents are closed, lists nothing either.
+    for (Document* document : controller.documents())
+        document->close();
+    ASSERT_TRUE(startWindowShown());
     EXPECT_EQ(delegate->startWindow()->recentList()->count(), 0);
 }
 
