@@ -49,7 +49,8 @@ const char* find(const char* haystack, std::size_t size, const std::string& need
         p = static_cast<const char*>(std::memchr(p, needle[0], std::size_t(end - p)));
         if (!p)
             return nullptr;
-        if (std::memcmp(p + 1, needle.data() + 1, n - 1) == 0)
+        // The one or two bytes after the first, compared in place.
+        if (n == 1 || (p[1] == needle[1] && (n == 2 || p[2] == needle[2])))
             return p;
     }
     return nullptr;
@@ -89,9 +90,8 @@ RecordSearchIndex::~RecordSearchIndex()
 
 const std::array<QString, 6>& RecordSearchIndex::searchedKeys()
 {
-    static const std::array<QString, 6> keys = {RecordKey::name, RecordKey::url,
-                                                RecordKey::account, RecordKey::note,
-                                                RecordKey::userID, RecordKey::email};
+    static const std::array<QString, 6> keys = {RecordKey::name, RecordKey::url,    RecordKey::account,
+                                                RecordKey::note, RecordKey::userID, RecordKey::email};
     return keys;
 }
 
@@ -206,7 +206,8 @@ bool RecordSearchIndex::slotContains(std::uint32_t slot, const std::string& need
     // runs from one field into the next.
     const char* end = text + s.length;
     while (true) {
-        const char* fieldEnd = static_cast<const char*>(std::memchr(text, kFieldSeparator, std::size_t(end - text)));
+        const char* fieldEnd =
+            static_cast<const char*>(std::memchr(text, kFieldSeparator, std::size_t(end - text)));
         if (!fieldEnd)
             fieldEnd = end;
         if (contains(text, std::size_t(fieldEnd - text), needle))

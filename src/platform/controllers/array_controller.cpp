@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -40,8 +41,10 @@ Value valueAtSteps(const Dictionary& object, const QStringList& steps)
     return {};
 }
 
-// Below this many objects a part of a sort would cost more than it saves.
+// Below this many objects a part of a sort, or of filling the arranged list, would cost more
+// than it saves.
 constexpr std::size_t kObjectsPerSortPart = 4096;
+constexpr std::size_t kObjectsPerArrangePart = 8192;
 
 // A stable sort of the items in parts at once: each part sorted by a thread of its own, then
 // neighbouring runs merged, pairs at once, until one run is left. Merging takes from the
@@ -218,27 +221,43 @@ void ArrayController::sortContent()
 
 void ArrayController::rebuildArranged(bool reuseSortedContent)
 {
-    m_arranged.clear();
+    // The objects that pass, in order; the filter sees each object where it is held.
+    std::vector<const DictionaryPtr*> passed;
     if (m_sortDescriptors.isEmpty()) {
         invalidateSortedContent();
-        if (!m_content)
-            return;
-        m_arranged.reserve(m_content->size());
-        for (const Value& item : *m_content) {
-            DictionaryPtr object = objectOf(item);
-            if (object && (!m_filter || m_filter(object)))
-                m_arranged.push_back(std::move(object));
+        if (m_content) {
+            passed.reserve(m_content->size());
+            for (const Value& item : *m_content)
+                if (const DictionaryPtr* object = item.dictionaryPtr();
+                    object && *object && (!m_filter || m_filter(*object)))
+                    passed.push_back(object);
         }
-        return;
+    } else {
+        const bool current = reuseSortedContent && m_sortedContentValid && m_sortedFrom == m_content.get()
+                             && m_sortedFromSize == (m_content ? m_content->size() : 0);
+        if (!current)
+            sortContent();
+        passed.reserve(m_sortedContent.size());
+        for (const DictionaryPtr& object : m_sortedContent)
+            if (!m_filter || m_filter(object))
+                passed.push_back(&object);
     }
-    const bool current = reuseSortedContent && m_sortedContentValid && m_sortedFrom == m_content.get()
-                         && m_sortedFromSize == (m_content ? m_content->size() : 0);
-    if (!current)
-        sortContent();
-    m_arranged.reserve(m_sortedContent.size());
-    for (const DictionaryPtr& object : m_sortedContent)
-        if (!m_filter || m_filter(object))
-            m_arranged.push_back(object);
+    // The list shown before is let go of and the new one filled in parts at once: a large list
+    // is mostly counting references, each in an object of its own.
+    std::vector<DictionaryPtr> previous = std::exchange(m_arranged, {});
+    const std::size_t releaseParts = ParallelParts::countFor(previous.size(), kObjectsPerArrangePart);
+    ParallelParts::run(releaseParts, [&](std::size_t part) {
+        const std::size_t end = ParallelParts::begin(previous.size(), releaseParts, part + 1);
+        for (std::size_t i = ParallelParts::begin(previous.size(), releaseParts, part); i < end; ++i)
+            previous[i].reset();
+    });
+    m_arranged.resize(passed.size());
+    const std::size_t fillParts = ParallelParts::countFor(passed.size(), kObjectsPerArrangePart);
+    ParallelParts::run(fillParts, [&](std::size_t part) {
+        const std::size_t end = ParallelParts::begin(passed.size(), fillParts, part + 1);
+        for (std::size_t i = ParallelParts::begin(passed.size(), fillParts, part); i < end; ++i)
+            m_arranged[i] = *passed[i];
+    });
 }
 
 void ArrayController::rearrangeObjects()

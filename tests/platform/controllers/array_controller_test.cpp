@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -98,8 +99,7 @@ TEST_F(ArrayControllerTest, EditedRowStaysUntilRearranged)
 
 TEST_F(ArrayControllerTest, AddedObjectIsAppendedShownAndSelectedEvenWhenFiltered)
 {
-    controller.setFilterPredicate(
-        [](const DictionaryPtr& o) { return o->value("name").toString() != "x"; });
+    controller.setFilterPredicate([](const DictionaryPtr& o) { return o->value("name").toString() != "x"; });
     const DictionaryPtr x = item("x");
     QSignalSpy selection(&controller, &ArrayController::selectionChanged);
     controller.addObject(x);
@@ -116,8 +116,7 @@ TEST_F(ArrayControllerTest, AddedObjectIsAppendedShownAndSelectedEvenWhenFiltere
 
 TEST_F(ArrayControllerTest, InsertAtArrangedIndexFollowsTheRowAbove)
 {
-    controller.setFilterPredicate(
-        [](const DictionaryPtr& o) { return o->value("name").toString() != "c"; });
+    controller.setFilterPredicate([](const DictionaryPtr& o) { return o->value("name").toString() != "c"; });
     ASSERT_EQ(names(controller), (QStringList{"a", "b", "d"}));
     const DictionaryPtr x = item("x");
     controller.insertObjectAtArrangedObjectIndex(x, 2); // after b
@@ -154,12 +153,11 @@ TEST_P(ArrayControllerRemovalTest, RemovingSelectedRowsSelectsTheNeighbour)
     EXPECT_EQ(controller.selectionIndexes(), rc.selectedAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Removal, ArrayControllerRemovalTest,
-    ::testing::Values(RemovalCase{{1}, {1}, "acd"},       // the next row moves up
-                      RemovalCase{{3}, {2}, "abc"},       // the last row: the new last one
-                      RemovalCase{{1, 2}, {1}, "ad"},     // several rows
-                      RemovalCase{{0, 1, 2, 3}, {}, ""})); // nothing left to select
+INSTANTIATE_TEST_SUITE_P(Removal, ArrayControllerRemovalTest,
+                         ::testing::Values(RemovalCase{{1}, {1}, "acd"},   // the next row moves up
+                                           RemovalCase{{3}, {2}, "abc"},   // the last row: the new last one
+                                           RemovalCase{{1, 2}, {1}, "ad"}, // several rows
+                                           RemovalCase{{0, 1, 2, 3}, {}, ""})); // nothing left to select
 
 TEST_F(ArrayControllerTest, RemovingAnUnselectedRowShiftsTheSelection)
 {
@@ -215,7 +213,10 @@ struct SortCase {
     std::vector<int> expectedOrder;
 };
 
-void PrintTo(const SortCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SortCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class ArrayControllerSortTest : public ::testing::TestWithParam<SortCase> {};
 
@@ -240,25 +241,36 @@ TEST_P(ArrayControllerSortTest, OrdersByDescriptor)
 
 using Cmp = ArrayController::Comparison;
 
-INSTANTIATE_TEST_SUITE_P(
-    Sorting, ArrayControllerSortTest,
-    ::testing::Values(
-        SortCase{"literal: upper case first", {Value("apple"), Value("Zebra")},
-                 {"key", true, Cmp::Compare}, {1, 0}},
-        SortCase{"localized, case-insensitive", {Value("Zebra"), Value("apple")},
-                 {"key", true, Cmp::LocalizedCaseInsensitiveCompare}, {1, 0}},
-        SortCase{"missing values first when ascending",
-                 {Value("b"), Value(), Value("a"), Value()}, {"key", true, Cmp::Compare},
-                 {1, 3, 2, 0}},
-        SortCase{"missing values last when descending",
-                 {Value("b"), Value(), Value("a")}, {"key", false, Cmp::Compare}, {0, 2, 1}},
-        SortCase{"numbers by value across kinds",
-                 {Value(qint64(10)), Value(2.5), Value(quint64(3)), Value(qint64(-1))},
-                 {"key", true, Cmp::Compare}, {3, 1, 2, 0}},
-        SortCase{"dates", {Value(Date{50.0}), Value(Date{-3.0}), Value(Date{7.0})},
-                 {"key", true, Cmp::Compare}, {1, 2, 0}},
-        SortCase{"ties keep content order", {Value("x"), Value("a"), Value("x"), Value("a")},
-                 {"key", true, Cmp::Compare}, {1, 3, 0, 2}}));
+INSTANTIATE_TEST_SUITE_P(Sorting, ArrayControllerSortTest,
+                         ::testing::Values(SortCase{"literal: upper case first",
+                                                    {Value("apple"), Value("Zebra")},
+                                                    {"key", true, Cmp::Compare},
+                                                    {1, 0}},
+                                           SortCase{"localized, case-insensitive",
+                                                    {Value("Zebra"), Value("apple")},
+                                                    {"key", true, Cmp::LocalizedCaseInsensitiveCompare},
+                                                    {1, 0}},
+                                           SortCase{"missing values first when ascending",
+                                                    {Value("b"), Value(), Value("a"), Value()},
+                                                    {"key", true, Cmp::Compare},
+                                                    {1, 3, 2, 0}},
+                                           SortCase{"missing values last when descending",
+                                                    {Value("b"), Value(), Value("a")},
+                                                    {"key", false, Cmp::Compare},
+                                                    {0, 2, 1}},
+                                           SortCase{"numbers by value across kinds",
+                                                    {Value(qint64(10)), Value(2.5), Value(quint64(3)),
+                                                     Value(qint64(-1))},
+                                                    {"key", true, Cmp::Compare},
+                                                    {3, 1, 2, 0}},
+                                           SortCase{"dates",
+                                                    {Value(Date{50.0}), Value(Date{-3.0}), Value(Date{7.0})},
+                                                    {"key", true, Cmp::Compare},
+                                                    {1, 2, 0}},
+                                           SortCase{"ties keep content order",
+                                                    {Value("x"), Value("a"), Value("x"), Value("a")},
+                                                    {"key", true, Cmp::Compare},
+                                                    {1, 3, 0, 2}}));
 
 TEST(ArrayControllerSort, FollowsLinksInKeyPaths)
 {
@@ -279,8 +291,9 @@ TEST(ArrayControllerSort, FollowsLinksInKeyPaths)
 // content order.
 TEST(ArrayControllerSort, ALargeContentSortedInPartsIsOrderedAndStable)
 {
-    const QString words[] = {QStringLiteral("apple"), QStringLiteral("Apple"), QStringLiteral("\u00E9clair"),
-                             QStringLiteral("e\u0301clair"), QStringLiteral("zebra"), QStringLiteral("Zebra"),
+    const QString words[] = {QStringLiteral("apple"),       QStringLiteral("Apple"),
+                             QStringLiteral("\u00E9clair"), QStringLiteral("e\u0301clair"),
+                             QStringLiteral("zebra"),       QStringLiteral("Zebra"),
                              QStringLiteral("m\u00FCller"), QStringLiteral("mueller")};
     ArrayPtr content = Array::create();
     constexpr int kCount = 40000;
@@ -300,8 +313,8 @@ TEST(ArrayControllerSort, ALargeContentSortedInPartsIsOrderedAndStable)
             const std::vector<DictionaryPtr>& rows = controller.arrangedObjects();
             ASSERT_EQ(rows.size(), std::size_t(kCount));
             for (std::size_t r = 1; r < rows.size(); ++r) {
-                int c = ArrayController::compareValues(rows[r - 1]->value("key"), rows[r]->value("key"), comparison,
-                                                       nullptr);
+                int c = ArrayController::compareValues(rows[r - 1]->value("key"), rows[r]->value("key"),
+                                                       comparison, nullptr);
                 if (!ascending)
                     c = -c;
                 ASSERT_LE(c, 0) << int(comparison) << ascending << " row " << r;
@@ -311,6 +324,43 @@ TEST(ArrayControllerSort, ALargeContentSortedInPartsIsOrderedAndStable)
                 }
             }
         }
+    }
+}
+
+// A large list filtered, sorted or not, shows exactly the objects that pass, in order, and
+// lets go of the ones it showed before.
+TEST(ArrayControllerSort, ALargeFilteredListShowsThePassingObjectsInOrder)
+{
+    ArrayPtr content = Array::create();
+    constexpr int kCount = 50000;
+    for (int i = 0; i < kCount; ++i)
+        content->append(Value(Dictionary::create({{"index", Value(qint64(i))}, {"key", Value(qint64(-i))}})));
+    content->append(Value(QStringLiteral("not an object")));
+    const auto indexes = [](const ArrayController& c) {
+        std::vector<qint64> out;
+        for (const DictionaryPtr& o : c.arrangedObjects())
+            out.push_back(o->value("index").toInt64());
+        return out;
+    };
+    for (const bool sorted : {false, true}) {
+        ArrayController controller;
+        controller.setContent(content);
+        if (sorted)
+            controller.setSortDescriptors({{"key", true, Cmp::Compare}}); // the content turned round
+        const DictionaryPtr shown = controller.arrangedObjectAt(0);
+        const long before = shown.use_count();
+        controller.setFilterPredicate(
+            [](const DictionaryPtr& o) { return o->value("index").toInt64() % 3 != 1; });
+        std::vector<qint64> expected;
+        for (int i = 0; i < kCount; ++i)
+            if (i % 3 != 1)
+                expected.push_back(i);
+        if (sorted)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(indexes(controller), expected) << sorted;
+        controller.setFilterPredicate([](const DictionaryPtr&) { return false; });
+        EXPECT_EQ(controller.arrangedCount(), 0);
+        EXPECT_EQ(shown.use_count(), before - 1) << sorted; // no longer held by the shown list
     }
 }
 
