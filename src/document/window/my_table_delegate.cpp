@@ -106,6 +106,12 @@ QImage MyTableDelegate::paperLabel(const DictionaryPtr& category, const QStyleOp
     return image;
 }
 
+void MyTableDelegate::endPrintedRows() const
+{
+    m_paperRows.clear();
+    m_paperSections.clear();
+}
+
 QString MyTableDelegate::paperText(const QModelIndex& index, const QString& identifier,
                                    const QLocale& locale) const
 {

@@ -46,6 +46,8 @@ public:
     void preparePrintedRows(QPainter& painter, const QStyleOptionViewItem& option,
                             const QAbstractItemModel& model, int firstRow, int rowCount,
                             const QList<Column>& columns) const override;
+    // Lets go of the texts kept for printed rows.
+    void endPrintedRows() const override;
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 
 protected:

@@ -4,7 +4,8 @@
 // before it paints them, so that laying their text out runs on worker threads while earlier
 // pages are drawn (PrintedText::prepare). The print calls it with the painter and the style
 // option it paints those rows with, for rows not painted yet; it paints them as usual
-// afterwards. Preparing changes nothing that is drawn.
+// afterwards. Preparing changes nothing that is drawn. When the print ends (done, stopped or
+// failed) the delegate lets go of what it kept for it (the texts may be secret).
 
 #include <QList>
 
@@ -23,4 +24,5 @@ public:
     virtual void preparePrintedRows(QPainter& painter, const QStyleOptionViewItem& option,
                                     const QAbstractItemModel& model, int firstRow, int rowCount,
                                     const QList<Column>& columns) const = 0;
+    virtual void endPrintedRows() const = 0;
 };

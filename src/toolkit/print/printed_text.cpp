@@ -328,6 +328,11 @@ void PrintedText::drawLine(QPainter& painter, const QRectF& rect, Qt::Alignment 
         laidOut->layout.draw(&painter, QPointF(x, y));
 }
 
+void PrintedText::release()
+{
+    lineStore().clear();
+}
+
 void PrintedText::prepare(QPainter& painter, const QList<Line>& lines)
 {
     if (!keepsTextAsText(painter))

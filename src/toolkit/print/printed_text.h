@@ -40,6 +40,9 @@ public:
     };
     // Lays these lines out ahead, in the painter's font on its device (nothing on others).
     static void prepare(QPainter& painter, const QList<Line>& lines);
+    // Lets go of every line kept (a print has ended: what it printed may be secret), once the
+    // workers are done with them.
+    static void release();
 
     // Whether the painter keeps text as text (a PDF or a printer).
     static bool keepsTextAsText(const QPainter& painter);

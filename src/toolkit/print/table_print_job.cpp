@@ -42,6 +42,18 @@ TablePrintJob::~TablePrintJob()
 {
     if (m_painter.isActive())
         m_painter.end();
+    release();
+}
+
+void TablePrintJob::release()
+{
+    // What was kept to print the rows goes with the print: it may show secrets.
+    if (!m_prepared)
+        return;
+    m_prepared = false;
+    if (const auto* preparation = dynamic_cast<const PrintPreparation*>(m_table.delegate.data()))
+        preparation->endPrintedRows();
+    PrintedText::release();
 }
 
 std::optional<TablePrinter::Result> TablePrintJob::start()
@@ -106,6 +118,7 @@ TablePrinter::Result TablePrintJob::finish()
     if (!m_painter.isActive())
         return TablePrinter::Result::DeviceFailed;
     const bool ended = m_painter.end();
+    release();
     return ended && !m_failed && m_next > m_to ? TablePrinter::Result::Printed
                                                : TablePrinter::Result::DeviceFailed;
 }
@@ -132,6 +145,7 @@ void TablePrintJob::prepareAhead()
     preparation->preparePrintedRows(m_painter, cellOption(QRect()), *m_table.model, int(from),
                                     int(until - from), columns);
     m_preparedUntil = until;
+    m_prepared = true;
 }
 
 QStyleOptionViewItem TablePrintJob::cellOption(const QRect& rect) const

@@ -59,6 +59,8 @@ private:
     // Has a delegate that can (PrintPreparation) get the rows of the next pages ready.
     void prepareAhead();
     QStyleOptionViewItem cellOption(const QRect& rect) const;
+    // Lets go of what the delegate and PrintedText kept for this print.
+    void release();
 
     PrintableTable m_table;
     QPagedPaintDevice& m_device;
@@ -68,6 +70,7 @@ private:
     QFont m_font; // the table's font at its size on screen, for this device
     QStyleOptionViewItem m_option; // the delegate's, but for the cell's rectangle
     qint64 m_preparedUntil = 0;    // rows before it were got ready
+    bool m_prepared = false;
     qint64 m_from = 1;
     qint64 m_to = 0;
     qint64 m_next = 1;
