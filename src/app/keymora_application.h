@@ -7,7 +7,6 @@
 #include <QApplication>
 
 class KeymoraApplication : public QApplication {
-    Q_OBJECT
 public:
     KeymoraApplication(int& argc, char** argv);
 
