@@ -1,12 +1,15 @@
 #include "platform/services/memory_tuning.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib> // defines __GLIBC__ where the C library is glibc
 #include <cstring>
 #include <mutex>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 // Freed blocks are wiped by standing in for the C library's free and realloc, which is only
@@ -40,11 +43,31 @@ bool isMappedApart(void* block)
     return (static_cast<const std::size_t*>(block)[-1] & 2) != 0;
 }
 
+// From this size on, a freed part's whole pages are given back to the system (which hands them
+// out again as zeros) rather than written. A library may take a large block and use only its
+// first pages (the PDF writer's page buffers: 16 MiB each, two a page, mostly never touched);
+// writing all of it would make the system back every page just to zero it, at every free.
+constexpr std::size_t kReleasePagesFrom = 1024 * 1024;
+
 void wipe(void* block, std::size_t from)
 {
     const std::size_t size = malloc_usable_size(block);
-    if (size > from)
-        explicit_bzero(static_cast<char*>(block) + from, size - from);
+    if (size <= from)
+        return;
+    char* const begin = static_cast<char*>(block) + from;
+    char* const end = static_cast<char*>(block) + size;
+    if (size - from >= kReleasePagesFrom) {
+        static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const auto first = (std::uintptr_t(begin) + pageSize - 1) & ~(pageSize - 1);
+        const auto last = std::uintptr_t(end) & ~(pageSize - 1);
+        // The heap's memory is private and anonymous: pages let go of read back as zeros.
+        if (first < last && madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) == 0) {
+            explicit_bzero(begin, first - std::uintptr_t(begin));
+            explicit_bzero(reinterpret_cast<char*>(last), std::uintptr_t(end) - last);
+            return;
+        }
+    }
+    explicit_bzero(begin, std::size_t(end - begin));
 }
 
 } // namespace

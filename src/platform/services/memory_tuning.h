@@ -20,7 +20,9 @@
 // old buffers) is not left readable in freed memory. Our own code still wipes what it holds
 // itself; this is the second line, for the copies it cannot reach. Blocks that go back to
 // the system whole (large ones, mapped apart) are not written: the system clears them. The
-// cost is one write of each freed byte. Where the allocator is not glibc's, or under a
+// cost is one write of each freed byte, except in large freed blocks (a mebibyte or more), whose
+// whole pages are given back to the system, which hands them out again as zeros: a library that
+// takes a large block and touches only its first pages pays for those pages alone. Where the allocator is not glibc's, or under a
 // sanitizer that brings its own allocator, it does nothing (wipesFreedBlocks() says which).
 //
 // Where the allocator has no such setting these do nothing. Never fail.
