@@ -7,6 +7,7 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -105,8 +106,8 @@ bool mayDecompose(const QString& text)
 
 } // namespace
 
-void SortKeys::makeKey(const Value& value, Item& item, std::string& bytes, UCollator* collator,
-                       bool foldLiteral)
+bool SortKeys::makeKey(const Value& value, Item& item, std::string& bytes, UCollator* collator,
+                       bool foldLiteral, const AsciiRanks* ranks)
 {
     switch (value.type()) {
     case Value::Type::Null: item.rank = 0; break;
@@ -134,7 +135,16 @@ void SortKeys::makeKey(const Value& value, Item& item, std::string& bytes, UColl
         item.rank = std::uint8_t(Value::Type::String);
         item.offset = bytes.size();
         const QString& text = *value.stringPtr();
-        if (collator) {
+        if (ranks) {
+            // One byte a character: its rank in the collator's order.
+            reserveWiping(bytes, bytes.size() + std::size_t(text.size()));
+            for (QChar c : text) {
+                const char16_t u = c.unicode();
+                if (u >= 128 || (*ranks)[u] == 0)
+                    return false;
+                bytes.push_back(char((*ranks)[u]));
+            }
+        } else if (collator) {
             // The key, written straight into the buffer; a second try when it is longer.
             std::size_t capacity = std::size_t(text.size()) * 3 + 16;
             for (int attempt = 0; attempt < 2; ++attempt) {
@@ -177,34 +187,79 @@ void SortKeys::makeKey(const Value& value, Item& item, std::string& bytes, UColl
     }
     default: item.rank = std::uint8_t(value.type()); break;
     }
+    return true;
+}
+
+std::optional<SortKeys::AsciiRanks> SortKeys::asciiRanks(TextComparison comparison,
+                                                         const QByteArray& collation)
+{
+    if (comparison != TextComparison::LocalizedCaseInsensitiveCompare)
+        return std::nullopt;
+    UCollator* collator = openCollator(comparison, collation);
+    if (!collator)
+        return std::nullopt;
+    // Only the root order: a tailoring may join letters into one (a contraction).
+    int32_t rulesLength = 0;
+    ucol_getRules(collator, &rulesLength);
+    std::optional<AsciiRanks> ranks;
+    if (rulesLength == 0) {
+        std::vector<UChar> printable;
+        for (UChar c = 0x20; c < 0x7f; ++c)
+            printable.push_back(c);
+        const auto order = [collator](UChar a, UChar b) { return ucol_strcoll(collator, &a, 1, &b, 1); };
+        std::stable_sort(printable.begin(), printable.end(),
+                         [&](UChar a, UChar b) { return order(a, b) < 0; });
+        ranks.emplace();
+        ranks->fill(0);
+        std::uint8_t rank = 0;
+        for (std::size_t i = 0; i < printable.size(); ++i) {
+            if (i == 0 || order(printable[i - 1], printable[i]) != 0)
+                ++rank;
+            (*ranks)[printable[i]] = rank;
+        }
+    }
+    ucol_close(collator);
+    return ranks;
 }
 
 SortKeys::SortKeys(const std::vector<Value>& values, TextComparison comparison, const QLocale& locale)
 {
     const QByteArray collation = collationName(comparison, locale);
     const std::size_t n = values.size();
-    m_items.resize(n);
     // A large column is keyed in parts at once, each with a collator and a buffer of its own.
     constexpr std::size_t kValuesPerPart = 4096;
     const std::size_t parts = ParallelParts::countFor(n, kValuesPerPart);
     std::vector<std::string> buffers(parts);
-    ParallelParts::run(parts, [&](std::size_t part) {
-        const std::size_t begin = ParallelParts::begin(n, parts, part);
-        const std::size_t end = ParallelParts::begin(n, parts, part + 1);
-        UCollator* collator = openCollator(comparison, collation);
-        // Room for every key up front: a buffer that grows leaves copies of the keys behind.
-        std::size_t estimate = 0;
-        for (std::size_t i = begin; i < end; ++i)
-            if (const QString* text = values[i].stringPtr())
-                estimate += std::size_t(text->size()) * 4 + 16;
-        std::string& bytes = buffers[part];
-        bytes.reserve(estimate);
-        const bool foldLiteral = !collator && comparison == TextComparison::LocalizedCaseInsensitiveCompare;
-        for (std::size_t i = begin; i < end; ++i)
-            makeKey(values[i], m_items[i], bytes, collator, foldLiteral);
-        if (collator)
-            ucol_close(collator);
-    });
+    // Case ignored in the root order, a column of printable ASCII alone is keyed by the ranks of
+    // its characters, which order it as the collator does; a text of any other character
+    // makes every key the collator's.
+    const std::optional<AsciiRanks> ranks = asciiRanks(comparison, collation);
+    for (const AsciiRanks* tried : {ranks ? &*ranks : nullptr, static_cast<const AsciiRanks*>(nullptr)}) {
+        std::atomic<bool> otherText = false;
+        m_items.assign(n, Item{});
+        ParallelParts::run(parts, [&](std::size_t part) {
+            const std::size_t begin = ParallelParts::begin(n, parts, part);
+            const std::size_t end = ParallelParts::begin(n, parts, part + 1);
+            UCollator* collator = tried ? nullptr : openCollator(comparison, collation);
+            // Room for every key up front: a buffer that grows leaves copies of the keys behind.
+            std::size_t estimate = 0;
+            for (std::size_t i = begin; i < end; ++i)
+                if (const QString* text = values[i].stringPtr())
+                    estimate += std::size_t(text->size()) * (tried ? 1 : 4) + 16;
+            std::string& bytes = buffers[part];
+            wipe(bytes);
+            bytes.reserve(estimate);
+            const bool foldLiteral =
+                !tried && !collator && comparison == TextComparison::LocalizedCaseInsensitiveCompare;
+            for (std::size_t i = begin; i < end && !otherText.load(std::memory_order_relaxed); ++i)
+                if (!makeKey(values[i], m_items[i], bytes, collator, foldLiteral, tried))
+                    otherText = true;
+            if (collator)
+                ucol_close(collator);
+        });
+        if (!tried || !otherText)
+            break;
+    }
     if (parts == 1) {
         m_bytes = std::move(buffers.front());
         return;

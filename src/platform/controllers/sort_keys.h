@@ -12,7 +12,9 @@
 //   (POSIX) locale names no collation: it collates by the root collation.
 // - Equal keys tie: a stable sort keeps their earlier order.
 // - A large column is keyed in parts on the machine's threads (ParallelParts); the values
-//   are only read meanwhile.
+//   are only read meanwhile. Case ignored under a collation without tailoring, a column of
+//   printable ASCII alone is keyed by the ranks the collator gives its characters (the same
+//   order, at a byte a character).
 // - The keys of one column sit in one buffer with a short prefix inline, so that most
 //   comparisons during a sort read no more than the two items.
 //
@@ -21,9 +23,12 @@
 
 #include "platform/value/value.h"
 
+#include <QByteArray>
 #include <QLocale>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,9 +75,14 @@ private:
 
     static int compareNumbers(const Item& a, const Item& b);
     int compareText(const Item& a, const Item& b) const;
-    // The key of one value, its text key bytes appended to `bytes` (offset within them).
-    static void makeKey(const Value& value, Item& item, std::string& bytes, UCollator* collator,
-                        bool foldLiteral);
+    // The rank of each printable ASCII character when the collator orders printable ASCII
+    // text as the sequence of its characters' ranks (case ignored, no tailoring); 0 for others.
+    using AsciiRanks = std::array<std::uint8_t, 128>;
+    static std::optional<AsciiRanks> asciiRanks(TextComparison comparison, const QByteArray& collation);
+    // The key of one value, its text key bytes appended to `bytes` (offset within them); false,
+    // with nothing appended worth keeping, for a text that the ranks cannot key.
+    static bool makeKey(const Value& value, Item& item, std::string& bytes, UCollator* collator,
+                        bool foldLiteral, const AsciiRanks* ranks);
     // Makes room for size bytes; a buffer left behind is wiped.
     static void reserveWiping(std::string& bytes, std::size_t size);
 

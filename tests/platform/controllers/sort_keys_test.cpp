@@ -245,3 +245,44 @@ TEST(SortKeys, RootCollationUnderTheCLocaleAndCanonicalEquivalence)
 }
 
 } // namespace
+
+namespace {
+
+// A column of printable ASCII alone, keyed case-insensitively, orders every pair as the
+// collator does: the same texts keyed beside one non-ASCII text (which makes every key the
+// collator's) give the same answer for each pair, under the root order, an untailored locale
+// and a tailored one (where "aa" is one letter).
+TEST(SortKeys, PrintableAsciiColumnsOrderAsTheCollator)
+{
+    std::mt19937 rng(7);
+    std::vector<Value> texts;
+    for (const char* fixed :
+         {"", "a", "A", "aa", "Aa", "ab", "b", "z", "Z", " a", "a ", "a-b", "ab.", "10", "9"})
+        texts.push_back(Value(QString::fromLatin1(fixed)));
+    for (int i = 0; i < 1200; ++i) {
+        QString text;
+        const int length = int(rng() % 6);
+        for (int c = 0; c < length; ++c)
+            text.append(QChar(char16_t(0x20 + rng() % 95)));
+        texts.push_back(Value(text));
+    }
+    std::vector<Value> withOther = texts;
+    withOther.push_back(Value(QStringLiteral("\u00E9t\u00E9")));
+    for (const char* name : {"C", "en_US", "da_DK"}) {
+        const QLocale locale(QString::fromLatin1(name));
+        for (const TextComparison comparison :
+             {TextComparison::LocalizedCaseInsensitiveCompare, TextComparison::LocalizedCompare}) {
+            const SortKeys ascii(texts, comparison, locale);
+            const SortKeys collated(withOther, comparison, locale);
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                for (std::size_t j = 0; j < texts.size(); ++j) {
+                    const int a = ascii.compare(i, j), b = collated.compare(i, j);
+                    ASSERT_EQ((a > 0) - (a < 0), (b > 0) - (b < 0))
+                        << name << " " << int(comparison) << " '" << texts[i].toString().toStdString()
+                        << "' '" << texts[j].toString().toStdString() << "'";
+                }
+        }
+    }
+}
+
+} // namespace
