@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -105,6 +106,54 @@ TEST(RecordSearchIndex, EntriesMadeAllAtOnceAnswerAsEntriesMadeOnFirstUse)
     EXPECT_EQ(all.entryCount(), 0u);
     all.buildAll(*Array::create());
     EXPECT_TRUE(all.isReady());
+}
+
+// Lists asked about again and again, as keystrokes filter the same sorted list, stay right when
+// the list changes between the walks: edits, records gone and new ones in their place, another
+// order, the same text asked twice, a compaction.
+TEST(RecordSearchIndex, RepeatedWalksOverChangingListsAnswerAsAFreshIndex)
+{
+    std::vector<DictionaryPtr> list;
+    for (int i = 0; i < 3000; ++i)
+        list.push_back(mixedRecord(i));
+    RecordSearchIndex index;
+    {
+        auto all = Array::create(); // only the list holds the records afterwards
+        for (const DictionaryPtr& r : list)
+            all->append(Value(r));
+        index.buildAll(*all);
+    }
+    const auto walk = [&](const char* text, int round) {
+        RecordSearchIndex fresh;
+        for (const DictionaryPtr& r : list)
+            ASSERT_EQ(found(index, r, QString::fromUtf8(text)), found(fresh, r, QString::fromUtf8(text)))
+                << text << " round " << round << " " << r->value(RecordKey::name).toString().toStdString();
+    };
+    const char* const texts[] = {"e", "er", "bank 1", "bank 1", "caf\u00E9", "note 3"};
+    for (int round = 0; round < 12; ++round) {
+        for (const char* text : texts)
+            walk(text, round);
+        switch (round % 4) {
+        case 0: // edits
+            for (std::size_t i = std::size_t(round); i < list.size(); i += 97) {
+                list[i]->insert(RecordKey::name, Value(QStringLiteral("Bank 1 edited %1").arg(round)));
+                index.invalidate(list[i]);
+            }
+            break;
+        case 1: // records gone, new ones (often at the same addresses) in their place
+            for (std::size_t i = std::size_t(round); i < list.size(); i += 53) {
+                list[i].reset();
+                list[i] = mixedRecord(int(i) * 5 + 7 * round);
+            }
+            break;
+        case 2: // another order
+            std::reverse(list.begin(), list.end());
+            break;
+        case 3: // the entries of gone records dropped, the slots numbered anew
+            index.prune();
+            break;
+        }
+    }
 }
 
 TEST(RecordSearchIndex, EachSearchedFieldAndNoOther)
