@@ -472,8 +472,9 @@ TEST_F(MyDocumentTest, EverySecretFieldOfTheWindowIsGuarded)
         PasswordSheet* sheet = doc->decryptEncrypt()->sheet(kind);
         for (PasswordSheet::Field f : {PasswordSheet::Field::Inserted, PasswordSheet::Field::InsertedRetype,
                                        PasswordSheet::Field::Previous}) {
-            if (QLineEdit* line = sheet->field(f))
+            if (QLineEdit* line = sheet->field(f)) {
                 EXPECT_TRUE(SecretFieldGuard::isProtected(line));
+            }
         }
     }
 }
