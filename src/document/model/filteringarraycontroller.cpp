@@ -24,10 +24,10 @@ void FilteringArrayController::selectionChosenByUser()
     m_lastChosen = lastSelectedObject();
 }
 
-void FilteringArrayController::filterSelectingFirstRow(FilterPredicate predicate)
+void FilteringArrayController::filterSelectingFirstRow(FilterPredicate predicate, FilterBatch batch)
 {
     m_filtering = true;
-    setFilterPredicate(std::move(predicate));
+    setFilterPredicate(std::move(predicate), std::move(batch));
     if (arrangedCount() > 0)
         setSelectionIndex(0);
     m_filtering = false;

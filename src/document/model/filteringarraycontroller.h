@@ -41,7 +41,7 @@ public:
     DictionaryPtr lastChosenRecord() const;
     // Applies a filter and selects the first row shown, as every filtering does; the record
     // the user selected last stays remembered.
-    void filterSelectingFirstRow(FilterPredicate predicate);
+    void filterSelectingFirstRow(FilterPredicate predicate, FilterBatch batch = {});
     // The user chose the selection shown (a click on a row, also on the row already selected).
     void selectionChosenByUser();
     DictionaryPtr duplicateRecord(const DictionaryPtr& record);

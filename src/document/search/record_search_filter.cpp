@@ -3,6 +3,38 @@
 #include "document/model/record.h"
 #include "toolkit/search/text_folding.h"
 
+#include <optional>
+
+namespace {
+
+bool inCategory(const DictionaryPtr& record, const QString& category)
+{
+    if (category.isEmpty())
+        return true;
+    const DictionaryPtr recordCategory = Record::category(record);
+    return recordCategory && Category::title(recordCategory) == category;
+}
+
+// What a filter holds: the index, the category title and the folded search text.
+struct Terms {
+    std::shared_ptr<RecordSearchIndex> index;
+    QString category;
+    QString folded;
+};
+
+// Nothing when neither string is set (no filter).
+std::optional<Terms> termsFor(std::shared_ptr<RecordSearchIndex> index, const QString& categoryString,
+                              const QString& searchString)
+{
+    if (categoryString.isEmpty() && searchString.isEmpty())
+        return std::nullopt;
+    if (!index)
+        index = std::make_shared<RecordSearchIndex>();
+    return Terms{std::move(index), categoryString, TextFolding::foldForSearch(searchString)};
+}
+
+} // namespace
+
 bool RecordSearchFilter::isActive(const QString& categoryString, const QString& searchString)
 {
     return !categoryString.isEmpty() || !searchString.isEmpty();
@@ -26,19 +58,28 @@ ArrayController::FilterPredicate RecordSearchFilter::predicate(
     std::shared_ptr<RecordSearchIndex> index, const QString& categoryString,
     const QString& searchString)
 {
-    if (!isActive(categoryString, searchString))
+    std::optional<Terms> terms = termsFor(std::move(index), categoryString, searchString);
+    if (!terms)
         return {};
-    if (!index)
-        index = std::make_shared<RecordSearchIndex>();
-    const QString folded = TextFolding::foldForSearch(searchString);
-    return [index = std::move(index), category = categoryString,
-            folded](const DictionaryPtr& record) {
-        if (!category.isEmpty()) {
-            const DictionaryPtr recordCategory = Record::category(record);
-            if (!recordCategory || Category::title(recordCategory) != category)
-                return false;
-        }
-        return folded.isEmpty() || index->recordContains(record, folded);
+    return [t = std::move(*terms)](const DictionaryPtr& record) {
+        return inCategory(record, t.category)
+               && (t.folded.isEmpty() || t.index->recordContains(record, t.folded));
+    };
+}
+
+ArrayController::FilterBatch RecordSearchFilter::batch(std::shared_ptr<RecordSearchIndex> index,
+                                                       const QString& categoryString,
+                                                       const QString& searchString)
+{
+    std::optional<Terms> terms = termsFor(std::move(index), categoryString, searchString);
+    if (!terms)
+        return {};
+    return [t = std::move(*terms)](const std::vector<DictionaryPtr>& records,
+                                   std::vector<std::uint8_t>& passes) {
+        t.index->containsEach(records, t.folded, passes);
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (passes[i] && !inCategory(records[i], t.category))
+                passes[i] = 0;
     };
 }
 

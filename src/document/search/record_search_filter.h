@@ -37,6 +37,10 @@ public:
     static ArrayController::FilterPredicate predicate(std::shared_ptr<RecordSearchIndex> index,
                                                       const QString& categoryString,
                                                       const QString& searchString);
+    // The same filter for a whole list at once (ArrayController::FilterBatch): the index's
+    // look-ups in parts on the machine's threads. Empty when neither string is set.
+    static ArrayController::FilterBatch batch(std::shared_ptr<RecordSearchIndex> index,
+                                              const QString& categoryString, const QString& searchString);
 
     // Keeps the index current with the records edited through the controller: every record
     // it reports changed (setValueForKeyPathOfSelection, objectDidChange) is folded again at

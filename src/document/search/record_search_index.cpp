@@ -235,25 +235,37 @@ void RecordSearchIndex::scan(const QString& foldedSearch)
                 m_scanHits[slot] = slotContains(slot, m_scanNeedle) ? 1 : 0;
         return;
     }
-    const char* begin = m_text.data();
-    const char* end = begin + m_text.size();
-    const char* from = begin;
-    std::size_t region = 0; // the next region that may hold a hit
-    while (from < end) {
-        const char* hit = find(from, std::size_t(end - from), m_scanNeedle);
-        if (!hit)
-            break;
-        const auto at = std::uint32_t(hit - begin);
-        // Hits come in order, so the region of this one is found by walking on.
-        while (region + 1 < m_regions.size() && m_regions[region + 1].offset <= at)
+    // The regions in parts at once, each part looking through its own stretch of the buffer.
+    // A match never runs over an entry's closing separator, so none is lost at a part's end;
+    // each slot has one current region, so no two parts write the same answer.
+    constexpr std::size_t kRegionsPerPart = 8192;
+    const std::size_t regionCount = m_regions.size();
+    const std::size_t parts = ParallelParts::countFor(regionCount, kRegionsPerPart);
+    ParallelParts::run(parts, [&](std::size_t part) {
+        const std::size_t first = ParallelParts::begin(regionCount, parts, part);
+        const std::size_t last = ParallelParts::begin(regionCount, parts, part + 1);
+        if (first == last)
+            return;
+        const char* begin = m_text.data();
+        const char* end = last < regionCount ? begin + m_regions[last].offset : begin + m_text.size();
+        const char* from = begin + m_regions[first].offset;
+        std::size_t region = first; // the next region that may hold a hit
+        while (from < end) {
+            const char* hit = find(from, std::size_t(end - from), m_scanNeedle);
+            if (!hit)
+                break;
+            const auto at = std::uint32_t(hit - begin);
+            // Hits come in order, so the region of this one is found by walking on.
+            while (region + 1 < last && m_regions[region + 1].offset <= at)
+                ++region;
+            const Region& r = m_regions[region];
+            if (m_slots[r.slot].offset == r.offset)
+                m_scanHits[r.slot] = 1;
+            // The next entry's text starts after this region's closing separator.
             ++region;
-        const Region& r = m_regions[region];
-        if (m_slots[r.slot].offset == r.offset)
-            m_scanHits[r.slot] = 1;
-        // The next entry's text starts after this region's closing separator.
-        ++region;
-        from = region < m_regions.size() ? begin + m_regions[region].offset : end;
-    }
+            from = region < last ? begin + m_regions[region].offset : end;
+        }
+    });
 }
 
 bool RecordSearchIndex::recordContains(const DictionaryPtr& record, const QString& foldedSearch)
@@ -265,6 +277,47 @@ bool RecordSearchIndex::recordContains(const DictionaryPtr& record, const QStrin
     if (!m_scanValid || foldedSearch != m_scanSearch)
         scan(foldedSearch);
     return m_scanHits[slotOf(record)] != 0;
+}
+
+std::uint32_t RecordSearchIndex::currentSlotOf(const DictionaryPtr& record) const
+{
+    if (m_table.empty())
+        return kStale;
+    const TableEntry& entry = m_table[probe(record.get())];
+    if (!entry.key || m_slots[entry.slot].offset == kStale || !sameOwner(m_owners[entry.slot], record))
+        return kStale;
+    return entry.slot;
+}
+
+void RecordSearchIndex::containsEach(const std::vector<DictionaryPtr>& records, const QString& foldedSearch,
+                                     std::vector<std::uint8_t>& contains)
+{
+    const std::size_t n = records.size();
+    contains.assign(n, 0);
+    if (foldedSearch.isEmpty()) {
+        for (std::size_t i = 0; i < n; ++i)
+            contains[i] = records[i] ? 1 : 0;
+        return;
+    }
+    if (!m_scanValid || foldedSearch != m_scanSearch)
+        scan(foldedSearch);
+    // Records with a current entry are answered in parts at once, reading only; the others
+    // (new, edited, or at the address of one gone) are built afterwards, one by one.
+    constexpr std::uint8_t kLater = 2;
+    constexpr std::size_t kRecordsPerPart = 8192;
+    const std::size_t parts = ParallelParts::countFor(n, kRecordsPerPart);
+    ParallelParts::run(parts, [&](std::size_t part) {
+        const std::size_t end = ParallelParts::begin(n, parts, part + 1);
+        for (std::size_t i = ParallelParts::begin(n, parts, part); i < end; ++i) {
+            if (!records[i])
+                continue;
+            const std::uint32_t slot = currentSlotOf(records[i]);
+            contains[i] = slot == kStale ? kLater : m_scanHits[slot];
+        }
+    });
+    for (std::size_t i = 0; i < n; ++i)
+        if (contains[i] == kLater)
+            contains[i] = m_scanHits[slotOf(records[i])];
 }
 
 // ---------------------------------------------------------------- all at once

@@ -13,7 +13,8 @@
 //   apart, so a stale entry is never used.
 // - All entries sit in one buffer. A new search text is looked for once in the whole buffer
 //   and the answer kept per entry, so that asking record after record for the same text
-//   costs a table look-up each.
+//   costs a table look-up each. containsEach() answers for a whole list at once, its look-ups
+//   in parts on the machine's threads (ParallelParts), alike to asking record after record.
 // - buildAll() makes the entries of every record of an array at once, on the machine's threads
 //   (ParallelParts): the index is then ready, and a first search folds nothing. It reads the
 //   records while the calling thread waits, so nothing may change them meanwhile, as nothing
@@ -49,6 +50,9 @@ public:
     // Whether any searched field of the record contains the search text that
     // TextFolding::foldForSearch gave. An empty folded text is contained in every record.
     bool recordContains(const DictionaryPtr& record, const QString& foldedSearch);
+    // recordContains() for every record of the list: contains[i] is 1 or 0 for records[i].
+    void containsEach(const std::vector<DictionaryPtr>& records, const QString& foldedSearch,
+                      std::vector<std::uint8_t>& contains);
 
     // Makes the entries of every record (dictionary) of the array, forgetting any others; the
     // index is ready afterwards.
@@ -83,6 +87,8 @@ private:
     };
 
     std::uint32_t slotOf(const DictionaryPtr& record);
+    // The record's slot when its entry is current, kStale otherwise; reads only.
+    std::uint32_t currentSlotOf(const DictionaryPtr& record) const;
     std::size_t probe(const Dictionary* key) const;
     void growTable();
     void buildSlot(std::uint32_t slot, const Dictionary& record);

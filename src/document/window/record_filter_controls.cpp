@@ -123,7 +123,8 @@ void RecordFilterControls::setFilterPredicate()
     }
     // The first row is selected after each filtering.
     m_context->recordController()->filterSelectingFirstRow(
-        RecordSearchFilter::predicate(m_index, category, search));
+        RecordSearchFilter::predicate(m_index, category, search),
+        RecordSearchFilter::batch(m_index, category, search));
 }
 
 void RecordFilterControls::showAllCategory()

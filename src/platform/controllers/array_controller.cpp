@@ -142,9 +142,10 @@ qsizetype ArrayController::arrangedIndexOf(const DictionaryPtr& object) const
     return it == m_arranged.end() ? -1 : qsizetype(it - m_arranged.begin());
 }
 
-void ArrayController::setFilterPredicate(FilterPredicate predicate)
+void ArrayController::setFilterPredicate(FilterPredicate predicate, FilterBatch batch)
 {
     m_filter = std::move(predicate);
+    m_filterBatch = m_filter ? std::move(batch) : FilterBatch();
     rearrange(true);
 }
 
@@ -238,9 +239,17 @@ void ArrayController::rebuildArranged(bool reuseSortedContent)
         if (!current)
             sortContent();
         passed.reserve(m_sortedContent.size());
-        for (const DictionaryPtr& object : m_sortedContent)
-            if (!m_filter || m_filter(object))
-                passed.push_back(&object);
+        if (m_filterBatch) {
+            std::vector<std::uint8_t> passes;
+            m_filterBatch(m_sortedContent, passes);
+            for (std::size_t i = 0; i < m_sortedContent.size() && i < passes.size(); ++i)
+                if (passes[i])
+                    passed.push_back(&m_sortedContent[i]);
+        } else {
+            for (const DictionaryPtr& object : m_sortedContent)
+                if (!m_filter || m_filter(object))
+                    passed.push_back(&object);
+        }
     }
     // The list shown before is let go of and the new one filled in parts at once: a large list
     // is mostly counting references, each in an object of its own.

@@ -29,6 +29,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     };
 
     using FilterPredicate = std::function<bool(const DictionaryPtr&)>;
+    // The same filter's answer for a whole list at once: passes[i] (1 or 0) for objects[i]. It
+    // must answer as its predicate does; it is asked instead of it over the sorted content.
+    using FilterBatch =
+        std::function<void(const std::vector<DictionaryPtr>& objects, std::vector<std::uint8_t>& passes)>;
 
     static constexpr qsizetype kNoSelection = -1;
 
@@ -75,8 +80,8 @@ public:
     qsizetype arrangedIndexOf(const DictionaryPtr& object) const;
 
     // Empty function: no filter. Re-arranges without sorting again when the sorted content
-    // is still current.
-    void setFilterPredicate(FilterPredicate predicate);
+    // is still current. The batch (optional) is the predicate's answer for many objects at once.
+    void setFilterPredicate(FilterPredicate predicate, FilterBatch batch = {});
     bool hasFilterPredicate() const { return bool(m_filter); }
     void setSortDescriptors(QList<SortDescriptor> descriptors);
     const QList<SortDescriptor>& sortDescriptors() const { return m_sortDescriptors; }
@@ -166,6 +171,7 @@ private:
     std::vector<DictionaryPtr> m_arranged;
     std::vector<qsizetype> m_selection;
     FilterPredicate m_filter;
+    FilterBatch m_filterBatch;
     QList<SortDescriptor> m_sortDescriptors;
     // Every object of the content in the order of the sort descriptors; current while
     // m_sortedContentValid (and made from m_sortedFrom, m_sortedFromSize items).

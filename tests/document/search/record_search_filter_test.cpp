@@ -47,6 +47,22 @@ protected:
         controller.setContent(content);
     }
 
+    // The same filter over a sorted table, answered by the batch form (names in any order).
+    QStringList shownSortedFor(const QString& categoryString, const QString& searchString)
+    {
+        if (sorted.content() != content) {
+            sorted.setContent(content);
+            sorted.setSortDescriptors({{RecordKey::name}});
+        }
+        sorted.setFilterPredicate(RecordSearchFilter::predicate(index, categoryString, searchString),
+                                  RecordSearchFilter::batch(index, categoryString, searchString));
+        QStringList names;
+        for (const DictionaryPtr& r : sorted.arrangedObjects())
+            names << r->value(RecordKey::name).toString();
+        names.sort();
+        return names;
+    }
+
     QStringList shownFor(const QString& categoryString, const QString& searchString)
     {
         controller.setFilterPredicate(
@@ -60,6 +76,7 @@ protected:
     DictionaryPtr web, mail;
     ArrayPtr content = Array::create();
     ArrayController controller;
+    ArrayController sorted;
     std::shared_ptr<RecordSearchIndex> index = std::make_shared<RecordSearchIndex>();
 };
 
@@ -93,6 +110,9 @@ TEST_F(RecordSearchFilterTest, SearchCases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(shownFor(c.category, c.search), c.shown);
+        QStringList expected = c.shown;
+        expected.sort();
+        EXPECT_EQ(shownSortedFor(c.category, c.search), expected);
     }
     // No filter: every record, and the predicate is empty.
     EXPECT_FALSE(RecordSearchFilter::predicate(index, "", ""));

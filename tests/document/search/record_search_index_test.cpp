@@ -116,18 +116,29 @@ TEST(RecordSearchIndex, RepeatedWalksOverChangingListsAnswerAsAFreshIndex)
     std::vector<DictionaryPtr> list;
     for (int i = 0; i < 3000; ++i)
         list.push_back(mixedRecord(i));
+    // One index asked record after record, one asked for the whole list at once.
     RecordSearchIndex index;
+    RecordSearchIndex batch;
     {
         auto all = Array::create(); // only the list holds the records afterwards
         for (const DictionaryPtr& r : list)
             all->append(Value(r));
         index.buildAll(*all);
+        batch.buildAll(*all);
     }
+    std::vector<std::uint8_t> answers;
     const auto walk = [&](const char* text, int round) {
         RecordSearchIndex fresh;
-        for (const DictionaryPtr& r : list)
-            ASSERT_EQ(found(index, r, QString::fromUtf8(text)), found(fresh, r, QString::fromUtf8(text)))
+        batch.containsEach(list, TextFolding::foldForSearch(QString::fromUtf8(text)), answers);
+        ASSERT_EQ(answers.size(), list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const DictionaryPtr& r = list[i];
+            const bool expected = found(fresh, r, QString::fromUtf8(text));
+            ASSERT_EQ(found(index, r, QString::fromUtf8(text)), expected)
                 << text << " round " << round << " " << r->value(RecordKey::name).toString().toStdString();
+            ASSERT_EQ(answers[i] != 0, expected) << "at once: " << text << " round " << round << " "
+                                                 << r->value(RecordKey::name).toString().toStdString();
+        }
     };
     const char* const texts[] = {"e", "er", "bank 1", "bank 1", "caf\u00E9", "note 3"};
     for (int round = 0; round < 12; ++round) {
@@ -138,6 +149,7 @@ TEST(RecordSearchIndex, RepeatedWalksOverChangingListsAnswerAsAFreshIndex)
             for (std::size_t i = std::size_t(round); i < list.size(); i += 97) {
                 list[i]->insert(RecordKey::name, Value(QStringLiteral("Bank 1 edited %1").arg(round)));
                 index.invalidate(list[i]);
+                batch.invalidate(list[i]);
             }
             break;
         case 1: // records gone, new ones (often at the same addresses) in their place
@@ -151,6 +163,7 @@ TEST(RecordSearchIndex, RepeatedWalksOverChangingListsAnswerAsAFreshIndex)
             break;
         case 3: // the entries of gone records dropped, the slots numbered anew
             index.prune();
+            batch.prune();
             break;
         }
     }
