@@ -1,19 +1,17 @@
 #include "platform/defaults/former_defaults_file.h"
 
+#include "platform/files/whole_file_reader.h"
+
 #include <QCborMap>
 #include <QCborValue>
-#include <QFile>
 
 std::optional<QVariantMap> FormerDefaultsFile::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes)
-        return std::nullopt;
-    const QByteArray bytes = file.read(kMaxBytes + 1);
-    if (bytes.size() > kMaxBytes)
+    const std::optional<QByteArray> bytes = WholeFileReader::read(path, kMaxBytes, QString());
+    if (!bytes)
         return std::nullopt;
     QCborParserError error;
-    const QCborValue top = QCborValue::fromCbor(bytes, &error);
+    const QCborValue top = QCborValue::fromCbor(*bytes, &error);
     if (error.error != QCborError::NoError || !top.isMap())
         return std::nullopt;
     QVariantMap values;
