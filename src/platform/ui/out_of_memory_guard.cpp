@@ -5,13 +5,13 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <new>
-
 namespace {
 
 bool alertWaiting = false;
 
-void tellOnce()
+} // namespace
+
+void OutOfMemoryGuard::tellOnce()
 {
     if (alertWaiting)
         return;
@@ -27,16 +27,4 @@ void tellOnce()
         AlertPresenter::shared()->runModal(request);
         alertWaiting = false;
     });
-}
-
-} // namespace
-
-bool OutOfMemoryGuard::deliver(const std::function<bool()>& handle)
-{
-    try {
-        return handle();
-    } catch (const std::bad_alloc&) {
-        tellOnce();
-        return false;
-    }
 }

@@ -9,13 +9,26 @@
 //   pass of the event loop (never from inside the handler that failed). While that alert is
 //   waiting or showing, further failures add no alert of their own.
 // - Any other exception goes on as before.
-// Main thread only.
+// Main thread only. `handle` is called as it is given (no copy, nothing allocated): it runs
+// for every event.
 
-#include <functional>
+#include <new>
 
 class OutOfMemoryGuard {
 public:
     OutOfMemoryGuard() = delete;
 
-    static bool deliver(const std::function<bool()>& handle);
+    template <typename Handle>
+    static bool deliver(Handle&& handle)
+    {
+        try {
+            return handle();
+        } catch (const std::bad_alloc&) {
+            tellOnce();
+            return false;
+        }
+    }
+
+private:
+    static void tellOnce();
 };
