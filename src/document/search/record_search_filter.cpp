@@ -26,7 +26,7 @@ struct Terms {
 std::optional<Terms> termsFor(std::shared_ptr<RecordSearchIndex> index, const QString& categoryString,
                               const QString& searchString)
 {
-    if (categoryString.isEmpty() && searchString.isEmpty())
+    if (!RecordSearchFilter::isActive(categoryString, searchString))
         return std::nullopt;
     if (!index)
         index = std::make_shared<RecordSearchIndex>();
