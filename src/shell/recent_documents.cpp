@@ -141,7 +141,8 @@ void RecentDocuments::clearRecentDocuments()
 void RecentDocuments::fillMenu(QMenu* menu)
 {
     QPointer<RecentDocuments> self(this);
-    for (const Entry& entry : entries()) {
+    const QList<Entry> list = entries();
+    for (const Entry& entry : list) {
         QAction* action = menu->addAction(entry.title);
         action->setToolTip(entry.path);
         const QByteArray reference = entry.reference;
@@ -155,7 +156,7 @@ void RecentDocuments::fillMenu(QMenu* menu)
     }
     menu->addSeparator();
     QAction* clear = menu->addAction(QStringLiteral("Clear Menu"));
-    clear->setEnabled(!stored().isEmpty());
+    clear->setEnabled(!list.isEmpty());
     QObject::connect(clear, &QAction::triggered, this, [self] {
         if (self)
             self->clearRecentDocuments();
