@@ -194,11 +194,8 @@ void ArrayController::sortContent()
     for (std::size_t d = 0; d < k; ++d) {
         const QStringList steps = m_sortDescriptors[qsizetype(d)].keyPath.split(u'.');
         std::vector<Value> values(n);
-        ParallelParts::run(parts, [&](std::size_t part) {
-            const std::size_t end = ParallelParts::begin(n, parts, part + 1);
-            for (std::size_t i = ParallelParts::begin(n, parts, part); i < end; ++i)
-                values[i] = valueAtSteps(*m_sortedContent[i], steps);
-        });
+        ParallelParts::forEachItem(
+            n, parts, [&](std::size_t i) { values[i] = valueAtSteps(*m_sortedContent[i], steps); });
         keys.emplace_back(values, m_sortDescriptors[qsizetype(d)].comparison);
     }
     std::vector<std::size_t> order(n);
@@ -255,18 +252,10 @@ void ArrayController::rebuildArranged(bool reuseSortedContent)
     // is mostly counting references, each in an object of its own.
     std::vector<DictionaryPtr> previous = std::exchange(m_arranged, {});
     const std::size_t releaseParts = ParallelParts::countFor(previous.size(), kObjectsPerArrangePart);
-    ParallelParts::run(releaseParts, [&](std::size_t part) {
-        const std::size_t end = ParallelParts::begin(previous.size(), releaseParts, part + 1);
-        for (std::size_t i = ParallelParts::begin(previous.size(), releaseParts, part); i < end; ++i)
-            previous[i].reset();
-    });
+    ParallelParts::forEachItem(previous.size(), releaseParts, [&](std::size_t i) { previous[i].reset(); });
     m_arranged.resize(passed.size());
     const std::size_t fillParts = ParallelParts::countFor(passed.size(), kObjectsPerArrangePart);
-    ParallelParts::run(fillParts, [&](std::size_t part) {
-        const std::size_t end = ParallelParts::begin(passed.size(), fillParts, part + 1);
-        for (std::size_t i = ParallelParts::begin(passed.size(), fillParts, part); i < end; ++i)
-            m_arranged[i] = *passed[i];
-    });
+    ParallelParts::forEachItem(passed.size(), fillParts, [&](std::size_t i) { m_arranged[i] = *passed[i]; });
 }
 
 void ArrayController::rearrangeObjects()

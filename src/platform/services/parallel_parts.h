@@ -27,5 +27,17 @@ public:
 
     static void run(std::size_t parts, const std::function<void(std::size_t part)>& work);
 
+    // run() over `items` split as begin() does: each(i) once for every item i, a part's items
+    // in order on that part's thread.
+    template <typename Each>
+    static void forEachItem(std::size_t items, std::size_t parts, const Each& each)
+    {
+        run(parts, [&](std::size_t part) {
+            const std::size_t end = begin(items, parts, part + 1);
+            for (std::size_t i = begin(items, parts, part); i < end; ++i)
+                each(i);
+        });
+    }
+
     static constexpr std::size_t kMaxParts = 8;
 };
