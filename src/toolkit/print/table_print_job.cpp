@@ -82,7 +82,7 @@ std::optional<TablePrinter::Result> TablePrintJob::start()
     if (m_font.pointSizeF() > 0)
         m_font.setPointSizeF(m_font.pointSizeF() * screenDpi() / m_device.logicalDpiY());
     m_painter.setFont(m_font);
-    m_option = cellOption(QRect());
+    m_option = cellOption();
     return std::nullopt;
 }
 
@@ -142,16 +142,15 @@ void TablePrintJob::prepareAhead()
     QList<PrintPreparation::Column> columns;
     for (const Placed& column : m_columns)
         columns.append({column.section, int(std::lround(column.width))});
-    preparation->preparePrintedRows(m_painter, cellOption(QRect()), *m_table.model, int(from),
-                                    int(until - from), columns);
+    preparation->preparePrintedRows(m_painter, cellOption(), *m_table.model, int(from), int(until - from),
+                                    columns);
     m_preparedUntil = until;
     m_prepared = true;
 }
 
-QStyleOptionViewItem TablePrintJob::cellOption(const QRect& rect) const
+QStyleOptionViewItem TablePrintJob::cellOption() const
 {
     QStyleOptionViewItem option;
-    option.rect = rect;
     option.font = m_font;
     option.fontMetrics = QFontMetrics(m_font, &m_device);
     option.locale = m_table.locale;

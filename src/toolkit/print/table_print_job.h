@@ -58,7 +58,8 @@ private:
     void paintCell(const QModelIndex& index, const Placed& column, double top);
     // Has a delegate that can (PrintPreparation) get the rows of the next pages ready.
     void prepareAhead();
-    QStyleOptionViewItem cellOption(const QRect& rect) const;
+    // The style option the cells are painted with, before it is given a cell's rectangle.
+    QStyleOptionViewItem cellOption() const;
     // Lets go of what the delegate and PrintedText kept for this print.
     void release();
 
