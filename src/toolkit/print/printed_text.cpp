@@ -287,13 +287,14 @@ LineStore& lineStore()
     return *store;
 }
 
-} // namespace
-
-bool PrintedText::keepsTextAsText(const QPainter& painter)
+// Whether the painter keeps text as text (a PDF or a printer).
+bool keepsTextAsText(const QPainter& painter)
 {
     const QPaintEngine* engine = painter.paintEngine();
     return engine && engine->type() == QPaintEngine::Pdf;
 }
+
+} // namespace
 
 void PrintedText::drawLine(QPainter& painter, const QRectF& rect, Qt::Alignment alignment,
                            const QString& text, Qt::TextElideMode elide)

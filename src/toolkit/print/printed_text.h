@@ -43,7 +43,4 @@ public:
     // Lets go of every line kept (a print has ended: what it printed may be secret), once the
     // workers are done with them.
     static void release();
-
-    // Whether the painter keeps text as text (a PDF or a printer).
-    static bool keepsTextAsText(const QPainter& painter);
 };
