@@ -227,22 +227,29 @@ Counts scanTabs(QStringView text, ImportTable* table = nullptr)
     return counts;
 }
 
-Counts countFields(QStringView text, int format)
+// The separator of the comma and semicolon formats.
+char16_t separatorOf(int format)
 {
-    if (format == ImportFormat::Tab)
-        return scanTabs<false>(text);
-    QuotedScanner<false> scanner(text, format == ImportFormat::Comma ? u',' : u';');
+    return format == ImportFormat::Comma ? u',' : u';';
+}
+
+Counts countQuoted(QStringView text, char16_t separator)
+{
+    QuotedScanner<false> scanner(text, separator);
     scanner.run();
     return scanner.counts;
+}
+
+Counts countFields(QStringView text, int format)
+{
+    return format == ImportFormat::Tab ? scanTabs<false>(text) : countQuoted(text, separatorOf(format));
 }
 
 } // namespace
 
 qsizetype DelimitedTextSplitter::quotedFieldCount(QStringView text, QChar separator)
 {
-    QuotedScanner<false> scanner(text, separator.unicode());
-    scanner.run();
-    return scanner.counts.fields;
+    return countQuoted(text, separator.unicode()).fields;
 }
 
 qsizetype DelimitedTextSplitter::tabFieldCount(QStringView text)
@@ -284,7 +291,7 @@ ImportTable DelimitedTextSplitter::split(QStringView text, int format, qsizetype
     if (format == ImportFormat::Tab) {
         scanTabs<true>(text, &table);
     } else {
-        QuotedScanner<true> scanner(text, format == ImportFormat::Comma ? u',' : u';', &table);
+        QuotedScanner<true> scanner(text, separatorOf(format), &table);
         scanner.run();
     }
     table.setColumns(counts.columns);
