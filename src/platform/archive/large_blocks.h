@@ -3,9 +3,11 @@
 // Memory for the large, short-lived tables and buffers of the property-list and archive
 // writers: a block of a megabyte or more is mapped from the system and unmapped when freed,
 // so that what a save built goes back to the system as soon as it is let go of, whatever the
-// allocator would have kept for later; smaller blocks come from the allocator as usual. Blocks
-// of two megabytes or more ask for huge pages. Allocation failure throws std::bad_alloc, as
-// new does.
+// allocator would have kept for later; smaller blocks come from the allocator as usual. They
+// take the system's ordinary pages: asking for huge pages made the first touch of a fresh
+// block cost anywhere from a tenth to ten times what small pages cost, depending on what the
+// system had at hand, and a save touches a hundred megabytes of such blocks. Allocation failure
+// throws std::bad_alloc, as new does.
 
 #include "platform/crypto/secure_bytes.h"
 
@@ -17,7 +19,6 @@
 namespace plist {
 
 inline constexpr std::size_t kMappedBlockBytes = std::size_t(1) << 20;
-inline constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 
 inline void* allocateBlock(std::size_t bytes)
 {
@@ -26,11 +27,6 @@ inline void* allocateBlock(std::size_t bytes)
     void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
-    // The tables are probed at random: with small pages most probes would also miss the
-    // processor's cache of addresses. Where huge pages are only given on request, ask; where
-    // there are none this changes nothing.
-    if (bytes >= kHugePageBytes)
-        ::madvise(p, bytes, MADV_HUGEPAGE);
     return p;
 }
 

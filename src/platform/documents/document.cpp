@@ -3,6 +3,7 @@
 #include "platform/defaults/timer_interval.h"
 #include "platform/documents/document_controller.h"
 #include "platform/documents/document_window.h"
+#include "platform/files/descriptor_writer.h"
 #include "platform/files/owner_only_file.h"
 #include "platform/files/stale_save_temporaries.h"
 #include "platform/files/whole_file_reader.h"
@@ -19,45 +20,14 @@
 #include <QUndoStack>
 #include <QWidget>
 
-#include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <new>
-
-#include <unistd.h>
 
 namespace {
 
 QString quoted(const QString& name)
 {
     return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
-}
-
-// Writes all of `bytes` into the open save file through its descriptor and flushes them to
-// the disk, so that a failure is told with the system's reason ("No space left on device",
-// "Read-only file system"): the save file's own message for a refused write is "Unknown
-// error". Empty when everything was written.
-QString writeThroughDescriptor(QSaveFile& file, const QByteArray& bytes)
-{
-    const int fd = file.handle();
-    if (fd < 0)
-        return file.errorString();
-    const char* next = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, size_t(std::min<qsizetype>(left, qsizetype(1) << 30)));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return qt_error_string(errno);
-        }
-        next += written;
-        left -= written;
-    }
-    // A file system may refuse the data only when it reaches the disk.
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        return qt_error_string(errno);
-    return {};
 }
 
 } // namespace
@@ -252,10 +222,14 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
     QSaveFile file(path);
     if (!openOwnerOnly(file))
         return fail(file.errorString());
-    const QString reason = writeThroughDescriptor(file, *data);
-    if (!reason.isEmpty()) {
+    // Through the save file's descriptor, so that a failure is told with the system's reason:
+    // the save file's own message for a refused write is "Unknown error".
+    if (file.handle() < 0)
+        return fail(file.errorString());
+    DescriptorWriter writer(file.handle());
+    if (!writer.write(*data) || !writer.finish()) {
         file.cancelWriting();
-        return fail(reason);
+        return fail(writer.errorString());
     }
     if (!file.commit())
         return fail(file.errorString());

@@ -1,5 +1,7 @@
 #include "platform/files/owner_only_file.h"
 
+#include "platform/files/descriptor_writer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,21 +31,18 @@ bool failWithErrno(QString* error, int code)
     return fail(error, QString::fromLocal8Bit(std::strerror(code)));
 }
 
+// Writes all of `bytes` and syncs them; errno tells why not.
 bool writeAll(int fd, const QByteArray& bytes)
 {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
+    int code = 0;
+    {
+        DescriptorWriter writer(fd);
+        if (writer.write(bytes) && writer.finish())
+            return true;
+        code = writer.errorCode();
     }
-    return true;
+    errno = code;
+    return false;
 }
 
 // A new named 0600 file beside `target` (mkostemp creates it 0600 in one call).
@@ -87,7 +86,7 @@ bool writeUnnamed(const QByteArray& target, const QByteArray& bytes)
     const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kOwnerOnly);
     if (fd < 0)
         return false;
-    const bool done = writeAll(fd, bytes) && ::fsync(fd) == 0 && publishUnnamed(fd, target);
+    const bool done = writeAll(fd, bytes) && publishUnnamed(fd, target);
     ::close(fd);
     return done;
 }
@@ -98,7 +97,7 @@ bool writeNamed(const QByteArray& target, const QByteArray& bytes, QString* erro
     const int fd = createNamedBeside(target, &name);
     if (fd < 0)
         return failWithErrno(error, errno);
-    bool done = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool done = writeAll(fd, bytes);
     int code = errno;
     if (::close(fd) != 0 && done) {
         done = false;
