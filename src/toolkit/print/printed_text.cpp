@@ -109,15 +109,11 @@ QString oneLine(const QString& text)
     return line;
 }
 
-// Lays a line out in `deviceFont` (a font made for the device: it carries its resolution).
-// Safe on any thread: the font is first made a copy of its own, so that no two threads share
-// its state; a layout made on a worker is drawn on the main thread, which then takes the
-// fonts it needs from its own font cache.
-LinePtr layOut(const QString& text, const QFont& deviceFont, double room, Qt::TextElideMode elide)
+// Lays a line out in `font`, which the calling thread alone uses (a copy made for it: a font
+// made for the device, which carries its resolution). A layout made on a worker is drawn on
+// the main thread, which then takes the fonts it needs from its own font cache.
+LinePtr layOut(const QString& text, const QFont& font, double room, Qt::TextElideMode elide)
 {
-    QFont font = deviceFont;
-    font.setKerning(!deviceFont.kerning()); // detaches the copy
-    font.setKerning(deviceFont.kerning());
     auto line = std::make_shared<LaidOutLine>();
     QTextLayout& layout = line->layout;
     layout.setText(text);
@@ -161,13 +157,27 @@ LinePtr layOut(const QString& text, const QFont& deviceFont, double room, Qt::Te
     return line;
 }
 
+// A copy of `font` with state of its own, for one worker: no two threads share a font's state.
+QFont fontOfItsOwn(const QFont& font)
+{
+    QFont own = font;
+    own.setKerning(!font.kerning()); // detaches the copy
+    own.setKerning(font.kerning());
+    return own;
+}
+
 // The lines laid out for one font on one device: those of the rows before (a printed column
 // repeats many of its values) and those prepared for the rows to come, which worker threads
-// may still be laying out. Main thread only; the store starts over past its size when new
-// lines are prepared.
-constexpr std::size_t kMaxLaidOutLines = 4096;
+// may still be laying out. Main thread only.
+//
+// Lines are kept in two generations: new lines go into the newer one, a line asked for from
+// the older one moves into the newer one, and when the newer one is full the older one goes
+// and the newer one takes its place. A line prepared for rows still to come is therefore kept
+// until as many other lines have been asked for or prepared after it as a generation holds,
+// which is more than a print prepares ahead.
+constexpr std::size_t kLaidOutLinesPerGeneration = 4096;
 // Lines prepared together on one worker.
-constexpr qsizetype kLinesPerTask = 48;
+constexpr std::size_t kLinesPerTask = 96;
 
 class LineStore {
 public:
@@ -188,7 +198,8 @@ public:
         QPaintDevice* device = painter.device();
         if (painter.font() == m_font && device == m_device && device->logicalDpiY() == m_dpi)
             return;
-        m_lines.clear();
+        m_newer.clear();
+        m_older.clear();
         m_font = painter.font();
         m_device = device;
         m_dpi = device->logicalDpiY();
@@ -197,54 +208,59 @@ public:
 
     LinePtr line(const QString& text, double room, Qt::TextElideMode elide)
     {
-        const Key key = keyOf(text, room, elide);
-        const auto found = m_lines.find(key);
-        if (found != m_lines.end())
-            return found->second.batch.get()[std::size_t(found->second.index)];
-        if (m_lines.size() >= kMaxLaidOutLines)
-            m_lines.clear();
+        Key key = keyOf(text, room, elide);
+        if (const Entry* kept = find(key))
+            return kept->batch.get()[std::size_t(kept->index)];
         LinePtr laidOut = layOut(text, m_deviceFont, room, elide);
         std::promise<std::vector<LinePtr>> ready;
         ready.set_value({laidOut});
-        m_lines.emplace(key, Entry{ready.get_future().share(), 0});
+        makeRoom(1);
+        m_newer.emplace(std::move(key), Entry{ready.get_future().share(), 0});
         return laidOut;
     }
 
     void prepare(const QList<PrintedText::Line>& lines)
     {
-        if (m_lines.size() + std::size_t(lines.size()) > kMaxLaidOutLines)
-            m_lines.clear();
-        std::vector<std::pair<Key, double>> missing;
+        makeRoom(std::size_t(lines.size()));
+        // The lines not kept yet, each once, entered at once so that a repeat is seen.
+        std::vector<std::pair<const Key*, Entry*>> missing;
+        std::vector<double> rooms;
         std::vector<Qt::TextElideMode> elides;
         for (const PrintedText::Line& line : lines) {
             if (line.text.isEmpty())
                 continue;
             Key key = keyOf(oneLine(line.text), line.room, line.elide);
-            if (m_lines.count(key))
+            if (find(key))
                 continue;
-            bool twice = false;
-            for (const auto& waiting : missing)
-                twice = twice || waiting.first == key;
-            if (twice)
+            auto [entry, added] = m_newer.try_emplace(std::move(key));
+            if (!added)
                 continue;
-            missing.emplace_back(std::move(key), line.room);
+            missing.emplace_back(&entry->first, &entry->second);
+            rooms.push_back(line.room);
             elides.push_back(line.elide);
         }
-        for (std::size_t begin = 0; begin < missing.size(); begin += std::size_t(kLinesPerTask)) {
-            const std::size_t end = std::min(missing.size(), begin + std::size_t(kLinesPerTask));
+        for (std::size_t begin = 0; begin < missing.size(); begin += kLinesPerTask) {
+            const std::size_t end = std::min(missing.size(), begin + kLinesPerTask);
+            std::vector<QString> texts;
+            texts.reserve(end - begin);
+            for (std::size_t i = begin; i < end; ++i)
+                texts.push_back(missing[i].first->text);
+            // One font for the task's lines, made here: its worker is its only user.
             auto task = std::make_shared<std::packaged_task<std::vector<LinePtr>()>>(
-                [font = m_deviceFont,
-                 texts = std::vector<std::pair<Key, double>>(missing.begin() + begin, missing.begin() + end),
-                 modes = std::vector<Qt::TextElideMode>(elides.begin() + begin, elides.begin() + end)] {
+                [font = fontOfItsOwn(m_deviceFont), texts = std::move(texts),
+                 rooms =
+                     std::vector<double>(rooms.begin() + qsizetype(begin), rooms.begin() + qsizetype(end)),
+                 modes = std::vector<Qt::TextElideMode>(elides.begin() + qsizetype(begin),
+                                                        elides.begin() + qsizetype(end))] {
                     std::vector<LinePtr> laidOut;
                     laidOut.reserve(texts.size());
                     for (std::size_t i = 0; i < texts.size(); ++i)
-                        laidOut.push_back(layOut(texts[i].first.text, font, texts[i].second, modes[i]));
+                        laidOut.push_back(layOut(texts[i], font, rooms[i], modes[i]));
                     return laidOut;
                 });
             const std::shared_future<std::vector<LinePtr>> batch = task->get_future().share();
             for (std::size_t i = begin; i < end; ++i)
-                m_lines.emplace(missing[i].first, Entry{batch, qsizetype(i - begin)});
+                *missing[i].second = Entry{batch, qsizetype(i - begin)};
             QThreadPool::globalInstance()->start([task] { (*task)(); });
         }
     }
@@ -252,9 +268,12 @@ public:
     // Waits for the workers and lets go of every line (before the application's fonts go).
     void clear()
     {
-        for (auto& entry : m_lines)
-            entry.second.batch.wait();
-        m_lines.clear();
+        for (const auto* generation : {&m_newer, &m_older}) {
+            for (const auto& entry : *generation)
+                entry.second.batch.wait();
+        }
+        m_newer.clear();
+        m_older.clear();
         m_font = QFont();
         m_deviceFont = QFont();
         m_device = nullptr;
@@ -269,12 +288,36 @@ private:
         std::shared_future<std::vector<LinePtr>> batch;
         qsizetype index = 0;
     };
+    using Generation = std::unordered_map<Key, Entry, KeyHash>;
+
+    // The line kept for this key, moved into the newer generation when it was in the older.
+    const Entry* find(const Key& key)
+    {
+        const auto newer = m_newer.find(key);
+        if (newer != m_newer.end())
+            return &newer->second;
+        const auto older = m_older.find(key);
+        if (older == m_older.end())
+            return nullptr;
+        auto moved = m_older.extract(older);
+        return &m_newer.insert(std::move(moved)).position->second;
+    }
+
+    // Makes room in the newer generation for this many lines.
+    void makeRoom(std::size_t lines)
+    {
+        if (m_newer.size() + lines <= kLaidOutLinesPerGeneration)
+            return;
+        m_older = std::move(m_newer);
+        m_newer = Generation();
+    }
 
     QFont m_font;
     QFont m_deviceFont;
     const QPaintDevice* m_device = nullptr;
     int m_dpi = 0;
-    std::unordered_map<Key, Entry, KeyHash> m_lines;
+    Generation m_newer;
+    Generation m_older;
 };
 
 LineStore& lineStore()

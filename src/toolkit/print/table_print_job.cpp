@@ -15,7 +15,7 @@
 namespace {
 
 // Pages whose rows are got ready (PrintPreparation) ahead of the page being drawn.
-constexpr qint64 kPagesAhead = 4;
+constexpr qint64 kPagesAhead = 12;
 
 // The resolution fonts are measured in on screen.
 double screenDpi()

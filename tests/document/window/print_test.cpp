@@ -30,6 +30,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -120,16 +121,23 @@ protected:
         MyDocumentTest::TearDown();
     }
 
-    // A document whose table shows `count` records "Record 001"... with their passwords.
-    MyDocument* documentWithRecords(int count)
+    // A document whose table shows `count` records "Record 001"... with their passwords, or
+    // with the fields `fill` gives record n (from 1).
+    MyDocument* documentWithRecords(int count,
+                                    const std::function<void(const DictionaryPtr&, int)>& fill = {})
     {
         MyDocument* doc = track(newProtectedDocument());
         DocumentModelContext* context = doc->context();
         const DictionaryPtr category = context->myCategoryArray()->at(0).toDictionary();
         for (int n = 1; n <= count; ++n) {
             DictionaryPtr record = Record::create(category, context->clock());
-            record->insert(RecordKey::name, Value(QStringLiteral("Record %1").arg(n, 3, 10, QLatin1Char('0'))));
-            record->insert(RecordKey::password, Value(QStringLiteral("Clear%1pw").arg(n)));
+            if (fill) {
+                fill(record, n);
+            } else {
+                record->insert(RecordKey::name,
+                               Value(QStringLiteral("Record %1").arg(n, 3, 10, QLatin1Char('0'))));
+                record->insert(RecordKey::password, Value(QStringLiteral("Clear%1pw").arg(n)));
+            }
             context->recordController()->addObject(record);
         }
         doc->performAction(DocumentCommand::switchColumnVisibilityPassword, nullptr);
@@ -350,6 +358,73 @@ TEST_F(PrintTest, PageRangePrintsItsOwnRowsAndShortensLongNames)
         EXPECT_FALSE(text.contains(before)) << "the row before the page";
         EXPECT_TRUE(text.contains(QChar(0x2026))) << "long names end in an ellipsis";
         EXPECT_FALSE(text.contains(tail)) << "no name spills past its column";
+    }
+}
+
+// Every row of a long print shows its own texts, on its own page: with more distinct texts
+// than the print keeps laid out at once (unique names and logins), while masks of a few
+// lengths repeat all through it, each row's line holds its name, its login and its mask.
+TEST_F(PrintTest, EveryRowOfALongPrintShowsItsOwnTexts)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const int count = 2600;
+    MyDocument* doc = documentWithRecords(count, [](const DictionaryPtr& record, int n) {
+        record->insert(RecordKey::name, Value(QStringLiteral("Rec%1").arg(n, 4, 10, QLatin1Char('0'))));
+        record->insert(RecordKey::account, Value(QStringLiteral("Lg%1").arg(n, 4, 10, QLatin1Char('0'))));
+        record->insert(RecordKey::password, Value(QString(1 + n % 7, QLatin1Char('p'))));
+    });
+    // The login and password columns shown, as the user switches them on.
+    TableManagement* columns = doc->windowParts()->tableManagement();
+    const auto printsColumn = [&](const QString& identifier) {
+        const std::optional<PrintableTable> printed = doc->windowParts()->print()->printableTable();
+        return printed
+               && std::any_of(printed->columns.begin(), printed->columns.end(), [&](const auto& column) {
+                      return column.section == columns->columnIndex(identifier);
+                  });
+    };
+    for (const auto& [identifier, command] :
+         {std::pair(RecordKey::account, DocumentCommand::switchColumnVisibilityAccount),
+          std::pair(RecordKey::password, DocumentCommand::switchColumnVisibilityPassword)}) {
+        if (!printsColumn(identifier))
+            doc->performAction(command, nullptr);
+        spin();
+        ASSERT_TRUE(printsColumn(identifier)) << identifier.toStdString();
+    }
+    const std::optional<PrintableTable> table = doc->windowParts()->print()->printableTable();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rowCount(), count);
+    const qint64 rowsPerPage =
+        TablePagination(TablePrinter::paperGeometry(printer->pageLayout()), table->rowStep()).rowsPerPage();
+    ASSERT_GT(rowsPerPage, 0);
+
+    ASSERT_TRUE(doc->performAction(StandardCommand::printDocument, nullptr));
+    ASSERT_TRUE(qobject_cast<QPrintDialog*>(Sheets::attachedSheet(doc->window())));
+    Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+    ASSERT_TRUE(waitForPrint());
+
+    const QStringList pages =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .split(QLatin1Char('\f'));
+    const qint64 pageCount = (count + rowsPerPage - 1) / rowsPerPage;
+    ASSERT_GE(pages.size(), pageCount);
+    const std::vector<DictionaryPtr>& arranged = doc->context()->recordController()->arrangedObjects();
+    int wrong = 0;
+    for (int row = 0; row < count && wrong < 10; ++row) {
+        const DictionaryPtr& record = arranged[std::size_t(row)];
+        const QString name = record->value(RecordKey::name).toString();
+        const QStringList lines = pages[row / rowsPerPage].split(QLatin1Char('\n'));
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const QString& text) { return text.contains(name); });
+        const QString mask(record->value(RecordKey::password).toString().size(), QChar(0x2022));
+        const bool right = line != lines.end() && line->contains(record->value(RecordKey::account).toString())
+                           && line->contains(mask) && !line->contains(mask + QChar(0x2022));
+        if (!right) {
+            ++wrong;
+            ADD_FAILURE() << "row " << row << " (" << name.toStdString() << ") on page "
+                          << row / rowsPerPage + 1 << ": "
+                          << (line == lines.end() ? std::string("missing") : line->toStdString());
+        }
     }
 }
 
