@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -274,6 +275,9 @@ public:
         }
         m_newer.clear();
         m_older.clear();
+        for (const std::future<void>& gone : m_leaving)
+            gone.wait();
+        m_leaving.clear();
         m_font = QFont();
         m_deviceFont = QFont();
         m_device = nullptr;
@@ -308,8 +312,24 @@ private:
     {
         if (m_newer.size() + lines <= kLaidOutLinesPerGeneration)
             return;
+        letGo(std::move(m_older));
         m_older = std::move(m_newer);
         m_newer = Generation();
+    }
+
+    // Takes a generation's lines apart on a worker thread, off the drawing's way; clear()
+    // waits for it.
+    void letGo(Generation&& generation)
+    {
+        std::erase_if(m_leaving, [](const std::future<void>& gone) {
+            return gone.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+        if (generation.empty())
+            return;
+        auto task = std::make_shared<std::packaged_task<void()>>(
+            [gone = std::move(generation)]() mutable { Generation().swap(gone); });
+        m_leaving.push_back(task->get_future());
+        QThreadPool::globalInstance()->start([task] { (*task)(); });
     }
 
     QFont m_font;
@@ -318,6 +338,7 @@ private:
     int m_dpi = 0;
     Generation m_newer;
     Generation m_older;
+    std::vector<std::future<void>> m_leaving; // generations being taken apart
 };
 
 LineStore& lineStore()

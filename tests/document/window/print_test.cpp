@@ -368,7 +368,7 @@ TEST_F(PrintTest, EveryRowOfALongPrintShowsItsOwnTexts)
 {
     if (!havePoppler())
         GTEST_SKIP() << "poppler-utils are not installed";
-    const int count = 2600;
+    const int count = 4500;
     MyDocument* doc = documentWithRecords(count, [](const DictionaryPtr& record, int n) {
         record->insert(RecordKey::name, Value(QStringLiteral("Rec%1").arg(n, 4, 10, QLatin1Char('0'))));
         record->insert(RecordKey::account, Value(QStringLiteral("Lg%1").arg(n, 4, 10, QLatin1Char('0'))));
