@@ -74,19 +74,16 @@ public:
                       const KeyedArchiver::DictionaryForm& form, QByteArray* out, QString* error)
     {
         m_objects.push_back(m_w.addString(kNull));
-        // Room for as many objects and strings as the elements have entries (most of them
-        // new strings, in a large document), and for as many dates as they have dates (each
-        // record's own times, a date object and its time apiece), so that the tables grow as
-        // little as they can.
-        const std::size_t entries = elements.empty() ? 0 : elements.size() * elements.front()->size();
-        m_strings.reserve(entries);
-        if (!elements.empty()) {
-            const Dictionary& first = *elements.front();
-            const auto datesEach = static_cast<std::size_t>(std::count_if(
-                first.begin(), first.end(), [](const auto& entry) { return entry.second.isDate(); }));
-            m_dates.reserve(elements.size() * datesEach);
-            m_w.reserveReals(elements.size() * datesEach);
-        }
+        // Room for as many objects as the elements have entries, for as many strings as they
+        // have string values (most of them new strings, in a large document) and keys, and for
+        // as many dates as they have dates (each record's own times, a date object and its
+        // time apiece), so that the tables grow as little as they can. What an element holds
+        // is read from a few elements spread over the array.
+        const ElementShape shape = shapeOf(elements);
+        m_strings.reserve(elements.size() * shape.strings + shape.entries);
+        m_dates.reserve(elements.size() * shape.dates);
+        m_w.reserveReals(elements.size() * shape.dates);
+        const std::size_t entries = elements.size() * shape.entries;
         m_objects.reserve(entries + elements.size());
         m_uidRefs.reserve(entries + elements.size());
         const std::uint64_t slot = reserveUid();
@@ -134,9 +131,34 @@ private:
         m_uints = {};
         m_reals = {};
         m_dates = {};
-        m_uidRefs = {};
-        m_keyStack = {};
-        m_valueStack = {};
+        // Swapped with empty ones: assigning {} to a vector keeps its room.
+        RefTable().swap(m_uidRefs);
+        std::vector<plist::Ref>().swap(m_keyStack);
+        std::vector<plist::Ref>().swap(m_valueStack);
+    }
+
+    // The most entries, string values and dates an element has, of a few spread over `elements`.
+    struct ElementShape {
+        std::size_t entries = 0, strings = 0, dates = 0;
+    };
+    static ElementShape shapeOf(const std::vector<const Dictionary*>& elements)
+    {
+        constexpr std::size_t kSamples = 16;
+        ElementShape shape;
+        const std::size_t n = elements.size();
+        const std::size_t step = n < kSamples ? 1 : n / kSamples;
+        for (std::size_t i = 0; i < n; i += step) {
+            const Dictionary& d = *elements[i];
+            std::size_t strings = 0, dates = 0;
+            for (const auto& entry : d) {
+                strings += entry.second.isString();
+                dates += entry.second.isDate();
+            }
+            shape.entries = std::max<std::size_t>(shape.entries, d.size());
+            shape.strings = std::max(shape.strings, strings);
+            shape.dates = std::max(shape.dates, dates);
+        }
+        return shape;
     }
 
     plist::BinaryPlistWriter m_w;
@@ -147,7 +169,7 @@ private:
     plist::IntTable m_containers;
     static constexpr std::uint64_t kInProgress = std::uint64_t(1) << 63;
     plist::StringViewTable m_strings; // views into the graph being archived, which outlives it
-    plist::IntTable m_ints, m_uints, m_reals, m_dates;
+    plist::IntTable32 m_ints, m_uints, m_reals, m_dates; // value -> its UID
     std::uint64_t m_bools[2] = {0, 0};
     QHash<QString, std::uint64_t> m_classUids;
     std::uint64_t m_dictionaryClass = 0, m_arrayClass = 0, m_dateClass = 0;
@@ -228,10 +250,11 @@ private:
 
     // The UID of a scalar, made with `make` the first time its key is seen.
     template <typename Make>
-    std::uint64_t uniqued(plist::IntTable& table, std::uint64_t key, Make make)
+    std::uint64_t uniqued(plist::IntTable32& table, std::uint64_t key, Make make)
     {
         // The UID about to be made is the next one, so one probe both finds and records it.
-        if (const std::uint64_t* known = table.findOrInsert(key, m_objects.size()))
+        if (const std::uint32_t* known =
+                table.findOrInsert(key, static_cast<std::uint32_t>(m_objects.size())))
             return *known;
         return newUid(make());
     }
@@ -513,7 +536,8 @@ private:
         case Value::Type::Data: *uid = newUid(m_w.addData(*v.dataPtr())); return true;
         case Value::Type::Date: {
             const double t = v.toDate().secondsSince2001;
-            if (const std::uint64_t* known = m_dates.findOrInsert(bitsOf(t), m_objects.size())) {
+            if (const std::uint32_t* known =
+                    m_dates.findOrInsert(bitsOf(t), static_cast<std::uint32_t>(m_objects.size()))) {
                 *uid = *known;
                 return true;
             }

@@ -30,6 +30,21 @@ inline std::uint64_t mix64(std::uint64_t h)
     return h;
 }
 
+// A place in [0, capacity) for a hash, taken from its high bits (multiply-shift), so that a
+// table's capacity need not be a power of two. `bits` is the hash's width: 32 or 64.
+template <int bits>
+inline std::size_t placeIn(std::uint64_t hash, std::size_t capacity)
+{
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * capacity) >> bits);
+}
+
+// The capacity that holds `count` keys at a load of at most 3/4, and never less than `floor`.
+inline std::size_t capacityFor(std::size_t count, std::size_t floor = 64)
+{
+    const std::size_t needed = count + (count + 2) / 3; // ceil(4 * count / 3)
+    return needed < floor ? floor : needed;
+}
+
 inline std::uint64_t hashString(QStringView s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -52,8 +67,9 @@ inline std::uint64_t hashString(QStringView s)
 // Strings to 32-bit numbers. A probe slot holds 8 bytes (the high half of the string's hash,
 // which also places it, and the entry's index + 1), an entry 16 (where the text is, its length,
 // the number), so that a million strings are looked up without a cache miss on every probe and
-// take about 32 MB. Key is QString (the table keeps a shared copy of each key) or QStringView
-// (the caller keeps the strings alive and unchanged while the table is used).
+// take about 27 MB. Slots are filled to at most 3/4, of any capacity (not only powers of two).
+// Key is QString (the table keeps a shared copy of each key) or QStringView (the caller keeps
+// the strings alive and unchanged while the table is used).
 template <typename Key>
 class BasicStringTable {
 public:
@@ -61,16 +77,14 @@ public:
     void prefetch(QStringView s) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[placeOf(hashString(s)) & m_mask]);
+            __builtin_prefetch(&m_slots[indexOf(placeOf(hashString(s)))]);
     }
 
     // Makes room for `count` strings at once, so that filling the table never moves its slots.
     void reserve(std::size_t count)
     {
-        std::size_t capacity = m_slots.empty() ? 64 : m_slots.size();
-        while (3 * capacity < 4 * count)
-            capacity *= 2;
-        if (capacity != m_slots.size())
+        const std::size_t capacity = capacityFor(count);
+        if (capacity > m_slots.size())
             resize(capacity);
     }
 
@@ -84,8 +98,8 @@ public:
             grow();
         const std::uint32_t place = placeOf(hashString(s));
         const auto size = static_cast<std::uint32_t>(s.size());
-        std::size_t i = place & m_mask;
-        for (;; i = (i + 1) & m_mask) {
+        std::size_t i = indexOf(place);
+        for (;; i = next(i)) {
             const std::uint64_t slot = m_slots[i];
             if (!slot)
                 break;
@@ -115,12 +129,13 @@ private:
     };
     // The probe slots (hashes of record passwords among them) are wiped when freed.
     using Slots = std::vector<std::uint64_t, BlockAllocator<std::uint64_t, true>>;
-    Slots m_slots;                        // 0: empty
-    ChunkedStore<Entry> m_entries;        // by index; growing copies nothing
-    std::vector<QString> m_copies;        // the keys' texts, when the table keeps them
-    std::size_t m_mask = 0;
+    Slots m_slots;                 // 0: empty
+    ChunkedStore<Entry> m_entries; // by index; growing copies nothing
+    std::vector<QString> m_copies; // the keys' texts, when the table keeps them
 
     static std::uint32_t placeOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+    std::size_t indexOf(std::uint32_t place) const { return placeIn<32>(place, m_slots.size()); }
+    std::size_t next(std::size_t i) const { return ++i == m_slots.size() ? 0 : i; }
 
     void grow() { resize(m_slots.empty() ? 64 : m_slots.size() * 2); }
 
@@ -129,13 +144,12 @@ private:
     {
         Slots old(capacity, 0);
         old.swap(m_slots);
-        m_mask = capacity - 1;
         for (const std::uint64_t slot : old) {
             if (!slot)
                 continue;
-            std::size_t i = (slot >> 32) & m_mask;
+            std::size_t i = indexOf(static_cast<std::uint32_t>(slot >> 32));
             while (m_slots[i])
-                i = (i + 1) & m_mask;
+                i = next(i);
             m_slots[i] = slot;
         }
     }
@@ -144,41 +158,46 @@ private:
 using StringTable = BasicStringTable<QString>;
 using StringViewTable = BasicStringTable<QStringView>;
 
-// 64-bit keys (integers, the bits of a double, or addresses) to numbers. Which slots are used is kept in
-// a bitmap beside them, so that a slot is 16 bytes rather than 24.
-class IntTable {
+// 64-bit keys (integers, the bits of a double, or addresses) to numbers of type Number (32 or
+// 64 bits). Which slots are used is kept in a bitmap beside them, so that a slot is the key and
+// the number alone: 12 bytes with 32-bit numbers, 16 with 64-bit ones. Slots are filled to at
+// most 3/4, of any capacity (not only powers of two).
+template <typename Number>
+class BasicIntTable {
+    static_assert(std::is_same_v<Number, std::uint32_t> || std::is_same_v<Number, std::uint64_t>);
+
 public:
     // The number already stored for key, or stores `value` for it and gives nullptr.
-    std::uint64_t* findOrInsert(std::uint64_t key, std::uint64_t value)
+    Number* findOrInsert(std::uint64_t key, Number value)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
+        if (4 * (m_count + 1) > 3 * m_slots.size())
             grow();
-        std::size_t i = mix64(key) & m_mask;
+        std::size_t i = indexOf(key);
         while (used(i)) {
-            if (m_slots[i].key == key)
+            if (m_slots[i].key() == key)
                 return &m_slots[i].value;
-            i = (i + 1) & m_mask;
+            i = next(i);
         }
-        m_slots[i] = Slot{key, value};
+        m_slots[i] = Slot(key, value);
         m_used[i / 64] |= std::uint64_t(1) << (i % 64);
         ++m_count;
         return nullptr;
     }
 
-    void insert(std::uint64_t key, std::uint64_t value)
+    void insert(std::uint64_t key, Number value)
     {
-        if (std::uint64_t* known = findOrInsert(key, value))
+        if (Number* known = findOrInsert(key, value))
             *known = value;
     }
 
     // The number stored for key, or null; changes nothing, so several threads may look up
     // at once while none inserts.
-    const std::uint64_t* find(std::uint64_t key) const
+    const Number* find(std::uint64_t key) const
     {
         if (m_count == 0)
             return nullptr;
-        for (std::size_t i = mix64(key) & m_mask; used(i); i = (i + 1) & m_mask)
-            if (m_slots[i].key == key)
+        for (std::size_t i = indexOf(key); used(i); i = next(i))
+            if (m_slots[i].key() == key)
                 return &m_slots[i].value;
         return nullptr;
     }
@@ -186,23 +205,34 @@ public:
     // Makes room for `count` keys at once, so that filling the table never grows it.
     void reserve(std::size_t count)
     {
-        std::size_t capacity = m_slots.empty() ? 64 : m_slots.size();
-        while (capacity < 2 * count)
-            capacity *= 2;
-        if (capacity != m_slots.size())
+        const std::size_t capacity = capacityFor(count);
+        if (capacity > m_slots.size())
             growTo(capacity);
     }
 
 private:
+    // The key as two halves, so that with a 32-bit number the slot takes 12 bytes, not 16.
     struct Slot {
-        std::uint64_t key = 0;
-        std::uint64_t value = 0;
+        std::uint32_t halves[2] = {0, 0};
+        Number value = 0;
+
+        Slot() = default;
+        Slot(std::uint64_t key, Number v) : value(v) { std::memcpy(halves, &key, sizeof key); }
+        std::uint64_t key() const
+        {
+            std::uint64_t k;
+            std::memcpy(&k, halves, sizeof k);
+            return k;
+        }
     };
+    static_assert(sizeof(Slot) == 8 + sizeof(Number));
+
     std::vector<Slot, BlockAllocator<Slot>> m_slots;
     std::vector<std::uint64_t, BlockAllocator<std::uint64_t>> m_used; // a bit per slot
-    std::size_t m_mask = 0;
     std::size_t m_count = 0;
 
+    std::size_t indexOf(std::uint64_t key) const { return placeIn<64>(mix64(key), m_slots.size()); }
+    std::size_t next(std::size_t i) const { return ++i == m_slots.size() ? 0 : i; }
     bool used(std::size_t i) const { return (m_used[i / 64] >> (i % 64)) & 1; }
 
     void grow() { growTo(m_slots.empty() ? 64 : m_slots.size() * 2); }
@@ -212,19 +242,22 @@ private:
         auto old = std::move(m_slots);
         auto oldUsed = std::move(m_used);
         m_slots.assign(capacity, Slot{});
-        m_used.assign(capacity / 64, 0);
-        m_mask = capacity - 1;
+        m_used.assign((capacity + 63) / 64, 0);
         for (std::size_t k = 0; k < old.size(); ++k) {
             if (!((oldUsed[k / 64] >> (k % 64)) & 1))
                 continue;
-            std::size_t i = mix64(old[k].key) & m_mask;
+            std::size_t i = indexOf(old[k].key());
             while (used(i))
-                i = (i + 1) & m_mask;
+                i = next(i);
             m_slots[i] = old[k];
             m_used[i / 64] |= std::uint64_t(1) << (i % 64);
         }
     }
 };
+
+// Numbers of up to 64 bits, and the narrower table for numbers that fit 32 (UIDs, references).
+using IntTable = BasicIntTable<std::uint64_t>;
+using IntTable32 = BasicIntTable<std::uint32_t>;
 
 // Addresses claimed once each, by several threads at once (the parts of a walk over a whole
 // document, each container walked by the part that claims it first): open addressing over

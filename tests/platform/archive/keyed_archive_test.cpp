@@ -206,6 +206,58 @@ TEST(KeyedArchive, ElementsWrittenThroughAFormMatchTheirEditedCopies)
     cyclic->remove("self"); // break the cycle so the record is freed
 }
 
+// Elements that hold more strings and dates than the first ones (the room the archive makes
+// is judged from a few of them), with repeated strings, dates and numbers among them, are
+// archived as their copies would be.
+TEST(KeyedArchive, ElementsOfDifferentShapesMatchTheirCopies)
+{
+    std::vector<DictionaryPtr> records;
+    for (int i = 0; i < 3000; ++i) {
+        auto r = Dictionary::create();
+        r->insert("name", QStringLiteral("Record %1").arg(i % 1000));
+        if (i >= 5) {
+            r->insert("url", QStringLiteral("https://example.com/%1").arg(i));
+            r->insert("note", QStringLiteral("line %1\nline \u00e9%2").arg(i % 7).arg(i));
+            r->insert("usageCount", i % 11);
+            r->insert("rating", 0.5 * (i % 13));
+        }
+        if (i % 431 == 17) { // a few records with many more values than the others
+            for (int k = 0; k < 600; ++k) {
+                const QString key = QStringLiteral("extra %1").arg(k);
+                if (k % 2)
+                    r->insert(key, Date{5000.25 + k * 3000 + i});
+                else
+                    r->insert(key, QStringLiteral("value %1 of %2").arg(k).arg(i));
+            }
+        }
+        if (i >= 1500) {
+            r->insert("creationDate", Date{1000.5 + i});
+            r->insert("modificationDate", Date{1000.5 + i % 100});
+        }
+        records.push_back(r);
+    }
+    std::vector<const Dictionary*> elements;
+    auto copies = Array::create();
+    for (const DictionaryPtr& r : records) {
+        elements.push_back(r.get());
+        auto copy = Dictionary::create();
+        for (const auto& [key, value] : *r)
+            copy->insert(key, value);
+        copies->append(copy);
+    }
+    const KeyedArchiver::DictionaryForm asItIs = [](const Dictionary& d,
+                                                    const KeyedArchiver::EntryWriter& write) {
+        for (const auto& [key, value] : d)
+            write(key, value);
+    };
+    const QByteArray bytes = KeyedArchiver::archivedData(elements, asItIs);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes, KeyedArchiver::archivedData(Value(copies)));
+    const std::optional<Value> back = KeyedUnarchiver::unarchive(bytes);
+    ASSERT_TRUE(back && back->isArray());
+    EXPECT_EQ(dump(*back), dump(Value(copies)));
+}
+
 // Dictionaries read with the same keys in the same order share one key list; others read as
 // they were written.
 TEST(KeyedArchive, DictionariesOfTheSameKeysShareTheirKeyList)
