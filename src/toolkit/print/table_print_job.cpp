@@ -3,6 +3,8 @@
 #include "toolkit/print/print_preparation.h"
 #include "toolkit/print/printed_text.h"
 
+#include "platform/services/fast_compression.h"
+
 #include <QAbstractItemModel>
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
@@ -94,7 +96,7 @@ bool TablePrintJob::printNextPage()
         m_failed = true;
         return false;
     }
-    if (m_next > m_from && !m_device.newPage()) {
+    if (m_next > m_from && !newPage()) {
         m_failed = true;
         return false;
     }
@@ -117,10 +119,23 @@ TablePrinter::Result TablePrintJob::finish()
 {
     if (!m_painter.isActive())
         return TablePrinter::Result::DeviceFailed;
-    const bool ended = m_painter.end();
+    bool ended = false;
+    {
+        // The last page is written out as the painter ends.
+        const FastCompression::Scope fast;
+        ended = m_painter.end();
+    }
     release();
     return ended && !m_failed && m_next > m_to ? TablePrinter::Result::Printed
                                                : TablePrinter::Result::DeviceFailed;
+}
+
+bool TablePrintJob::newPage()
+{
+    // The page drawn before is written out now, its text a long run of drawing operators that
+    // the fastest compression packs nearly as well as the default, in less than half the time.
+    const FastCompression::Scope fast;
+    return m_device.newPage();
 }
 
 void TablePrintJob::prepareAhead()

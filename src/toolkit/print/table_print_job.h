@@ -15,7 +15,8 @@
 // corner of the printable area, each page clipped to (0, 0, W, P). Cells are painted by the
 // table's delegate when it has one, else as plain text (TablePrinter's rules). A delegate
 // that offers it (PrintPreparation) is asked to get the rows of the next few pages ready
-// while the pages before them are drawn.
+// while the pages before them are drawn. Pages are written out compressed at the fastest level
+// (FastCompression).
 
 #include "toolkit/print/printable_table.h"
 #include "toolkit/print/table_pagination.h"
@@ -56,6 +57,8 @@ private:
     };
 
     void paintCell(const QModelIndex& index, const Placed& column, double top);
+    // Starts the device's next page, the one before written out at the fastest compression.
+    bool newPage();
     // Has a delegate that can (PrintPreparation) get the rows of the next pages ready.
     void prepareAhead();
     // The style option the cells are painted with, before it is given a cell's rectangle.
