@@ -169,6 +169,25 @@ bool QXCommonCrypto::cipherInPlace(QByteArray& data, crypto::CipherDirection dir
                : crypto::aes256CbcDecryptInPlace(m_AESKey, iv, data, status);
 }
 
+std::unique_ptr<crypto::CbcEncryptingSink> QXCommonCrypto::encryptingSink(ByteSink& out, qint32* status)
+{
+    const auto failed = [status](qint32 code) {
+        if (status)
+            *status = code;
+        return nullptr;
+    };
+    if (!hasIVAndSalt())
+        return failed(crypto::kCCParamError);
+    if (!deriveAESKeyIfStale())
+        return failed(crypto::kCCUnspecifiedError);
+    auto sink = std::make_unique<crypto::CbcEncryptingSink>(m_AESKey, QByteArrayView(m_IV).first(kIVLength), out);
+    if (sink->status() != crypto::kCCSuccess)
+        return failed(sink->status());
+    if (status)
+        *status = crypto::kCCSuccess;
+    return sink;
+}
+
 std::optional<QByteArray> QXCommonCrypto::decrypt(const QByteArray& data, qint32* status)
 {
     quint32 options = kCCOptionPKCS7Padding;

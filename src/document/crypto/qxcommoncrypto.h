@@ -18,6 +18,7 @@
 // and nothing is logged. The engine wipes its password, key, salt and IV when it is
 // destroyed or they are replaced (where it is their only holder).
 
+#include "platform/crypto/cbc_encrypting_sink.h"
 #include "platform/crypto/crypto_primitives.h"
 
 #include <QByteArray>
@@ -93,6 +94,10 @@ public:
     // wiped.
     bool encryptInPlace(QByteArray& data, qint32* status = nullptr);
     bool decryptInPlace(QByteArray& data, qint32* status = nullptr);
+    // encrypt() as a sink in front of `out`: what is written to it goes on to `out` encrypted,
+    // the same bytes encrypt() gives, without either being held whole. None, with the status,
+    // where encrypt() would fail before any byte.
+    std::unique_ptr<crypto::CbcEncryptingSink> encryptingSink(ByteSink& out, qint32* status = nullptr);
 
     // doCipher with the caller's options and no status. The key argument is ignored.
     std::optional<QByteArray> encrypt(const QByteArray& data, const QByteArray& key,

@@ -1,5 +1,8 @@
 #include "document/format/qxcryptodoc.h"
 
+#include "platform/files/byte_array_sink.h"
+#include "platform/files/pipelined_sink.h"
+
 #include "document/model/record.h"
 #include "platform/archive/keyed_archive.h"
 #include "platform/crypto/secure_bytes.h"
@@ -204,6 +207,11 @@ bool QXCryptoDoc::ensureEngine()
 
 bool QXCryptoDoc::encryptData()
 {
+    return encryptParts(true);
+}
+
+bool QXCryptoDoc::encryptParts(bool withRecords)
+{
     // A document without a password could never be unlocked again.
     if (m_content->password().isEmpty())
         return false;
@@ -233,7 +241,7 @@ bool QXCryptoDoc::encryptData()
         },
     };
     QByteArray parts[4];
-    for (int i = 0; i < 4; ++i) {
+    for (int i = withRecords ? 0 : 1; i < 4; ++i) {
         // Encrypted where it was archived: a large document's plaintext is never copied.
         QByteArray part = archives[i]();
         crypto::WipeOnExit<QByteArray> wipeUnlessEncrypted(part);
@@ -259,22 +267,53 @@ bool QXCryptoDoc::encryptData()
 std::optional<QByteArray> QXCryptoDoc::dataOfType(const QString& typeName)
 {
     Q_UNUSED(typeName);
+    QByteArray bytes;
+    ByteArraySink sink(bytes);
+    if (!writeToSink(sink)) {
+        crypto::secureWipe(bytes);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool QXCryptoDoc::writeToSink(ByteSink& sink)
+{
     // Never written: a document that may not be, a locked one (its content is only in the
     // encrypted parts, which stay as they are on disk), one without a password.
     if (!m_YouCanSave || isEncrypted() || m_content->password().isEmpty())
-        return std::nullopt;
+        return false;
     if (!ensureEngine() || !m_myCommonCrypto->recalcIV_Salt_AESKey())
-        return std::nullopt;
-    if (!encryptData())
-        return std::nullopt;
+        return false;
+    // The records, most of the file, are archived first and encrypted on their way into the
+    // file as it is written; then every other part. Nothing held changes unless all of them
+    // could be made.
+    const std::unique_ptr<KeyedArchiver::Prepared> records =
+        KeyedArchiver::prepare(dictionariesIn(*m_content->records()), savedRecordForm);
+    if (!records || !encryptParts(false))
+        return false;
+    KeyedArchiver::LateData late;
+    late.standIn = QByteArray(1, '\0'); // a buffer of its own, which marks the part's place
+    late.size = crypto::CbcEncryptingSink::encryptedSize(records->size());
+    QXCommonCrypto& engine = *m_myCommonCrypto;
+    late.source = [&records, &engine](ByteSink& out) {
+        const std::unique_ptr<crypto::CbcEncryptingSink> cipher = engine.encryptingSink(out);
+        if (!cipher)
+            return false;
+        // The archive is made on this thread while the cipher encrypts it on another.
+        PipelinedSink toCipher(*cipher);
+        return records->writeTo(toCipher) && toCipher.finish() && cipher->finish();
+    };
+    m_encrypted.records = late.standIn;
 
     const DocumentLayout layout = m_layoutSource ? m_layoutSource() : m_storedLayout;
     m_OSXPlatformDictionary = document_layout::toPlatformDictionary(layout, true);
 
     // Every part and the check pair must be there: a file without one of them could not be
     // unlocked.
-    if (!m_encrypted.isComplete())
-        return std::nullopt;
+    if (!m_encrypted.isComplete()) {
+        m_encrypted.clearParts();
+        return false;
+    }
 
     auto root = Dictionary::create();
     root->reserve(12);
@@ -286,14 +325,17 @@ std::optional<QByteArray> QXCryptoDoc::dataOfType(const QString& typeName)
     if (m_myiOSPlatformDictionary)
         root->insert(kIOSPlatformDictionary, m_myiOSPlatformDictionary);
 
-    QByteArray bytes = KeyedArchiver::archivedData(Value(root));
-    root.reset();
-    if (bytes.isEmpty())
-        return std::nullopt;
+    bool written = false;
+    try {
+        written = KeyedArchiver::archiveTo(Value(root), sink, late);
+    } catch (...) {
+        m_encrypted.clearParts();
+        throw;
+    }
     // While unlocked the content is what counts: the parts are in the file now, and a lock
     // encrypts anew. Holding them would keep a second copy of the file until the next save.
     m_encrypted.clearParts();
-    return bytes;
+    return written;
 }
 
 // ---------------------------------------------------------------- reading

@@ -80,6 +80,12 @@ public:
     // not used. The encrypted parts made for the file are not kept (the salt, IV and check
     // pair are).
     std::optional<QByteArray> dataOfType(const QString& typeName = QString());
+    // The same bytes written to `sink` as they are made: the records part is archived and
+    // encrypted on its way to the sink and never held whole, neither as plaintext nor as
+    // ciphertext, so that a save of a large document needs little more memory than its
+    // archive's objects. False where dataOfType() gives nothing, and when the sink refused
+    // (it may then hold part of a file).
+    bool writeToSink(ByteSink& sink);
 
     // Encrypts the unlocked content into the four held parts with the document's engine (a new
     // one, with a fresh salt, IV and check pair, when there is none or its password is not the
@@ -195,6 +201,8 @@ private:
     // The document's engine, replaced by a new one for plainPassword when there is none or its
     // password differs. False when no usable engine could be made.
     bool ensureEngine();
+    // encryptData(), the records part left out (and the held one dropped) unless `withRecords`.
+    bool encryptParts(bool withRecords);
     void readCurrentGenerationRootKeys(const Dictionary& root);
     qint32 decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> engine);
 

@@ -98,6 +98,15 @@ std::optional<QByteArray> MyDocument::dataOfType(const QString& typeName)
     return m_file->dataOfType(typeName);
 }
 
+bool MyDocument::writeContentsOfType(const QString& typeName, ByteSink& sink)
+{
+    Q_UNUSED(typeName);
+    // The same refusals as dataOfType(); the file is written as it is made.
+    if (isEncrypted() || !m_file->YouCanSave())
+        return false;
+    return m_file->writeToSink(sink);
+}
+
 bool MyDocument::readFromData(const QByteArray& data, const QString& typeName)
 {
     m_requiresMandatoryPassword = false;

@@ -79,6 +79,7 @@ public:
 
     // ---- the platform document
     std::optional<QByteArray> dataOfType(const QString& typeName) override;
+    bool writeContentsOfType(const QString& typeName, ByteSink& sink) override;
     bool readFromData(const QByteArray& data, const QString& typeName) override;
     QWidget* makeWindow() override;
     void windowDidLoad(QWidget* window) override; // windowControllerDidLoadNib

@@ -57,21 +57,24 @@ QString numberText(double d)
 
 class Archiver {
 public:
-    bool archive(const Value& root, QByteArray* out, QString* error)
+    // Data of the graph written from elsewhere (KeyedArchiver::LateData), or none.
+    void setLateData(const KeyedArchiver::LateData* late) { m_late = late; }
+
+    // Encodes the graph of `root`; top() then finishes the archive's objects.
+    bool archive(const Value& root, QString* error)
     {
         m_objects.push_back(m_w.addString(kNull));
-        std::uint64_t rootUid = 0;
-        if (!encode(root, 0, &rootUid)) {
+        if (!encode(root, 0, &m_rootUid)) {
             setError(error, m_error);
             return false;
         }
-        return finish(rootUid, out, error);
+        return true;
     }
 
     // The archive of an array of the dictionaries `elements`, each written with the entries
     // `form` gives, as the archive of an array of such edited copies would be.
     bool archiveArray(const std::vector<const Dictionary*>& elements,
-                      const KeyedArchiver::DictionaryForm& form, QByteArray* out, QString* error)
+                      const KeyedArchiver::DictionaryForm& form, QString* error)
     {
         m_objects.push_back(m_w.addString(kNull));
         // Room for as many objects as the elements have entries, for as many strings as they
@@ -101,13 +104,15 @@ public:
         const std::uint64_t cls = cachedClassUid(m_arrayClass, QStringLiteral("NSMutableArray"));
         m_objects[slot] = m_w.addDictionary({key(kObjects), key(kClass)},
                                             {m_w.addArray(std::move(items)), uidRef(cls)});
-        return finish(slot, out, error);
+        m_rootUid = slot;
+        return true;
     }
 
-private:
-
-    bool finish(std::uint64_t rootUid, QByteArray* out, QString* error)
+    // The archive's top object, once every object of the graph is in (after archive() or
+    // archiveArray()); the writer then makes the file.
+    plist::Ref top()
     {
+        const std::uint64_t rootUid = m_rootUid;
         // Every object of the graph is in; what found repeated ones is let go of before the
         // file is made, which is the largest thing an archive holds.
         releaseLookups();
@@ -119,9 +124,12 @@ private:
             {m_w.addString(QStringLiteral("$version")), m_w.addString(QStringLiteral("$archiver")),
              m_w.addString(QStringLiteral("$top")), m_w.addString(QStringLiteral("$objects"))},
             {m_w.addInt(100000), m_w.addString(QStringLiteral("NSKeyedArchiver")), top, objects});
-        *out = m_w.finish(archive, error);
-        return !out->isEmpty();
+        return archive;
     }
+
+    plist::BinaryPlistWriter& writer() { return m_w; }
+
+private:
 
     void releaseLookups()
     {
@@ -162,6 +170,8 @@ private:
     }
 
     plist::BinaryPlistWriter m_w;
+    std::uint64_t m_rootUid = 0;
+    const KeyedArchiver::LateData* m_late = nullptr;
     // The two tables by UID; large blocks, so that they go back to the system when freed.
     using RefTable = std::vector<plist::Ref, plist::BlockAllocator<plist::Ref>>;
     RefTable m_objects;                                    // by UID
@@ -533,7 +543,15 @@ private:
             return true;
         }
         case Value::Type::String: return encodeString(*v.stringPtr(), uid);
-        case Value::Type::Data: *uid = newUid(m_w.addData(*v.dataPtr())); return true;
+        case Value::Type::Data: {
+            const QByteArray& bytes = *v.dataPtr();
+            // The stand-in of late data is known by its buffer, which every copy shares.
+            if (m_late && !bytes.isEmpty() && bytes.constData() == m_late->standIn.constData())
+                *uid = newUid(m_w.addDataFrom(m_late->size, m_late->source));
+            else
+                *uid = newUid(m_w.addData(bytes));
+            return true;
+        }
         case Value::Type::Date: {
             const double t = v.toDate().secondsSince2001;
             if (const std::uint32_t* known =
@@ -1675,20 +1693,65 @@ private:
 QByteArray KeyedArchiver::archivedData(const Value& root, QString* error)
 {
     Archiver archiver;
-    QByteArray out;
-    if (!archiver.archive(root, &out, error))
+    if (!archiver.archive(root, error))
         return {};
-    return out;
+    const plist::Ref top = archiver.top();
+    return archiver.writer().finish(top, error);
 }
 
 QByteArray KeyedArchiver::archivedData(const std::vector<const Dictionary*>& elements,
                                        const DictionaryForm& form, QString* error)
 {
     Archiver archiver;
-    QByteArray out;
-    if (!archiver.archiveArray(elements, form, &out, error))
+    if (!archiver.archiveArray(elements, form, error))
         return {};
-    return out;
+    const plist::Ref top = archiver.top();
+    return archiver.writer().finish(top, error);
+}
+
+bool KeyedArchiver::archiveTo(const Value& root, ByteSink& sink, const LateData& late, QString* error)
+{
+    Archiver archiver;
+    archiver.setLateData(&late);
+    if (!archiver.archive(root, error))
+        return false;
+    const plist::Ref top = archiver.top();
+    plist::BinaryPlistWriter& writer = archiver.writer();
+    return writer.layOut(top, error) && writer.writeTo(sink, error);
+}
+
+std::unique_ptr<KeyedArchiver::Prepared> KeyedArchiver::prepare(const std::vector<const Dictionary*>& elements,
+                                                                const DictionaryForm& form, QString* error)
+{
+    std::unique_ptr<plist::BinaryPlistWriter> writer;
+    plist::Ref top = 0;
+    {
+        Archiver archiver;
+        if (!archiver.archiveArray(elements, form, error))
+            return nullptr;
+        top = archiver.top();
+        writer = std::make_unique<plist::BinaryPlistWriter>(std::move(archiver.writer()));
+    }
+    if (!writer->layOut(top, error))
+        return nullptr;
+    return std::unique_ptr<Prepared>(new Prepared(std::move(writer)));
+}
+
+KeyedArchiver::Prepared::Prepared(std::unique_ptr<plist::BinaryPlistWriter> writer)
+    : m_writer(std::move(writer))
+{
+}
+
+KeyedArchiver::Prepared::~Prepared() = default;
+
+std::uint64_t KeyedArchiver::Prepared::size() const
+{
+    return m_writer->fileSize();
+}
+
+bool KeyedArchiver::Prepared::writeTo(ByteSink& sink, QString* error)
+{
+    return m_writer->writeTo(sink, error);
 }
 
 std::optional<Value> KeyedUnarchiver::unarchive(const QByteArray& data, QString* error)

@@ -14,7 +14,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,6 +40,42 @@ public:
     // failures as above.
     static QByteArray archivedData(const std::vector<const Dictionary*>& elements,
                                    const DictionaryForm& form, QString* error = nullptr);
+
+    // An archive made and laid out but not yet written: its size is known before its bytes
+    // exist, so that it can be written, once, straight into something larger (a cipher on its
+    // way to a file) and is never held whole. It holds what the archive's objects hold (record
+    // texts), wiped as it is let go of.
+    class Prepared {
+    public:
+        ~Prepared();
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        std::uint64_t size() const;
+        // The same bytes archivedData() gives, in pieces. False when the sink failed.
+        bool writeTo(ByteSink& sink, QString* error = nullptr);
+
+    private:
+        friend class KeyedArchiver;
+        explicit Prepared(std::unique_ptr<plist::BinaryPlistWriter> writer);
+        std::unique_ptr<plist::BinaryPlistWriter> m_writer;
+    };
+    // The archive of the elements as archivedData() makes it, prepared; none on its failures.
+    static std::unique_ptr<Prepared> prepare(const std::vector<const Dictionary*>& elements,
+                                             const DictionaryForm& form, QString* error = nullptr);
+
+    // A data value of a graph whose bytes come from elsewhere, late: the value holding
+    // `standIn` (its very buffer, which copies share; not bytes that are merely equal) is
+    // written as `size` bytes that `source` gives as the file is written.
+    struct LateData {
+        QByteArray standIn;
+        std::uint64_t size = 0;
+        plist::BinaryPlistWriter::DataSource source;
+    };
+    // The archive of `root`, with `late` in place of its stand-in, written to `sink` in pieces:
+    // the bytes archivedData() would give with the late bytes in the stand-in's place. False,
+    // with a message, on the failures above, or when the sink or the source failed (the sink
+    // may then hold part of an archive).
+    static bool archiveTo(const Value& root, ByteSink& sink, const LateData& late, QString* error = nullptr);
 };
 
 class KeyedUnarchiver {

@@ -1,5 +1,7 @@
 #include "platform/archive/property_list.h"
 
+#include "platform/files/byte_array_sink.h"
+
 #include <plist/plist.h>
 
 #include <QRegularExpression>
@@ -274,7 +276,18 @@ Ref BinaryPlistWriter::addData(const QByteArray& data)
     std::uint64_t position = 0;
     std::memcpy(m_stream.append(n, &position), header, n);
     m_fixedBytes += n + length;
-    m_data.push_back(data);
+    m_data.push_back(DataPiece{data, {}, length});
+    return newObject();
+}
+
+Ref BinaryPlistWriter::addDataFrom(std::uint64_t size, DataSource source)
+{
+    std::uint8_t header[10];
+    const std::size_t n = static_cast<std::size_t>(putMarker(header, kMarkerData, size) - header);
+    std::uint64_t position = 0;
+    std::memcpy(m_stream.append(n, &position), header, n);
+    m_fixedBytes += n + size;
+    m_data.push_back(DataPiece{{}, std::move(source), size});
     return newObject();
 }
 
@@ -432,23 +445,37 @@ std::size_t BinaryPlistWriter::objectCount() const
 
 QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
 {
+    if (!layOut(top, error))
+        return {};
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(m_total + kFileSpareBytes));
+    ByteArraySink sink(out);
+    if (!writeTo(sink, error)) {
+        crypto::secureWipe(out);
+        return {};
+    }
+    return out;
+}
+
+bool BinaryPlistWriter::layOut(Ref top, QString* error)
+{
     if (!m_error.isEmpty()) {
         setError(error, m_error);
-        return {};
+        return false;
     }
     const std::uint64_t count = m_count;
     if (count == 0) {
         setError(error, QStringLiteral("a property list needs at least one object"));
-        return {};
+        return false;
     }
     if (top >= count) {
         setError(error, QStringLiteral("top object %1 is out of range").arg(top));
-        return {};
+        return false;
     }
     for (const Reserved& r : m_reserved) {
         if (!r.filled) {
             setError(error, QStringLiteral("reserved object %1 was never filled").arg(r.slot));
-            return {};
+            return false;
         }
     }
 
@@ -458,7 +485,7 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
     std::uint64_t objectBytes = 0;
     if (!checkedAdd(m_fixedBytes, m_refCount * static_cast<std::uint64_t>(refSize), &objectBytes)) {
         setError(error, QStringLiteral("property list too large"));
-        return {};
+        return false;
     }
     const std::uint64_t tableOffset = kHeaderSize + objectBytes;
     const int offsetSize = byteWidth(tableOffset);
@@ -466,31 +493,120 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
     if (objectBytes > (std::uint64_t(1) << 56) || total > static_cast<std::uint64_t>(
             std::numeric_limits<qsizetype>::max() / 2)) {
         setError(error, QStringLiteral("property list too large"));
-        return {};
+        return false;
     }
+    m_laidOut = true;
+    m_top = top;
+    m_refSize = refSize;
+    m_offsetSize = offsetSize;
+    m_tableOffset = tableOffset;
+    m_total = total;
+    return true;
+}
 
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(total + kFileSpareBytes));
-    out.resize(static_cast<qsizetype>(total));
-    std::uint8_t* const base = reinterpret_cast<std::uint8_t*>(out.data());
-    std::memcpy(base, kMagic, kHeaderSize);
-    std::uint8_t* p = base + kHeaderSize;
-    std::uint8_t* table = base + tableOffset;
-    std::uint8_t* const objectsEnd = table;
+namespace {
+
+// The file on its way to a sink: gathered in a block of its own and handed on a block at a
+// time, so that a sink is not called for every object. The block holds what the objects hold
+// (record texts among them) and is wiped before it is freed.
+class StagedOutput {
+public:
+    static constexpr std::size_t kBlock = std::size_t(256) << 10;
+
+    explicit StagedOutput(ByteSink& sink) : m_sink(sink), m_block(new std::uint8_t[kBlock]) {}
+    ~StagedOutput() { crypto::wipeMemory(m_block.get(), kBlock); }
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+
+    // Room for n <= kBlock bytes, which the caller fills and then passes to advance().
+    std::uint8_t* room(std::size_t n)
+    {
+        if (kBlock - m_used < n)
+            flush();
+        return m_block.get() + m_used;
+    }
+    void advance(std::size_t n) { m_used += n; }
+    void put(const std::uint8_t* bytes, std::size_t n)
+    {
+        if (n > kBlock / 2) {
+            flush();
+            if (m_ok && !m_sink.write(reinterpret_cast<const char*>(bytes), n))
+                m_ok = false;
+            m_handedOn += n;
+            return;
+        }
+        std::memcpy(room(n), bytes, n);
+        m_used += n;
+    }
+    // Everything gathered goes to the sink now (before a piece that goes to it directly).
+    void flush()
+    {
+        if (m_used != 0 && m_ok && !m_sink.write(reinterpret_cast<const char*>(m_block.get()), m_used))
+            m_ok = false;
+        m_handedOn += m_used;
+        m_used = 0;
+    }
+    // Bytes that went to the sink directly, not through the block.
+    void skip(std::uint64_t n) { m_handedOn += n; }
+    std::uint64_t position() const { return m_handedOn + m_used; }
+    bool ok() const { return m_ok; }
+    ByteSink& sink() { return m_sink; }
+
+private:
+    ByteSink& m_sink;
+    std::unique_ptr<std::uint8_t[]> m_block;
+    std::size_t m_used = 0;
+    std::uint64_t m_handedOn = 0;
+    bool m_ok = true;
+};
+
+// Counts what a data source writes, to hold it to the size it announced.
+class CountingSink : public ByteSink {
+public:
+    explicit CountingSink(ByteSink& sink) : m_sink(sink) {}
+    bool write(const char* bytes, std::size_t n) override
+    {
+        m_count += n;
+        return m_sink.write(bytes, n);
+    }
+    std::uint64_t count() const { return m_count; }
+
+private:
+    ByteSink& m_sink;
+    std::uint64_t m_count = 0;
+};
+
+} // namespace
+
+bool BinaryPlistWriter::writeTo(ByteSink& sink, QString* error)
+{
+    if (!m_laidOut) {
+        setError(error, QStringLiteral("the property list was not laid out"));
+        return false;
+    }
+    m_laidOut = false; // a writer is finished once
+    const std::uint64_t count = m_count;
+    const int refSize = m_refSize;
+    const int offsetSize = m_offsetSize;
+
+    StagedOutput out(sink);
+    out.put(reinterpret_cast<const std::uint8_t*>(kMagic), kHeaderSize);
+    // Each object's offset, in the file's width, for the table after the objects.
+    ChunkedStore<std::uint8_t> offsets;
     std::size_t nextData = 0;
     QString failure;
 
     // Writes the object whose stream bytes start at `s`; gives how many stream bytes it takes,
-    // or 0 when it holds a reference out of range.
+    // or 0 when it holds a reference out of range or its bytes could not be given.
     const auto writeObject = [&](const std::uint8_t* s) -> std::size_t {
-        table = putBE(table, static_cast<std::uint64_t>(p - base), offsetSize);
+        std::uint64_t at = 0;
+        putBE(offsets.append(static_cast<std::size_t>(offsetSize), &at), out.position(), offsetSize);
         const auto [type, low, length, header] = markerHead(s);
         std::size_t n = 0;
         switch (type) {
         case kMarkerArray:
         case kMarkerDict: {
-            std::memcpy(p, s, header);
-            p += header;
+            out.put(s, header);
             const std::uint64_t refs = type == kMarkerArray ? length : 2 * length;
             for (std::uint64_t k = 0; k < refs; ++k) {
                 Ref r;
@@ -499,17 +615,29 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
                     failure = QStringLiteral("reference %1 is out of range").arg(r);
                     return 0;
                 }
-                p = putBE(p, r, refSize);
+                putBE(out.room(static_cast<std::size_t>(refSize)), r, refSize);
+                out.advance(static_cast<std::size_t>(refSize));
             }
             return header + refs * sizeof(Ref);
         }
         case kMarkerData: {
-            std::memcpy(p, s, header);
-            p += header;
-            const QByteArray& bytes = m_data[nextData++];
-            if (!bytes.isEmpty())
-                std::memcpy(p, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-            p += bytes.size();
+            out.put(s, header);
+            DataPiece& piece = m_data[nextData++];
+            if (piece.source) {
+                out.flush();
+                CountingSink counted(out.sink());
+                const bool given = out.ok() && piece.source(counted);
+                out.skip(counted.count());
+                piece.source = {};
+                if (!given || counted.count() != piece.size) {
+                    failure = QStringLiteral("a data object's bytes could not be given");
+                    return 0;
+                }
+            } else if (!piece.bytes.isEmpty()) {
+                out.put(reinterpret_cast<const std::uint8_t*>(piece.bytes.constData()),
+                        static_cast<std::size_t>(piece.bytes.size()));
+            }
+            piece.bytes = QByteArray();
             return header;
         }
         case kMarkerAscii: n = header + length; break;
@@ -520,8 +648,7 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
         case kMarkerDate: n = 1 + (std::size_t(1) << low); break;
         default: n = 1; break; // null and the booleans
         }
-        std::memcpy(p, s, n);
-        p += n;
+        out.put(s, n);
         return n;
     };
 
@@ -566,7 +693,7 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
                 continue;
             }
             const std::size_t n = writeObject(chunk + offset);
-            if (n == 0)
+            if (n == 0 || !out.ok())
                 return false;
             offset += n;
             ++next;
@@ -576,20 +703,32 @@ QByteArray BinaryPlistWriter::finish(Ref top, QString* error)
     });
     ok = ok && emitReservedAt();
     m_stream.clear();
-    if (!ok || next != count || p != objectsEnd) {
-        crypto::wipeMemory(base, static_cast<std::size_t>(p - base));
-        setError(error, failure.isEmpty() ? QStringLiteral("the objects do not add up") : failure);
-        return {};
+    m_data.clear();
+    if (!ok || next != count || out.position() != m_tableOffset) {
+        setError(error, !failure.isEmpty() ? failure
+                        : !out.ok()        ? QStringLiteral("the property list could not be written")
+                                           : QStringLiteral("the objects do not add up"));
+        return false;
     }
+    offsets.forEachChunk([&](std::size_t, std::uint64_t, const std::uint8_t* chunk, std::size_t used) {
+        out.put(chunk, used);
+        return true;
+    });
     // Trailer: six unused bytes, the widths, then three big-endian 64-bit numbers.
-    std::uint8_t* t = base + tableOffset + count * offsetSize;
+    std::uint8_t* t = out.room(kTrailerSize);
     std::memset(t, 0, 6);
     t[6] = static_cast<std::uint8_t>(offsetSize);
     t[7] = static_cast<std::uint8_t>(refSize);
     putBE(t + 8, count, 8);
-    putBE(t + 16, top, 8);
-    putBE(t + 24, tableOffset, 8);
-    return out;
+    putBE(t + 16, m_top, 8);
+    putBE(t + 24, m_tableOffset, 8);
+    out.advance(kTrailerSize);
+    out.flush();
+    if (!out.ok() || out.position() != m_total) {
+        setError(error, QStringLiteral("the property list could not be written"));
+        return false;
+    }
+    return true;
 }
 
 // ================================================================ BinaryPlistReader

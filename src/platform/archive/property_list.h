@@ -11,6 +11,7 @@
 #include "platform/archive/chunked_store.h"
 #include "platform/archive/lookup_tables.h"
 #include "platform/crypto/secure_bytes.h"
+#include "platform/files/byte_sink.h"
 #include "platform/value/value.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -54,6 +56,11 @@ public:
     Ref addReal(double d);
     Ref addDate(double secondsSince2001);
     Ref addData(const QByteArray& data);
+    // A data object of `size` bytes that `source` gives to the sink only as the file is
+    // written (writeTo): a large part made straight into the file, never held whole. The
+    // source must write exactly `size` bytes and return true; anything else fails the file.
+    using DataSource = std::function<bool(ByteSink& sink)>;
+    Ref addDataFrom(std::uint64_t size, DataSource source);
     Ref addString(const QString& s);     // ASCII as ASCII, anything else as UTF-16BE
     Ref addUid(std::uint64_t uid);
     // The same without the lookup, for callers that never add one value twice (a repeat would
@@ -84,6 +91,15 @@ public:
     // buffer has room for 16 bytes more (one cipher block of padding).
     QByteArray finish(Ref top, QString* error = nullptr);
 
+    // The same in two steps, for a file that goes somewhere as it is made. layOut() fixes
+    // the file with `top` as its top object and checks it (false on the failures above);
+    // fileSize() is then its size in bytes. writeTo() then writes it to the sink, once, in
+    // pieces, letting go of the objects as it goes; false when the sink or a data source
+    // failed, or on a reference out of range (the sink may then hold part of a file).
+    bool layOut(Ref top, QString* error = nullptr);
+    std::uint64_t fileSize() const { return m_total; }
+    bool writeTo(ByteSink& sink, QString* error = nullptr);
+
 private:
     // Implementation detail; free to change.
     // Every object in the order made, back to back, as the file spells it, except that a
@@ -95,7 +111,12 @@ private:
     std::uint64_t m_count = 0;           // objects made, reserved slots included
     std::uint64_t m_fixedBytes = 0;      // the file's bytes of every object but the references
     std::uint64_t m_refCount = 0;        // references held by containers
-    std::vector<QByteArray> m_data;      // data objects' bytes, shared with the caller
+    struct DataPiece {
+        QByteArray bytes;                // shared with the caller
+        DataSource source;               // instead of the bytes, for a data object made late
+        std::uint64_t size = 0;
+    };
+    std::vector<DataPiece> m_data;       // the data objects' bytes, in order
     struct Reserved {
         Ref slot;
         bool filled;
@@ -112,6 +133,13 @@ private:
     Ref m_true = UINT32_MAX;
     Ref m_false = UINT32_MAX;
     QString m_error;                     // the first misuse seen; finish() reports it
+    // The file as layOut() fixed it.
+    bool m_laidOut = false;
+    Ref m_top = 0;
+    int m_refSize = 0;
+    int m_offsetSize = 0;
+    std::uint64_t m_tableOffset = 0;
+    std::uint64_t m_total = 0;
 
     Ref newObject();
     Ref pushScalar(const std::uint8_t* bytes, std::size_t n); // one object of these bytes

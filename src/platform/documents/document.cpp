@@ -3,7 +3,9 @@
 #include "platform/defaults/timer_interval.h"
 #include "platform/documents/document_controller.h"
 #include "platform/documents/document_window.h"
+#include "platform/files/byte_sink.h"
 #include "platform/files/descriptor_writer.h"
+#include "platform/files/pipelined_sink.h"
 #include "platform/files/owner_only_file.h"
 #include "platform/files/stale_save_temporaries.h"
 #include "platform/files/whole_file_reader.h"
@@ -58,6 +60,12 @@ Document::~Document()
 std::optional<QByteArray> Document::dataOfType(const QString&)
 {
     return std::nullopt;
+}
+
+bool Document::writeContentsOfType(const QString& typeName, ByteSink& sink)
+{
+    const std::optional<QByteArray> data = dataOfType(typeName);
+    return data && sink.write(data->constData(), std::size_t(data->size()));
 }
 
 bool Document::readFromData(const QByteArray&, const QString&)
@@ -209,16 +217,6 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
     if (overwrite == Overwrite::OnlyUnchanged && QFileInfo(path).absoluteFilePath() == m_filePath
         && fileWasChangedOnDisk())
         return fail(kFileChangedMessage);
-    std::optional<QByteArray> data;
-    try {
-        data = dataOfType(typeName);
-    } catch (const std::bad_alloc&) {
-        return fail(
-            QStringLiteral("There is not enough memory to prepare the document's content for writing."));
-    }
-    if (!data)
-        return fail(QStringLiteral("The document's content could not be prepared for writing."));
-
     QSaveFile file(path);
     if (!openOwnerOnly(file))
         return fail(file.errorString());
@@ -226,10 +224,24 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
     // the save file's own message for a refused write is "Unknown error".
     if (file.handle() < 0)
         return fail(file.errorString());
-    DescriptorWriter writer(file.handle());
-    if (!writer.write(*data) || !writer.finish()) {
-        file.cancelWriting();
-        return fail(writer.errorString());
+    {
+        DescriptorWriter writer(file.handle());
+        bool written = false;
+        try {
+            // The bytes are made on this thread while another writes them out.
+            PipelinedSink toFile(writer);
+            written = writeContentsOfType(typeName, toFile) && toFile.finish() && writer.finish();
+        } catch (const std::bad_alloc&) {
+            file.cancelWriting();
+            return fail(
+                QStringLiteral("There is not enough memory to prepare the document's content for writing."));
+        }
+        if (!written) {
+            file.cancelWriting();
+            return fail(!writer.errorString().isEmpty()
+                            ? writer.errorString()
+                            : QStringLiteral("The document's content could not be prepared for writing."));
+        }
     }
     if (!file.commit())
         return fail(file.errorString());

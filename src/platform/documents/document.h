@@ -11,10 +11,10 @@
 // it to zero (after a save, a revert, or when the content is what the file holds). The
 // document is edited while the count is not zero.
 //
-// Saving writes the whole file anew through QSaveFile: the bytes go to a temporary file
-// beside it, which replaces the old file only once everything was written. A write that
-// fails, or that the document refuses (dataOfType gives nothing), leaves the old file as
-// it was and is reported as a failed save; the document stays edited. A save that succeeds
+// Saving writes the whole file anew through QSaveFile: the bytes (writeContentsOfType) go to a
+// temporary file beside it, which replaces the old file only once everything was written. A
+// write that fails, or that the document refuses (dataOfType gives nothing), leaves the old
+// file as it was and is reported as a failed save; the document stays edited. A save that succeeds
 // removes the temporaries that earlier saves of the same file, killed midway, left beside it
 // (StaleSaveTemporaries).
 //
@@ -44,6 +44,7 @@
 #include <functional>
 #include <optional>
 
+class ByteSink;
 class QTimer;
 class QUndoStack;
 class QWidget;
@@ -68,6 +69,10 @@ public:
 
     // The bytes of the file to write for `typeName`; nothing refuses the write.
     virtual std::optional<QByteArray> dataOfType(const QString& typeName);
+    // Writes the file for `typeName` to `sink`, as saving does: by default the bytes of
+    // dataOfType(). A subclass whose files are large may write them in pieces as it makes
+    // them instead. False when the document refuses the write or the sink failed.
+    virtual bool writeContentsOfType(const QString& typeName, ByteSink& sink);
     // Takes in the bytes of a file; false when they cannot be read. A subclass that has
     // already told the user why calls noteErrorWasPresented() so that no second alert
     // follows.

@@ -17,20 +17,22 @@
 // the first reason (errorString); nothing is written after a failure. The descriptor stays the
 // caller's: it is not closed, and is left without O_DIRECT.
 
+#include "platform/files/byte_sink.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 
-class DescriptorWriter {
+class DescriptorWriter : public ByteSink {
 public:
     explicit DescriptorWriter(int fd);
-    ~DescriptorWriter();
+    ~DescriptorWriter() override;
     DescriptorWriter(const DescriptorWriter&) = delete;
     DescriptorWriter& operator=(const DescriptorWriter&) = delete;
 
     // Appends `n` bytes to the file.
-    bool write(const char* bytes, std::size_t n);
+    bool write(const char* bytes, std::size_t n) override;
     bool write(const QByteArray& bytes) { return write(bytes.constData(), std::size_t(bytes.size())); }
     // Writes what is still gathered and syncs the file. Call once, after the last write().
     bool finish();

@@ -3,7 +3,13 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include "document/format/qxcryptodoc.h"
+
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -447,6 +453,80 @@ TEST_F(MyDocumentTest, ManualLockStopsWhenTheSaveFails)
     EXPECT_FALSE(doc->isEncrypted());
     EXPECT_TRUE(doc->isDocumentEdited());
     EXPECT_EQ(doc->content()->records()->size(), 4u);
+}
+
+// A document of many megabytes is written as it is made, piece by piece. A write that fails
+// midway (here: a file-size limit) is a failed save with the system's reason, and leaves the
+// file, the folder and the document as they were; the next save writes every record.
+TEST_F(MyDocumentTest, ALargeSaveThatFailsMidwayLeavesTheFileAndTheNextKeepsEveryRecord)
+{
+    {
+        QXCryptoDoc file;
+        file.setPlainPassword(kPassword);
+        auto records = Array::create();
+        for (int i = 0; i < 10000; ++i)
+            records->append(Dictionary::create({{"name", QStringLiteral("Record %1").arg(i)},
+                                                {"password", QStringLiteral("pw-%1-\u00e9").arg(i)},
+                                                {"note", QString(900, QChar(u'a' + i % 26)) + QString::number(i)}}));
+        file.content()->replace(records, Array::create());
+        const std::optional<QByteArray> bytes = file.dataOfType();
+        ASSERT_TRUE(bytes);
+        ASSERT_GT(bytes->size(), 8 * 1024 * 1024); // larger than the writers' blocks
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(*bytes), bytes->size());
+    }
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    MyDocument* doc = reopen();
+    doc->submitPasswordToDecrypt(kPassword);
+    ASSERT_FALSE(doc->isEncrypted());
+    doc->editContentToggle();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    typeInto(doc->windowParts()->detailPane()->nameField(), QStringLiteral("Added"));
+    ASSERT_TRUE(doc->isDocumentEdited());
+
+    // Files of this process may not grow past 2 MiB while it saves.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 2 * 1024 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool savedWhileLimited = doc->saveDocument();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+    EXPECT_FALSE(savedWhileLimited);
+    answerAlert(doc, QStringLiteral("The document \u201Cpasswords.kymo\u201D could not be saved."), 1000,
+                QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_TRUE(doc->isDocumentEdited());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(original.readAll() == before);
+    original.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("passwords.kymo")});
+
+    ASSERT_TRUE(doc->saveDocument());
+    EXPECT_FALSE(doc->isDocumentEdited());
+    MyDocument* again = reopen();
+    again->submitPasswordToDecrypt(kPassword);
+    ASSERT_FALSE(again->isEncrypted());
+    const auto texts = [](MyDocument* d) {
+        QStringList all;
+        for (const Value& v : *d->content()->records()) {
+            const DictionaryPtr r = v.toDictionary();
+            all << r->value("name").toString() + '|' + r->value("password").toString() + '|'
+                       + r->value("note").toString();
+        }
+        all.sort();
+        return all;
+    };
+    const QStringList saved = texts(again);
+    EXPECT_EQ(saved.size(), 10001);
+    EXPECT_EQ(saved, texts(doc));
 }
 
 TEST_F(MyDocumentTest, ScreenshotOfTheUnlockedWindow)

@@ -1,4 +1,5 @@
 #include "platform/archive/keyed_archive.h"
+#include "platform/files/byte_array_sink.h"
 #include "platform/archive/property_list.h"
 #include "support/python_tool.h"
 #include "platform/crypto/secure_bytes.h"
@@ -186,6 +187,14 @@ TEST(KeyedArchive, ElementsWrittenThroughAFormMatchTheirEditedCopies)
         const QByteArray bytes = KeyedArchiver::archivedData(elements, form);
         ASSERT_FALSE(bytes.isEmpty());
         EXPECT_EQ(bytes, editedCopies(elements));
+        // Prepared first and written later, its size known before its bytes: the same file.
+        const std::unique_ptr<KeyedArchiver::Prepared> prepared = KeyedArchiver::prepare(elements, form);
+        ASSERT_TRUE(prepared);
+        EXPECT_EQ(prepared->size(), std::uint64_t(bytes.size()));
+        QByteArray written;
+        ByteArraySink sink(written);
+        ASSERT_TRUE(prepared->writeTo(sink));
+        EXPECT_EQ(written, bytes);
     }
 
     // An element that reaches itself, a link and a graph too deep are refused, not looped on.
@@ -202,6 +211,7 @@ TEST(KeyedArchive, ElementsWrittenThroughAFormMatchTheirEditedCopies)
         QString error;
         EXPECT_TRUE(KeyedArchiver::archivedData({first.get(), bad}, form, &error).isEmpty());
         EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(KeyedArchiver::prepare({first.get(), bad}, form));
     }
     cyclic->remove("self"); // break the cycle so the record is freed
 }
@@ -256,6 +266,53 @@ TEST(KeyedArchive, ElementsOfDifferentShapesMatchTheirCopies)
     const std::optional<Value> back = KeyedUnarchiver::unarchive(bytes);
     ASSERT_TRUE(back && back->isArray());
     EXPECT_EQ(dump(*back), dump(Value(copies)));
+}
+
+// Data given late, as the file is written, takes the place of its stand-in: the file is the
+// archive of the graph with those bytes in it. A source that gives other than it announced, or
+// a sink that refuses, fails the archive.
+TEST(KeyedArchive, LateDataTakesItsStandInsPlace)
+{
+    QByteArray large(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 13);
+    const auto rootWith = [](const QByteArray& part) {
+        return Value(Dictionary::create({{"version", qint64{40300}},
+                                         {"records", part},
+                                         {"salt", QByteArray("12345678")},
+                                         {"same bytes, other buffer", QByteArray("x")}}));
+    };
+    const QByteArray expected = KeyedArchiver::archivedData(rootWith(large));
+    ASSERT_FALSE(expected.isEmpty());
+
+    KeyedArchiver::LateData late;
+    late.standIn = QByteArray("x"); // equal bytes elsewhere in the graph are not the stand-in
+    late.size = std::uint64_t(large.size());
+    late.source = [&large](ByteSink& out) {
+        for (qsizetype at = 0; at < large.size(); at += 100000)
+            if (!out.write(large.constData() + at, std::size_t(std::min<qsizetype>(100000, large.size() - at))))
+                return false;
+        return true;
+    };
+    QByteArray written;
+    ByteArraySink sink(written);
+    QString error;
+    ASSERT_TRUE(KeyedArchiver::archiveTo(rootWith(late.standIn), sink, late, &error)) << error.toStdString();
+    EXPECT_EQ(written, expected);
+
+    // A source that gives a byte too few, or says it failed.
+    for (const bool shortByOne : {true, false}) {
+        KeyedArchiver::LateData bad = late;
+        bad.source = [&large, shortByOne](ByteSink& out) {
+            const std::size_t n = std::size_t(large.size()) - (shortByOne ? 1 : 0);
+            return out.write(large.constData(), n) && shortByOne; // else: all given, but failed
+        };
+        QByteArray partial;
+        ByteArraySink partialSink(partial);
+        error.clear();
+        EXPECT_FALSE(KeyedArchiver::archiveTo(rootWith(bad.standIn), partialSink, bad, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
 }
 
 // Dictionaries read with the same keys in the same order share one key list; others read as

@@ -1,4 +1,5 @@
 #include "platform/archive/property_list.h"
+#include "platform/files/byte_array_sink.h"
 #include "support/python_tool.h"
 #include "support/hostile_archives.h"
 
@@ -397,6 +398,56 @@ TEST(PropertyListWriter, SlotsFilledAtOnceKeepTheirPlaceAsTheWriterLetsGoOfWhatI
     const QByteArray out = w.finish(last, &error);
     ASSERT_FALSE(out.isEmpty()) << error.toStdString();
     EXPECT_EQ(out, assemble(expected, 3, 2, last));
+}
+
+// A file laid out first and written to a sink in pieces is the file finish() makes, a data
+// object given late by its source included; a source that breaks its word fails the file.
+TEST(PropertyListWriter, LaidOutFileWrittenInPiecesIsTheFinishedFile)
+{
+    const QByteArray blob(600000, 'b');
+    const auto build = [&blob](BinaryPlistWriter& w, bool late, std::uint64_t lateSize) {
+        std::vector<Ref> items;
+        for (int i = 0; i < 20000; ++i)
+            items.push_back(w.addString(QStringLiteral("item %1").arg(i)));
+        items.push_back(late ? w.addDataFrom(lateSize,
+                                             [&blob](ByteSink& out) {
+                                                 return out.write(blob.constData(), 1000)
+                                                     && out.write(blob.constData() + 1000,
+                                                                  std::size_t(blob.size()) - 1000);
+                                             })
+                             : w.addData(blob));
+        items.push_back(w.addInt(42));
+        return w.addArray(items);
+    };
+    BinaryPlistWriter whole;
+    const QByteArray expected = whole.finish(build(whole, false, 0));
+    ASSERT_FALSE(expected.isEmpty());
+
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late);
+        BinaryPlistWriter w;
+        QString error;
+        QByteArray none;
+        ByteArraySink noneSink(none);
+        EXPECT_FALSE(w.writeTo(noneSink)); // not laid out yet
+        ASSERT_TRUE(w.layOut(build(w, late, std::uint64_t(blob.size())), &error)) << error.toStdString();
+        EXPECT_EQ(w.fileSize(), std::uint64_t(expected.size()));
+        QByteArray out;
+        ByteArraySink sink(out);
+        ASSERT_TRUE(w.writeTo(sink, &error)) << error.toStdString();
+        EXPECT_EQ(out, expected);
+        // Written once.
+        EXPECT_FALSE(w.writeTo(sink, &error));
+    }
+
+    // A late object whose source gives fewer bytes than it announced.
+    BinaryPlistWriter w;
+    ASSERT_TRUE(w.layOut(build(w, true, std::uint64_t(blob.size()) + 1)));
+    QByteArray out;
+    ByteArraySink sink(out);
+    QString error;
+    EXPECT_FALSE(w.writeTo(sink, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(PropertyListWriter, WritesEqualScalarsOnceButDataEachTime)

@@ -1,0 +1,76 @@
+// The encrypting sink gives the bytes the one-shot cipher gives, for every size around its
+// pieces and blocks and however the plaintext is cut; a bad key or a refusing sink fails.
+
+#include "platform/crypto/cbc_encrypting_sink.h"
+#include "platform/files/byte_array_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QByteArray patterned(std::size_t size, int seed)
+{
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[qsizetype(i)] = char((i * 31 + seed + i / 509) & 0xFF);
+    return bytes;
+}
+
+class FullSink : public ByteSink {
+public:
+    bool write(const char*, std::size_t) override { return false; }
+};
+
+} // namespace
+
+TEST(CbcEncryptingSinkTest, GivesTheOneShotCiphertextForEverySizeAndCut)
+{
+    const QByteArray key = patterned(32, 1);
+    const QByteArray iv = patterned(16, 2);
+    const std::size_t piece = std::size_t(256) << 10;
+    const std::size_t sizes[] = {0, 1, 15, 16, 17, piece - 1, piece, piece + 1, 4 * piece + 21};
+    const std::vector<std::vector<std::size_t>> cuts = {{std::size_t(1) << 30}, {1, 15, 4097}, {piece + 3}};
+    for (const std::size_t size : sizes)
+        for (std::size_t c = 0; c < cuts.size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " cut " << c);
+            const QByteArray plain = patterned(size, 3);
+            const std::optional<QByteArray> expected =
+                crypto::aes256(crypto::CipherMode::Cbc, crypto::CipherDirection::Encrypt, key, iv, plain,
+                               crypto::Padding::Pkcs7);
+            ASSERT_TRUE(expected);
+            QByteArray out;
+            ByteArraySink target(out);
+            crypto::CbcEncryptingSink sink(key, iv, target);
+            std::size_t at = 0;
+            for (std::size_t k = 0; at < size; ++k) {
+                const std::size_t n = std::min(cuts[c][k % cuts[c].size()], size - at);
+                ASSERT_TRUE(sink.write(plain.constData() + at, n));
+                at += n;
+            }
+            ASSERT_TRUE(sink.finish());
+            EXPECT_EQ(out, *expected);
+            EXPECT_EQ(std::uint64_t(out.size()), crypto::CbcEncryptingSink::encryptedSize(size));
+        }
+}
+
+TEST(CbcEncryptingSinkTest, ABadKeyOrARefusingSinkFails)
+{
+    QByteArray out;
+    ByteArraySink target(out);
+    crypto::CbcEncryptingSink shortKey(QByteArray(31, 'k'), QByteArray(16, 'i'), target);
+    EXPECT_EQ(shortKey.status(), crypto::kCCParamError);
+    EXPECT_FALSE(shortKey.write("abc", 3));
+    EXPECT_FALSE(shortKey.finish());
+    EXPECT_TRUE(out.isEmpty());
+
+    FullSink full;
+    crypto::CbcEncryptingSink refused(QByteArray(32, 'k'), QByteArray(16, 'i'), full);
+    const QByteArray plain = patterned(1 << 20, 4);
+    EXPECT_FALSE(refused.write(plain.constData(), std::size_t(plain.size())) && refused.finish());
+    EXPECT_NE(refused.status(), crypto::kCCSuccess);
+}
