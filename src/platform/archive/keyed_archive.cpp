@@ -509,7 +509,9 @@ private:
             *uid = *known;
             return true;
         }
-        *uid = newUid(m_w.addDistinctString(s));
+        // The graph outlives the archive's writing (as the table's views already need): the
+        // writer holds where the text is, not a second copy of every text of a document.
+        *uid = newUid(m_w.addDistinctKeptString(s));
         return true;
     }
 

@@ -30,7 +30,8 @@ public:
     using EntryWriter = std::function<void(const QString& key, const Value& value)>;
     // Gives the entries `d` is archived with (its own, some left out, some replaced) through
     // `write`; it must not change the graph being archived. The strings it writes (keys and
-    // values) must outlive the archiving: entries of the graph, or constants.
+    // values) must outlive the archiving, and a prepared archive's writing: entries of the
+    // graph, or constants.
     using DictionaryForm = std::function<void(const Dictionary& d, const EntryWriter& write)>;
 
     // The archive of an array of `elements`, each written with the entries `form` gives: the
@@ -43,8 +44,9 @@ public:
 
     // An archive made and laid out but not yet written: its size is known before its bytes
     // exist, so that it can be written, once, straight into something larger (a cipher on its
-    // way to a file) and is never held whole. It holds what the archive's objects hold (record
-    // texts), wiped as it is let go of.
+    // way to a file) and is never held whole. It holds the archive's objects and where the
+    // texts of the graph are (the graph must stay as it is until it is written), its own
+    // copies wiped as they are let go of.
     class Prepared {
     public:
         ~Prepared();

@@ -37,6 +37,10 @@ enum Marker : std::uint8_t {
     kMarkerAscii = 0x5,
     kMarkerUtf16 = 0x6,
     kMarkerUid = 0x8,
+    // Only in the writer's own stream, never in a file: a string whose text the caller keeps
+    // (addDistinctKeptString), written out as kMarkerAscii or kMarkerUtf16.
+    kMarkerKeptAscii = 0x7,
+    kMarkerKeptUtf16 = 0x9,
     kMarkerArray = 0xA,
     kMarkerSet = 0xC,
     kMarkerDict = 0xD,
@@ -132,7 +136,8 @@ MarkerHead markerHead(const std::uint8_t* s)
     MarkerHead head{s[0] >> 4, s[0] & 0xF, static_cast<std::uint64_t>(s[0] & 0xF), 1};
     const bool counted = head.type == kMarkerData || head.type == kMarkerAscii
                          || head.type == kMarkerUtf16 || head.type == kMarkerArray
-                         || head.type == kMarkerDict;
+                         || head.type == kMarkerDict || head.type == kMarkerKeptAscii
+                         || head.type == kMarkerKeptUtf16;
     if (counted && head.low == 0xF) {
         const int width = 1 << (s[1] & 0xF);
         head.count = readBE(s + 2, width);
@@ -323,6 +328,28 @@ Ref BinaryPlistWriter::addDistinctString(const QString& s)
         }
     }
     m_fixedBytes += n;
+    return newObject();
+}
+
+Ref BinaryPlistWriter::addDistinctKeptString(const QString& s)
+{
+    const char16_t* units = reinterpret_cast<const char16_t*>(s.constData());
+    const std::size_t count = static_cast<std::size_t>(s.size());
+    bool ascii = true;
+    for (std::size_t i = 0; i < count && ascii; ++i)
+        ascii = units[i] < 0x80;
+    // Where the text is takes a pointer's room: a shorter text is copied as usual.
+    const std::size_t textBytes = ascii ? count : 2 * count;
+    if (textBytes <= sizeof units)
+        return addDistinctString(s);
+    std::uint8_t marker[10];
+    const std::size_t markerSize = static_cast<std::size_t>(
+        putMarker(marker, ascii ? kMarkerKeptAscii : kMarkerKeptUtf16, count) - marker);
+    std::uint64_t position = 0;
+    std::uint8_t* p = m_stream.append(markerSize + sizeof units, &position);
+    std::memcpy(p, marker, markerSize);
+    std::memcpy(p + markerSize, &units, sizeof units);
+    m_fixedBytes += markerSize + textBytes;
     return newObject();
 }
 
@@ -639,6 +666,34 @@ bool BinaryPlistWriter::writeTo(ByteSink& sink, QString* error)
             }
             piece.bytes = QByteArray();
             return header;
+        }
+        case kMarkerKeptAscii:
+        case kMarkerKeptUtf16: {
+            // The string's own marker, then its text from where the caller keeps it.
+            const bool ascii = type == kMarkerKeptAscii;
+            std::uint8_t* h = out.room(header);
+            std::memcpy(h, s, header);
+            h[0] = static_cast<std::uint8_t>(((ascii ? kMarkerAscii : kMarkerUtf16) << 4) | (h[0] & 0xF));
+            out.advance(header);
+            const char16_t* units = nullptr;
+            std::memcpy(&units, s + header, sizeof units);
+            for (std::uint64_t done = 0; done < length;) {
+                const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, StagedOutput::kBlock / 2));
+                std::uint8_t* p = out.room(ascii ? take : 2 * take);
+                const char16_t* from = units + done;
+                if (ascii) {
+                    for (std::size_t i = 0; i < take; ++i)
+                        p[i] = static_cast<std::uint8_t>(from[i]);
+                } else {
+                    for (std::size_t i = 0; i < take; ++i) {
+                        p[2 * i] = static_cast<std::uint8_t>(from[i] >> 8);
+                        p[2 * i + 1] = static_cast<std::uint8_t>(from[i]);
+                    }
+                }
+                out.advance(ascii ? take : 2 * take);
+                done += take;
+            }
+            return header + sizeof units;
         }
         case kMarkerAscii: n = header + length; break;
         case kMarkerUtf16: n = header + 2 * length; break;

@@ -66,6 +66,10 @@ public:
     // The same without the lookup, for callers that never add one value twice (a repeat would
     // only cost a duplicate object).
     Ref addDistinctString(const QString& s);
+    // The same for a string whose text the caller keeps alive and unchanged until the file is
+    // written (finish() or writeTo() has returned): the writer then holds where the text is
+    // rather than a copy of it, so that a large document's texts are not held twice.
+    Ref addDistinctKeptString(const QString& s);
     Ref addDistinctUid(std::uint64_t uid);
 
     // Containers of objects added before or after (through reserve()).
