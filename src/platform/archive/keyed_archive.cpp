@@ -201,9 +201,13 @@ private:
     plist::Ref uidRef(std::uint64_t uid)
     {
         if (uid >= m_uidRefs.size()) {
-            // Into the room reserved first, then doubling.
+            // Into the room reserved first, a run of pages at a time (room reserved but never
+            // reached takes no memory), then doubling.
+            constexpr std::size_t kRun = 16384;
             const std::size_t room = m_uidRefs.capacity();
-            m_uidRefs.resize(uid < room ? room : std::max<std::size_t>(uid + 1, m_uidRefs.size() * 2),
+            const std::size_t wanted = std::max<std::size_t>(uid + 1, m_uidRefs.size() + kRun);
+            m_uidRefs.resize(uid < room ? std::min(wanted, room)
+                                        : std::max<std::size_t>(uid + 1, m_uidRefs.size() * 2),
                              kNoRef);
         }
         plist::Ref& ref = m_uidRefs[uid];

@@ -65,11 +65,11 @@ inline std::uint64_t hashString(QStringView s)
 }
 
 // Strings to 32-bit numbers. A probe slot holds 8 bytes (the high half of the string's hash,
-// which also places it, and the entry's index + 1), an entry 16 (where the text is, its length,
-// the number), so that a million strings are looked up without a cache miss on every probe and
-// take about 27 MB. Slots are filled to at most 3/4, of any capacity (not only powers of two).
-// Key is QString (the table keeps a shared copy of each key) or QStringView (the caller keeps
-// the strings alive and unchanged while the table is used).
+// which also places it, and the entry's index + 1), an entry 12: 8 for where the text is and
+// its length, 4 for the number, so that a million strings are looked up without a cache miss
+// on every probe and take about 23 MB. Slots are filled to at most 3/4, of any capacity (not
+// only powers of two). Key is QString (the table keeps a shared copy of each key) or
+// QStringView (the caller keeps the strings alive and unchanged while the table is used).
 template <typename Key>
 class BasicStringTable {
 public:
@@ -94,7 +94,7 @@ public:
     {
         if (static_cast<std::uint64_t>(s.size()) > UINT32_MAX)
             return nullptr;
-        if (4 * (m_entries.size() + 1) > 3 * m_slots.size())
+        if (4 * (m_texts.size() + 1) > 3 * m_slots.size())
             grow();
         const std::uint32_t place = placeOf(hashString(s));
         const auto size = static_cast<std::uint32_t>(s.size());
@@ -105,33 +105,66 @@ public:
                 break;
             if ((slot >> 32) != place)
                 continue;
-            Entry& entry = m_entries[(slot & 0xFFFFFFFFu) - 1];
-            if (entry.size == size && QStringView(entry.text, size) == QStringView(s))
-                return &entry.value;
+            const std::size_t entry = (slot & 0xFFFFFFFFu) - 1;
+            const QStringView known = textOf(m_texts[entry]);
+            if (known.size() == size && known == QStringView(s))
+                return &m_values[entry];
         }
-        if (m_entries.size() >= UINT32_MAX - 1)
+        if (m_texts.size() >= UINT32_MAX - 1)
             return nullptr; // full: the string is taken as new
         const QChar* text = QStringView(s).data();
         if constexpr (std::is_same_v<Key, QString>) {
             m_copies.push_back(s);
             text = m_copies.back().constData();
         }
-        m_entries.push_back(Entry{text, size, value});
-        m_slots[i] = (std::uint64_t(place) << 32) | m_entries.size();
+        m_texts.push_back(textWord(text, size));
+        m_values.push_back(value);
+        m_slots[i] = (std::uint64_t(place) << 32) | m_texts.size();
         return nullptr;
     }
 
 private:
-    struct Entry {
-        const QChar* text;
-        std::uint32_t size;
-        std::uint32_t value;
-    };
     // The probe slots (hashes of record passwords among them) are wiped when freed.
     using Slots = std::vector<std::uint64_t, BlockAllocator<std::uint64_t, true>>;
-    Slots m_slots;                 // 0: empty
-    ChunkedStore<Entry> m_entries; // by index; growing copies nothing
+    Slots m_slots; // 0: empty
+    // The entries by index, in two stores (growing copies nothing): where each text is and its
+    // length in one word, and the numbers.
+    ChunkedStore<std::uint64_t> m_texts;
+    ChunkedStore<std::uint32_t> m_values;
+    // A text word holds the address halved (texts are arrays of 2-byte QChars) in its low 46
+    // bits and the length in its high 18. A text whose address or length does not fit is kept
+    // here instead, the word holding its index and the length kLongText.
+    struct LongText {
+        const QChar* text;
+        std::uint32_t size;
+    };
+    std::vector<LongText> m_longTexts;
     std::vector<QString> m_copies; // the keys' texts, when the table keeps them
+
+    static constexpr int kAddressBits = 46;
+    static constexpr std::uint64_t kLongText = (std::uint64_t(1) << (64 - kAddressBits)) - 1;
+    static constexpr std::uint64_t kAddressMask = (std::uint64_t(1) << kAddressBits) - 1;
+
+    std::uint64_t textWord(const QChar* text, std::uint32_t size)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t>(text);
+        if (address % 2 == 0 && (address >> 1) <= kAddressMask && size < kLongText)
+            return (std::uint64_t(size) << kAddressBits) | (address >> 1);
+        m_longTexts.push_back(LongText{text, size});
+        return (kLongText << kAddressBits) | (m_longTexts.size() - 1);
+    }
+
+    QStringView textOf(std::uint64_t word) const
+    {
+        const std::uint64_t size = word >> kAddressBits;
+        if (size == kLongText) {
+            const LongText& kept = m_longTexts[word & kAddressMask];
+            return QStringView(kept.text, kept.size);
+        }
+        return QStringView(
+            reinterpret_cast<const QChar*>(static_cast<std::uintptr_t>((word & kAddressMask) << 1)),
+            static_cast<qsizetype>(size));
+    }
 
     static std::uint32_t placeOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
     std::size_t indexOf(std::uint32_t place) const { return placeIn<32>(place, m_slots.size()); }

@@ -68,6 +68,9 @@ std::vector<QString> stringsOf(std::size_t count)
     std::vector<QString> strings = {QString(), QStringLiteral("a"), QString(QChar(0)),
                                     QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
                                     QStringLiteral("caf\u00e9 \u65e5\u672c")};
+    // Texts about as long as the longest whose length fits beside its address, and longer.
+    for (const int length : {(1 << 18) - 2, (1 << 18) - 1, 1 << 18})
+        strings.push_back(QString(length, QChar('y')));
     for (std::size_t i = 0; strings.size() < count; ++i)
         strings.push_back(QStringLiteral("record-%1-%2").arg(i).arg(QString(int(i % 40), QChar('x'))));
     strings.resize(count);
