@@ -218,11 +218,11 @@ Ref BinaryPlistWriter::addBool(bool b)
 
 
 template <typename Encode>
-Ref BinaryPlistWriter::uniqueScalar(IntTable& table, std::uint64_t key, Encode encode)
+Ref BinaryPlistWriter::uniqueScalar(IntTable32& table, std::uint64_t key, Encode encode)
 {
     // The object about to be made is the next one, so one probe both finds and records it.
-    if (const std::uint64_t* known = table.findOrInsert(key, m_count))
-        return static_cast<Ref>(*known);
+    if (const std::uint32_t* known = table.findOrInsert(key, static_cast<Ref>(m_count)))
+        return *known;
     std::uint8_t buffer[17];
     return pushScalar(buffer, static_cast<std::size_t>(encode(buffer) - buffer));
 }
@@ -355,8 +355,8 @@ Ref BinaryPlistWriter::addDistinctKeptString(const QString& s)
 
 Ref BinaryPlistWriter::addUid(std::uint64_t uid)
 {
-    if (const std::uint64_t* known = m_uids.findOrInsert(uid, m_count))
-        return static_cast<Ref>(*known);
+    if (const std::uint32_t* known = m_uids.findOrInsert(uid, static_cast<Ref>(m_count)))
+        return *known;
     return addDistinctUid(uid);
 }
 

@@ -129,11 +129,11 @@ private:
     std::vector<Reserved> m_reserved;    // in the order reserved, so by slot
     // Written scalars by value.
     StringTable m_strings;
-    IntTable m_ints;
-    IntTable m_uints;                    // only values above INT64_MAX
-    IntTable m_reals;                    // by bit pattern
-    IntTable m_dates;                    // by bit pattern
-    IntTable m_uids;
+    IntTable32 m_ints;
+    IntTable32 m_uints;                  // only values above INT64_MAX
+    IntTable32 m_reals;                  // by bit pattern
+    IntTable32 m_dates;                  // by bit pattern
+    IntTable32 m_uids;
     Ref m_true = UINT32_MAX;
     Ref m_false = UINT32_MAX;
     QString m_error;                     // the first misuse seen; finish() reports it
@@ -150,7 +150,7 @@ private:
     // The object of `key` in `table`, made from the bytes `encode` puts in its buffer (and
     // counts) the first time.
     template <typename Encode>
-    Ref uniqueScalar(IntTable& table, std::uint64_t key, Encode encode);
+    Ref uniqueScalar(IntTable32& table, std::uint64_t key, Encode encode);
     // Appends a container (its keys, then its values) to the stream; gives its position.
     std::uint64_t pushContainer(std::uint8_t marker, std::uint64_t count, const Ref* first,
                                 std::size_t firstCount, const Ref* second = nullptr,
