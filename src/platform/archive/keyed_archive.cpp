@@ -117,7 +117,7 @@ public:
         // file is made, which is the largest thing an archive holds.
         releaseLookups();
         const plist::Ref objects = m_w.addArray(m_objects.data(), m_objects.size());
-        m_objects = {};
+        RefTable().swap(m_objects); // assigning {} would keep its room
         const plist::Ref top = m_w.addDictionary({m_w.addString(QStringLiteral("root"))},
                                                  {m_w.addUid(rootUid)});
         const plist::Ref archive = m_w.addDictionary(
