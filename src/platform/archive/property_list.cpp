@@ -153,6 +153,30 @@ std::uint64_t doubleBits(double d)
     return bits;
 }
 
+bool isAscii(const char16_t* units, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (units[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// Writes a string's text as the file spells it, one byte a unit (ASCII) or big-endian UTF-16;
+// gives the end.
+std::uint8_t* putText(std::uint8_t* p, const char16_t* units, std::size_t count, bool ascii)
+{
+    if (ascii) {
+        for (std::size_t i = 0; i < count; ++i)
+            *p++ = static_cast<std::uint8_t>(units[i]);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            *p++ = static_cast<std::uint8_t>(units[i] >> 8);
+            *p++ = static_cast<std::uint8_t>(units[i]);
+        }
+    }
+    return p;
+}
+
 double bitsToDouble(std::uint64_t bits)
 {
     double d;
@@ -307,9 +331,11 @@ Ref BinaryPlistWriter::addDistinctString(const QString& s)
 {
     const char16_t* units = reinterpret_cast<const char16_t*>(s.constData());
     const std::size_t count = static_cast<std::size_t>(s.size());
-    bool ascii = true;
-    for (std::size_t i = 0; i < count && ascii; ++i)
-        ascii = units[i] < 0x80;
+    return pushString(units, count, isAscii(units, count));
+}
+
+Ref BinaryPlistWriter::pushString(const char16_t* units, std::size_t count, bool ascii)
+{
     std::uint8_t marker[10];
     const std::size_t markerSize = static_cast<std::size_t>(
         putMarker(marker, ascii ? kMarkerAscii : kMarkerUtf16, count) - marker);
@@ -317,16 +343,7 @@ Ref BinaryPlistWriter::addDistinctString(const QString& s)
     std::uint64_t position = 0;
     std::uint8_t* p = m_stream.append(n, &position);
     std::memcpy(p, marker, markerSize);
-    p += markerSize;
-    if (ascii) {
-        for (std::size_t i = 0; i < count; ++i)
-            *p++ = static_cast<std::uint8_t>(units[i]);
-    } else {
-        for (std::size_t i = 0; i < count; ++i) {
-            *p++ = static_cast<std::uint8_t>(units[i] >> 8);
-            *p++ = static_cast<std::uint8_t>(units[i]);
-        }
-    }
+    putText(p + markerSize, units, count, ascii);
     m_fixedBytes += n;
     return newObject();
 }
@@ -335,13 +352,11 @@ Ref BinaryPlistWriter::addDistinctKeptString(const QString& s)
 {
     const char16_t* units = reinterpret_cast<const char16_t*>(s.constData());
     const std::size_t count = static_cast<std::size_t>(s.size());
-    bool ascii = true;
-    for (std::size_t i = 0; i < count && ascii; ++i)
-        ascii = units[i] < 0x80;
+    const bool ascii = isAscii(units, count);
     // Where the text is takes a pointer's room: a shorter text is copied as usual.
     const std::size_t textBytes = ascii ? count : 2 * count;
     if (textBytes <= sizeof units)
-        return addDistinctString(s);
+        return pushString(units, count, ascii);
     std::uint8_t marker[10];
     const std::size_t markerSize = static_cast<std::size_t>(
         putMarker(marker, ascii ? kMarkerKeptAscii : kMarkerKeptUtf16, count) - marker);
@@ -679,17 +694,7 @@ bool BinaryPlistWriter::writeTo(ByteSink& sink, QString* error)
             std::memcpy(&units, s + header, sizeof units);
             for (std::uint64_t done = 0; done < length;) {
                 const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, StagedOutput::kBlock / 2));
-                std::uint8_t* p = out.room(ascii ? take : 2 * take);
-                const char16_t* from = units + done;
-                if (ascii) {
-                    for (std::size_t i = 0; i < take; ++i)
-                        p[i] = static_cast<std::uint8_t>(from[i]);
-                } else {
-                    for (std::size_t i = 0; i < take; ++i) {
-                        p[2 * i] = static_cast<std::uint8_t>(from[i] >> 8);
-                        p[2 * i + 1] = static_cast<std::uint8_t>(from[i]);
-                    }
-                }
+                putText(out.room(ascii ? take : 2 * take), units + done, take, ascii);
                 out.advance(ascii ? take : 2 * take);
                 done += take;
             }

@@ -147,6 +147,7 @@ private:
 
     Ref newObject();
     Ref pushScalar(const std::uint8_t* bytes, std::size_t n); // one object of these bytes
+    Ref pushString(const char16_t* units, std::size_t count, bool ascii); // its text copied
     // The object of `key` in `table`, made from the bytes `encode` puts in its buffer (and
     // counts) the first time.
     template <typename Encode>
