@@ -150,17 +150,19 @@ bool QXCommonCrypto::decryptInPlace(QByteArray& data, qint32* status)
     return cipherInPlace(data, crypto::CipherDirection::Decrypt, status);
 }
 
+qint32 QXCommonCrypto::readyToCipher()
+{
+    if (!hasIVAndSalt())
+        return crypto::kCCParamError;
+    return deriveAESKeyIfStale() ? crypto::kCCSuccess : crypto::kCCUnspecifiedError;
+}
+
 bool QXCommonCrypto::cipherInPlace(QByteArray& data, crypto::CipherDirection direction,
                                    qint32* status)
 {
-    if (!hasIVAndSalt()) {
+    if (const qint32 ready = readyToCipher(); ready != crypto::kCCSuccess) {
         if (status)
-            *status = crypto::kCCParamError;
-        return false;
-    }
-    if (!deriveAESKeyIfStale()) {
-        if (status)
-            *status = crypto::kCCUnspecifiedError;
+            *status = ready;
         return false;
     }
     const QByteArrayView iv = QByteArrayView(m_IV).first(kIVLength);
@@ -171,21 +173,15 @@ bool QXCommonCrypto::cipherInPlace(QByteArray& data, crypto::CipherDirection dir
 
 std::unique_ptr<crypto::CbcEncryptingSink> QXCommonCrypto::encryptingSink(ByteSink& out, qint32* status)
 {
-    const auto failed = [status](qint32 code) {
-        if (status)
-            *status = code;
-        return nullptr;
-    };
-    if (!hasIVAndSalt())
-        return failed(crypto::kCCParamError);
-    if (!deriveAESKeyIfStale())
-        return failed(crypto::kCCUnspecifiedError);
-    auto sink = std::make_unique<crypto::CbcEncryptingSink>(m_AESKey, QByteArrayView(m_IV).first(kIVLength), out);
-    if (sink->status() != crypto::kCCSuccess)
-        return failed(sink->status());
+    qint32 ready = readyToCipher();
+    std::unique_ptr<crypto::CbcEncryptingSink> sink;
+    if (ready == crypto::kCCSuccess) {
+        sink = std::make_unique<crypto::CbcEncryptingSink>(m_AESKey, QByteArrayView(m_IV).first(kIVLength), out);
+        ready = sink->status();
+    }
     if (status)
-        *status = crypto::kCCSuccess;
-    return sink;
+        *status = ready;
+    return ready == crypto::kCCSuccess ? std::move(sink) : nullptr;
 }
 
 std::optional<QByteArray> QXCommonCrypto::decrypt(const QByteArray& data, qint32* status)

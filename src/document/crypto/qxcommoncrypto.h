@@ -149,6 +149,9 @@ private:
     // Derives AESKey from the current password and salt unless it already is their
     // derivation; false (and no key) when the library fails.
     bool deriveAESKeyIfStale();
+    // Whether a cipher call can run now (a whole IV and salt, the key derived): kCCSuccess, or
+    // the status the call fails with.
+    qint32 readyToCipher();
     bool cipherInPlace(QByteArray& data, crypto::CipherDirection direction, qint32* status);
     void wipeAll();
 

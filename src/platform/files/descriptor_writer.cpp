@@ -103,11 +103,8 @@ bool DescriptorWriter::write(const char* bytes, std::size_t n)
         crypto::secureWipe(m_pending);
         m_pending = QByteArray();
         // Only a file written from its start can be written around the cache block by block.
-        if (!m_directTried) {
-            m_directTried = true;
-            if (::lseek(m_fd, 0, SEEK_CUR) == 0)
-                setDirect(true);
-        }
+        if (::lseek(m_fd, 0, SEEK_CUR) == 0)
+            setDirect(true);
     }
     while (n > 0) {
         const std::size_t take = std::min(n, kDirectBlock - m_gathered);

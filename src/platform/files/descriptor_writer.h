@@ -46,10 +46,9 @@ public:
 private:
     int m_fd;
     char* m_block = nullptr;     // kDirectBlock bytes, page-aligned; made when first filled
-    std::size_t m_gathered = 0;  // bytes waiting in m_block, or in m_pending before it exists
+    std::size_t m_gathered = 0;  // bytes waiting in m_block
     QByteArray m_pending;        // a small file's bytes: never needs the block
     bool m_direct = false;       // O_DIRECT is set on the descriptor
-    bool m_directTried = false;
     bool m_failed = false;
     QString m_error;
     int m_errorCode = 0;

@@ -62,9 +62,8 @@ void PipelinedSink::run()
     }
 }
 
-void PipelinedSink::queueFilling(std::unique_lock<std::mutex>& lock)
+void PipelinedSink::queueFilling()
 {
-    (void)lock;
     if (!m_thread.joinable())
         m_thread = std::thread([this] { run(); });
     m_full.push_back(std::move(m_filling));
@@ -75,7 +74,7 @@ void PipelinedSink::queueFilling(std::unique_lock<std::mutex>& lock)
 bool PipelinedSink::handOn()
 {
     std::unique_lock lock(m_mutex);
-    queueFilling(lock);
+    queueFilling();
     // A block to fill next: a free one, a new one while few are made, else wait for one.
     m_changed.wait(lock, [this] { return !m_free.empty() || m_blocks < kBlocksInFlight || m_failed; });
     if (m_failed)
@@ -116,8 +115,8 @@ bool PipelinedSink::write(const char* bytes, std::size_t n)
 bool PipelinedSink::finish()
 {
     if (m_filling.bytes && m_filling.used > 0) {
-        std::unique_lock lock(m_mutex);
-        queueFilling(lock);
+        const std::lock_guard lock(m_mutex);
+        queueFilling();
     }
     stop(false);
     const std::lock_guard lock(m_mutex);

@@ -54,8 +54,8 @@ private:
     std::thread m_thread;
 
     void run();
-    // m_filling to the queue (under the lock), starting the thread when it is not running.
-    void queueFilling(std::unique_lock<std::mutex>& lock);
+    // m_filling to the queue, starting the thread when it is not running; m_mutex held.
+    void queueFilling();
     bool handOn();                 // m_filling to the queue; a free block in its place
     // Lets the thread take what is queued (nothing, when abandoning) and waits for it.
     void stop(bool abandon);
