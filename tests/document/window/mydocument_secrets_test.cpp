@@ -91,6 +91,14 @@ void typeSecret(QWidget* widget, const QByteArray& masked)
     crypto::secureWipe(text);
 }
 
+// Types the master password into the locked window's field and presses Return, as a user does.
+void unlockByTyping(MyDocument* doc, const QByteArray& maskedMaster)
+{
+    typeSecret(doc->windowParts()->passwordToDecryptField(), maskedMaster);
+    QTest::keyClick(doc->windowParts()->passwordToDecryptField(), Qt::Key_Return);
+    spin();
+}
+
 // A secret copied from the document goes from the clipboard when the document locks or closes;
 // what the user copied since stays.
 TEST_F(MyDocumentTest, LockAndCloseClearTheClipboardOnlyWhileItHoldsOurSecret)
@@ -315,9 +323,7 @@ TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
 
     MyDocument* doc = reopen();
     ASSERT_TRUE(doc->isEncrypted());
-    typeSecret(doc->windowParts()->passwordToDecryptField(), master);
-    QTest::keyClick(doc->windowParts()->passwordToDecryptField(), Qt::Key_Return);
-    spin();
+    unlockByTyping(doc, master);
     ASSERT_FALSE(doc->isEncrypted());
     ASSERT_EQ(doc->content()->records()->size(), std::size_t(kRecords));
     // The scan finds every text while the document holds them.
@@ -416,9 +422,7 @@ TEST_F(MyDocumentTest, OlderGenerationUnlockLeavesNoCopyOfTheMasterPasswordAfter
     }
     MyDocument* doc = reopen();
     ASSERT_TRUE(doc->isEncrypted());
-    typeSecret(doc->windowParts()->passwordToDecryptField(), master);
-    QTest::keyClick(doc->windowParts()->passwordToDecryptField(), Qt::Key_Return);
-    spin();
+    unlockByTyping(doc, master);
     ASSERT_FALSE(doc->isEncrypted());
     ASSERT_EQ(doc->content()->records()->size(), 3u);
 

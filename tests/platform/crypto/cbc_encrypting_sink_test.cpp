@@ -3,6 +3,7 @@
 
 #include "platform/crypto/cbc_encrypting_sink.h"
 #include "platform/files/byte_array_sink.h"
+#include "support/byte_pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@
 
 namespace {
 
-QByteArray patterned(std::size_t size, int seed)
-{
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[qsizetype(i)] = char((i * 31 + seed + i / 509) & 0xFF);
-    return bytes;
-}
-
 class FullSink : public ByteSink {
 public:
     bool write(const char*, std::size_t) override { return false; }
@@ -30,15 +23,15 @@ public:
 
 TEST(CbcEncryptingSinkTest, GivesTheOneShotCiphertextForEverySizeAndCut)
 {
-    const QByteArray key = patterned(32, 1);
-    const QByteArray iv = patterned(16, 2);
+    const QByteArray key = byte_pieces::patterned(32, 1);
+    const QByteArray iv = byte_pieces::patterned(16, 2);
     const std::size_t piece = std::size_t(256) << 10;
     const std::size_t sizes[] = {0, 1, 15, 16, 17, piece - 1, piece, piece + 1, 4 * piece + 21};
     const std::vector<std::vector<std::size_t>> cuts = {{std::size_t(1) << 30}, {1, 15, 4097}, {piece + 3}};
     for (const std::size_t size : sizes)
         for (std::size_t c = 0; c < cuts.size(); ++c) {
             SCOPED_TRACE(testing::Message() << "size " << size << " cut " << c);
-            const QByteArray plain = patterned(size, 3);
+            const QByteArray plain = byte_pieces::patterned(size, 3);
             const std::optional<QByteArray> expected =
                 crypto::aes256(crypto::CipherMode::Cbc, crypto::CipherDirection::Encrypt, key, iv, plain,
                                crypto::Padding::Pkcs7);
@@ -46,12 +39,7 @@ TEST(CbcEncryptingSinkTest, GivesTheOneShotCiphertextForEverySizeAndCut)
             QByteArray out;
             ByteArraySink target(out);
             crypto::CbcEncryptingSink sink(key, iv, target);
-            std::size_t at = 0;
-            for (std::size_t k = 0; at < size; ++k) {
-                const std::size_t n = std::min(cuts[c][k % cuts[c].size()], size - at);
-                ASSERT_TRUE(sink.write(plain.constData() + at, n));
-                at += n;
-            }
+            ASSERT_TRUE(byte_pieces::writeInPieces(sink, plain, cuts[c]));
             ASSERT_TRUE(sink.finish());
             EXPECT_EQ(out, *expected);
             EXPECT_EQ(std::uint64_t(out.size()), crypto::CbcEncryptingSink::encryptedSize(size));
@@ -70,7 +58,7 @@ TEST(CbcEncryptingSinkTest, ABadKeyOrARefusingSinkFails)
 
     FullSink full;
     crypto::CbcEncryptingSink refused(QByteArray(32, 'k'), QByteArray(16, 'i'), full);
-    const QByteArray plain = patterned(1 << 20, 4);
+    const QByteArray plain = byte_pieces::patterned(1 << 20, 4);
     EXPECT_FALSE(refused.write(plain.constData(), std::size_t(plain.size())) && refused.finish());
     EXPECT_NE(refused.status(), crypto::kCCSuccess);
 }

@@ -4,6 +4,7 @@
 // A refused write or sync comes back with the system's reason.
 
 #include "platform/files/descriptor_writer.h"
+#include "support/byte_pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@
 
 namespace {
 
-QByteArray patterned(std::size_t size)
-{
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[qsizetype(i)] = char((i * 131 + i / 4093) & 0xFF);
-    return bytes;
-}
-
 // Writes `bytes` to `path` in pieces of the given sizes (cycled), through a new descriptor.
 bool writeInPieces(const QString& path, const QByteArray& bytes, const std::vector<std::size_t>& pieces,
                    QString* error)
@@ -39,13 +32,7 @@ bool writeInPieces(const QString& path, const QByteArray& bytes, const std::vect
     bool ok = true;
     {
         DescriptorWriter writer(fd);
-        std::size_t at = 0;
-        for (std::size_t k = 0; ok && at < std::size_t(bytes.size()); ++k) {
-            const std::size_t n = std::min(pieces[k % pieces.size()], std::size_t(bytes.size()) - at);
-            ok = writer.write(bytes.constData() + at, n);
-            at += n;
-        }
-        ok = ok && writer.finish();
+        ok = byte_pieces::writeInPieces(writer, bytes, pieces) && writer.finish();
         if (!ok && error)
             *error = writer.errorString();
         // The descriptor is left as it was given: no O_DIRECT.
@@ -83,7 +70,7 @@ TEST(DescriptorWriterTest, FileHoldsTheBytesForEverySizeAndCut)
         for (const std::size_t size : sizes)
             for (std::size_t c = 0; c < cuts.size(); ++c) {
                 SCOPED_TRACE(testing::Message() << folder.toStdString() << " size " << size << " cut " << c);
-                const QByteArray bytes = patterned(size);
+                const QByteArray bytes = byte_pieces::patterned(size);
                 const QString path = QDir(folder).filePath(QStringLiteral("out.bin"));
                 QString error;
                 ASSERT_TRUE(writeInPieces(path, bytes, cuts[c], &error)) << error.toStdString();
@@ -93,7 +80,7 @@ TEST(DescriptorWriterTest, FileHoldsTheBytesForEverySizeAndCut)
 
 TEST(DescriptorWriterTest, RefusedWritesGiveTheSystemsReason)
 {
-    const QByteArray bytes = patterned(DescriptorWriter::kDirectBlock * 2 + 100);
+    const QByteArray bytes = byte_pieces::patterned(DescriptorWriter::kDirectBlock * 2 + 100);
     for (const qsizetype size : {qsizetype(100), bytes.size()}) {
         SCOPED_TRACE(size);
         // A device that is always full.

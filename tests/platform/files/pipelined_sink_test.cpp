@@ -3,6 +3,7 @@
 
 #include "platform/files/byte_array_sink.h"
 #include "platform/files/pipelined_sink.h"
+#include "support/byte_pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray patterned(std::size_t size)
-{
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[qsizetype(i)] = char((i * 7 + i / 1021) & 0xFF);
-    return bytes;
-}
 
 // Takes a few blocks, then refuses; counts what it was offered, and notes the thread.
 class RefusingSink : public ByteSink {
@@ -52,16 +45,11 @@ TEST(PipelinedSinkTest, BytesArriveWholeAndInOrder)
     for (const std::size_t size : sizes)
         for (std::size_t c = 0; c < cuts.size(); ++c) {
             SCOPED_TRACE(testing::Message() << "size " << size << " cut " << c);
-            const QByteArray bytes = patterned(size);
+            const QByteArray bytes = byte_pieces::patterned(size);
             QByteArray out;
             ByteArraySink target(out);
             PipelinedSink sink(target);
-            std::size_t at = 0;
-            for (std::size_t k = 0; at < size; ++k) {
-                const std::size_t n = std::min(cuts[c][k % cuts[c].size()], size - at);
-                ASSERT_TRUE(sink.write(bytes.constData() + at, n));
-                at += n;
-            }
+            ASSERT_TRUE(byte_pieces::writeInPieces(sink, bytes, cuts[c]));
             ASSERT_TRUE(sink.finish());
             EXPECT_TRUE(out == bytes);
         }
@@ -69,7 +57,7 @@ TEST(PipelinedSinkTest, BytesArriveWholeAndInOrder)
 
 TEST(PipelinedSinkTest, ARefusalStopsThePipelineAndReachesTheWriter)
 {
-    const QByteArray bytes = patterned(20 * PipelinedSink::kBlock);
+    const QByteArray bytes = byte_pieces::patterned(20 * PipelinedSink::kBlock);
     RefusingSink target(2 * PipelinedSink::kBlock);
     {
         PipelinedSink sink(target);
@@ -89,7 +77,7 @@ TEST(PipelinedSinkTest, ARefusalStopsThePipelineAndReachesTheWriter)
 
 TEST(PipelinedSinkTest, ASinkLeftWithoutFinishPassesNothingMoreOn)
 {
-    const QByteArray bytes = patterned(PipelinedSink::kBlock / 2);
+    const QByteArray bytes = byte_pieces::patterned(PipelinedSink::kBlock / 2);
     RefusingSink target(SIZE_MAX / 2);
     {
         PipelinedSink sink(target);
