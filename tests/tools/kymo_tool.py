@@ -167,12 +167,12 @@ def sample_ios():
             "favourites": [1, 5, {"deep": [Real(0.25), True]}]}
 
 
-def write(path, password, version, bare):
-    records, categories, emails, created = sample_content()
+def encrypted_root(password, version, records, categories, emails, created):
+    """The root dictionary of a document file: the four parts encrypted under a key from the
+    password with a fresh salt and IV, and a random check text with its SHA-1."""
     salt, iv = os.urandom(8), os.urandom(16)
     key = derive_key(password, salt)
-    text = "".join(chr(c) for c in os.urandom(256) if c != 0).ljust(256, "\u00ff")
-    check = text.encode("utf-8")
+    check = "".join(chr(c) for c in os.urandom(256) if c != 0).ljust(256, "\u00ff").encode("utf-8")
 
     def encrypt(plain):
         out = aes(plain, key, iv, False)
@@ -180,7 +180,7 @@ def write(path, password, version, bare):
             raise Failure(1, "openssl failed")
         return out
 
-    root = {
+    return {
         "appversion": version,
         "latestPlatform": "OSX",
         "dataArrayData": encrypt(archive(records)),
@@ -192,6 +192,11 @@ def write(path, password, version, bare):
         "rc": encrypt(check),
         "sha1-rc": hashlib.sha1(check).digest(),
     }
+
+
+def write(path, password, version, bare):
+    records, categories, emails, created = sample_content()
+    root = encrypted_root(password, version, records, categories, emails, created)
     if not bare:
         root["OSXPlatformDictionary"] = sample_layout()
         root["iOSPlatformDictionary"] = sample_ios()
@@ -239,28 +244,9 @@ def canaries(path, count, mask):
         for kind, value in secrets.items():
             kept[kind].append(bytes(b ^ mask for b in value.encode("utf-8")).hex())
 
-    salt, iv = os.urandom(8), os.urandom(16)
-    key = derive_key(password, salt)
-    check = "".join(chr(c) for c in os.urandom(256) if c != 0).ljust(256, "\u00ff").encode("utf-8")
-
-    def encrypt(plain):
-        out = aes(plain, key, iv, False)
-        if out is None:
-            raise Failure(1, "openssl failed")
-        return out
-
-    root = {
-        "appversion": 40300,
-        "latestPlatform": "OSX",
-        "dataArrayData": encrypt(archive(records)),
-        "catArrayData": encrypt(archive([category])),
-        "emailArrayData": encrypt(archive([{"email": "list@example.org", "creationDate": Date(650000000.5)}])),
-        "documentCreationDateData": encrypt(archive(Date(599999999.5))),
-        "salt": salt,
-        "IV": iv,
-        "rc": encrypt(check),
-        "sha1-rc": hashlib.sha1(check).digest(),
-    }
+    root = encrypted_root(password, 40300, records, [category],
+                          [{"email": "list@example.org", "creationDate": Date(650000000.5)}],
+                          Date(599999999.5))
     with open(path, "wb") as f:
         f.write(archive(root))
     return kept
