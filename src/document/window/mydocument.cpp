@@ -90,20 +90,17 @@ MyDocument::~MyDocument()
 
 // ------------------------------------------------------------------ platform document
 
+// The file codec refuses a locked document (its lock state is the document's) and one that
+// was read and may not be written yet.
 std::optional<QByteArray> MyDocument::dataOfType(const QString& typeName)
 {
-    // A locked document is never written, nor one that was read and not yet unlocked.
-    if (isEncrypted() || !m_file->YouCanSave())
-        return std::nullopt;
     return m_file->dataOfType(typeName);
 }
 
 bool MyDocument::writeContentsOfType(const QString& typeName, ByteSink& sink)
 {
     Q_UNUSED(typeName);
-    // The same refusals as dataOfType(); the file is written as it is made.
-    if (isEncrypted() || !m_file->YouCanSave())
-        return false;
+    // The file is written as it is made.
     return m_file->writeToSink(sink);
 }
 
