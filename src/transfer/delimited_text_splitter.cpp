@@ -252,17 +252,17 @@ qsizetype DelimitedTextSplitter::quotedFieldCount(QStringView text, QChar separa
     return countQuoted(text, separator.unicode()).fields;
 }
 
-qsizetype DelimitedTextSplitter::tabFieldCount(QStringView text)
+qsizetype DelimitedTextSplitter::separatorCount(QStringView text, QChar separator)
 {
-    // Each line gives its tabs plus one.
-    return text.count(u'\t') + text.count(u'\n') + 1;
+    const Counts counts = countQuoted(text, separator.unicode());
+    return counts.fields - counts.entries;
 }
 
 int DelimitedTextSplitter::detectFormat(QStringView text)
 {
-    const double c = double(quotedFieldCount(text, QChar(u',')));
-    const double s = double(quotedFieldCount(text, QChar(u';')));
-    const double t = double(tabFieldCount(text));
+    const qsizetype c = separatorCount(text, QChar(u','));
+    const qsizetype s = separatorCount(text, QChar(u';'));
+    const qsizetype t = separatorCount(text, QChar(kTab));
     if (c > t && c > s)
         return ImportFormat::Comma;
     if (s > c && s > t)

@@ -23,9 +23,13 @@
 // - Spaces around fields stay. A line that is empty or holds only spaces (U+0020) gives no
 //   entry and counts nothing.
 //
-// Detection sums, over the whole text, the fields of the comma splitting (C), of the
-// semicolon splitting (S) and the tab pieces of every line (T, at least one per line):
-// comma when C > T and C > S, semicolon when S > C and S > T, tab otherwise (every tie).
+// Detection reads the text's entries by the quoting rules above three times, with the
+// comma, the semicolon and the tab as the separator, and counts the separators that part
+// two fields of an entry (each entry's fields less one): C, S and T. Every separator is
+// weighed the same way, so a quoted field over many lines (a note holding a key) is one
+// field whichever separator is tried, and lines that hold none of the separator count
+// nothing. Comma when C > T and C > S, semicolon when S > C and S > T, tab otherwise
+// (every tie, a text with none of the three among them).
 //
 // Time is linear in the text's length, whatever it holds. The fields are counted before
 // anything is built: a text with more columns than the caller can take is not split at all,
@@ -55,10 +59,12 @@ public:
     // without entries whose columns() is that number.
     static ImportTable split(QStringView text, int format,
                              qsizetype maxColumns = std::numeric_limits<qsizetype>::max());
-    // Tab, comma or semicolon, by the sums above.
+    // Tab, comma or semicolon, by the counts above.
     static int detectFormat(QStringView text);
 
-    // The sums of the detection.
+    // The fields of all entries read by the quoting rules with `separator`.
     static qsizetype quotedFieldCount(QStringView text, QChar separator);
-    static qsizetype tabFieldCount(QStringView text);
+    // The counts of the detection: the separators that part two fields of an entry read by
+    // the quoting rules with `separator`.
+    static qsizetype separatorCount(QStringView text, QChar separator);
 };

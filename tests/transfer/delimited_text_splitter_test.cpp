@@ -1,7 +1,7 @@
-// Format detection and splitting: the sums and their ties, the three formats, quoted fields
-// (a doubled quote is one quote, line feeds inside quotes belong to the field), stray quotes
-// that close nothing, spaces, empty lines, the column count, linear work on quote-heavy
-// texts and the table's memory.
+// Format detection and splitting: the separator counts and their ties, the three formats,
+// quoted fields (a doubled quote is one quote, line feeds inside quotes belong to the field),
+// stray quotes that close nothing, spaces, empty lines, the column count, linear work on
+// quote-heavy texts and the table's memory.
 
 #include "transfer/delimited_text_splitter.h"
 
@@ -15,32 +15,48 @@ namespace {
 
 using Entries = std::vector<QStringList>;
 
-struct SumsCase {
+struct DetectionCase {
     const char* what;
     QString text;
     qsizetype c, s, t;
     int detected;
 };
 
-TEST(DelimitedTextSplitterTest, DetectionSumsAndTies)
+// Every separator is counted the same way: the separators that part two fields of an entry
+// read by the quoting rules with that separator. Ties go to tab.
+TEST(DelimitedTextSplitterTest, DetectionCountsEverySeparatorAlikeAndTiesGoToTab)
 {
-    const SumsCase cases[] = {
-        {"three comma lines of three fields", "a,b,c\na,b,c\na,b,c", 9, 3, 3, ImportFormat::Comma},
-        {"two semicolon lines of two fields", "a;b\nc;d", 2, 4, 2, ImportFormat::Semicolon},
-        {"a comma and a semicolon per line: tie goes to tab", "a,b;c\nd,e;f", 4, 4, 2, ImportFormat::Tab},
-        {"single words", "one\ntwo\nthree", 3, 3, 3, ImportFormat::Tab},
-        {"tab separated", "a\tb\tc\nd\te\tf", 2, 2, 6, ImportFormat::Tab},
-        {"C = T > S goes to tab", "a,b\n", 2, 1, 2, ImportFormat::Tab},
-        {"empty text", "", 0, 0, 1, ImportFormat::Tab},
-        {"spaces only count nothing quoted", "   \n", 0, 0, 2, ImportFormat::Tab},
-        // A quoted field spanning lines counts once; split at semicolons its quotes close
+    const DetectionCase cases[] = {
+        {"three comma lines of three fields", "a,b,c\na,b,c\na,b,c", 6, 0, 0, ImportFormat::Comma},
+        {"two semicolon lines of two fields", "a;b\nc;d", 0, 2, 0, ImportFormat::Semicolon},
+        {"tab separated", "a\tb\tc\nd\te\tf", 0, 0, 4, ImportFormat::Tab},
+        {"one comma line", "a,b\n", 1, 0, 0, ImportFormat::Comma},
+        {"a comma and a semicolon per line: C = S goes to tab", "a,b;c\nd,e;f", 2, 2, 0, ImportFormat::Tab},
+        {"C = T > S goes to tab", "a,b\tc", 1, 0, 1, ImportFormat::Tab},
+        {"S = T > C goes to tab", "a;b\tc", 0, 1, 1, ImportFormat::Tab},
+        {"single words", "one\ntwo\nthree", 0, 0, 0, ImportFormat::Tab},
+        {"empty text", "", 0, 0, 0, ImportFormat::Tab},
+        {"spaces only", "   \n", 0, 0, 0, ImportFormat::Tab},
+        {"tab records with a comma in a note", "name\turl\tnote\nmail\thttp://x\ta, b\n", 1, 0, 4,
+         ImportFormat::Tab},
+        // A quoted field spanning lines is one field; split at semicolons its quotes close
         // nothing (a comma follows them), so each line is one field.
-        {"quoted line feeds", "\"a\nb\nc\",x,y\n\"1\",2,3", 6, 4, 4, ImportFormat::Comma},
+        {"quoted line feeds", "\"a\nb\nc\",x,y\n\"1\",2,3", 4, 0, 0, ImportFormat::Comma},
+        // Lines of a multi-line note hold no separator and count nothing, whatever the
+        // separator tried.
+        {"a key in a note", "\"Group\",\"Title\",\"Notes\"\n\"Root\",\"SSH\",\"-----BEGIN KEY-----\n"
+                            "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW\n"
+                            "QyNTUxOQAAACDkWm+3dZq1qXk9L2d0c3QAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n"
+                            "-----END KEY-----\n\"\n",
+         4, 0, 0, ImportFormat::Comma},
+        {"two columns, a three-line note with an empty line", "Title,Notes\nssh,\"first\n\nthird\"\n", 2, 0, 0,
+         ImportFormat::Comma},
+        {"tab records with a quoted note over lines", "a\t\"x\ny\"\nb\tz", 0, 0, 2, ImportFormat::Tab},
     };
-    for (const SumsCase& c : cases) {
-        EXPECT_EQ(DelimitedTextSplitter::quotedFieldCount(c.text, u','), c.c) << c.what;
-        EXPECT_EQ(DelimitedTextSplitter::quotedFieldCount(c.text, u';'), c.s) << c.what;
-        EXPECT_EQ(DelimitedTextSplitter::tabFieldCount(c.text), c.t) << c.what;
+    for (const DetectionCase& c : cases) {
+        EXPECT_EQ(DelimitedTextSplitter::separatorCount(c.text, u','), c.c) << c.what;
+        EXPECT_EQ(DelimitedTextSplitter::separatorCount(c.text, u';'), c.s) << c.what;
+        EXPECT_EQ(DelimitedTextSplitter::separatorCount(c.text, u'\t'), c.t) << c.what;
         EXPECT_EQ(DelimitedTextSplitter::detectFormat(c.text), c.detected) << c.what;
     }
 }
