@@ -43,8 +43,10 @@ std::optional<QString> decodeStrictly(const QByteArray& bytes, QStringConverter:
     // Stateless: a sequence cut off at the end of the bytes is an error, not kept for later.
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
-    if (decoder.hasError() || hasUnpairedSurrogate(text))
+    if (decoder.hasError() || hasUnpairedSurrogate(text)) {
+        crypto::secureWipe(text); // what was decoded may hold passwords
         return std::nullopt;
+    }
     return text;
 }
 
@@ -54,6 +56,41 @@ std::optional<QString> decodeAscii(const QByteArray& bytes)
         if (static_cast<unsigned char>(c) > 0x7F)
             return std::nullopt;
     return QString::fromLatin1(bytes);
+}
+
+// Windows code page 1252; none when the decoding library does not have it.
+std::optional<QString> decodeWindowsLatin1(const QByteArray& bytes)
+{
+    QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return std::nullopt;
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        crypto::secureWipe(text);
+        return std::nullopt;
+    }
+    return text;
+}
+
+// UTF-16 without a byte-order mark, told by its zero bytes: they stand in at least half of
+// the two-byte units and all on one side of them (the high byte of Latin letters).
+std::optional<QString> decodeUnmarkedUtf16(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() % 2 != 0 || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE"))
+        return std::nullopt; // a mark that did not decode is no unmarked text
+    qsizetype zeroFirst = 0;  // units whose first byte is zero: big-endian Latin letters
+    qsizetype zeroSecond = 0; // units whose second byte is zero: little-endian ones
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        zeroFirst += bytes[i] == '\0' ? 1 : 0;
+        zeroSecond += bytes[i + 1] == '\0' ? 1 : 0;
+    }
+    const qsizetype half = (bytes.size() / 2 + 1) / 2;
+    using E = QStringConverter::Encoding;
+    if (zeroFirst == 0 && zeroSecond >= half)
+        return decodeStrictly(bytes, E::Utf16LE);
+    if (zeroSecond == 0 && zeroFirst >= half)
+        return decodeStrictly(bytes, E::Utf16BE);
+    return std::nullopt;
 }
 
 // The detecting read: the encoding of a byte-order mark, when the bytes start with one.
@@ -89,6 +126,8 @@ bool isTableCode(qint32 code)
     case R::UTF32BigEndian:
     case R::UTF32LittleEndian:
     case R::MacOSRoman:
+    case R::WindowsLatin1:
+    case R::ISOLatin1:
     case R::ASCII:
         return true;
     default:
@@ -118,6 +157,8 @@ QList<QXSmartStringFileReader::EncodingChoice> QXSmartStringFileReader::encoding
         {UTF32BigEndian, QStringLiteral("UTF-32 Big Endian")},
         {UTF32LittleEndian, QStringLiteral("UTF-32 Little Endian")},
         {MacOSRoman, QStringLiteral("Mac OS Roman")},
+        {WindowsLatin1, QStringLiteral("Western (Windows Latin 1)")},
+        {ISOLatin1, QStringLiteral("Western (ISO Latin 1)")},
         {ASCII, QStringLiteral("ASCII")},
     };
 }
@@ -142,6 +183,10 @@ std::optional<QString> QXSmartStringFileReader::decode(const QByteArray& bytes, 
         return decodeStrictly(bytes, E::Utf32LE);
     case MacOSRoman:
         return mac_roman::decode(bytes);
+    case WindowsLatin1:
+        return decodeWindowsLatin1(bytes);
+    case ISOLatin1:
+        return QString::fromLatin1(bytes);
     case ASCII:
         return decodeAscii(bytes);
     default:
@@ -159,6 +204,8 @@ std::optional<QString> QXSmartStringFileReader::autoReadFromData(const QByteArra
         return std::nullopt;
     }
     if (auto text = decodeByByteOrderMark(bytes))
+        return text;
+    if (auto text = decodeUnmarkedUtf16(bytes))
         return text;
     static constexpr qint32 kGuessOrder[] = {UTF8,  MacOSRoman,     UTF16,          UTF16BigEndian,
                                              UTF16LittleEndian, UTF32,  UTF32BigEndian, UTF32LittleEndian,

@@ -12,8 +12,15 @@
 // - Only regular files are read (a FIFO, a device or a folder is refused at once, never
 //   waited on), and no file larger than kMaxFileSize.
 // - Every failure gives no string and, when asked, a sentence saying why, for the user.
-// - The guess (any code outside the table) tries a byte-order mark, then UTF-8, then Mac
-//   OS Roman, which decodes every byte; the later attempts follow for completeness.
+// - The guess (any code outside the table) tries a byte-order mark, then UTF-16 without
+//   one, then UTF-8, then Mac OS Roman, which decodes every byte; the later attempts follow
+//   for completeness. UTF-16 without a mark is taken when the byte count is even and zero
+//   bytes stand in at least half of the two-byte units, all at odd offsets (little-endian)
+//   or all at even ones (big-endian): text whose every other byte is zero, as UTF-16 text
+//   of Latin letters has it. The two Western encodings are read only when chosen.
+// - Western (Windows Latin 1) is Windows code page 1252, whose five unassigned bytes read as
+//   the control characters of the same value, as Windows reads them; Western (ISO Latin 1)
+//   gives every byte the character of the same value. Both decode every byte.
 // The class keeps no state; every operation may run on any thread.
 
 #include <QByteArray>
@@ -37,6 +44,8 @@ public:
         UTF32BigEndian = 21,
         UTF32LittleEndian = 22,
         MacOSRoman = 30,
+        WindowsLatin1 = 40,
+        ISOLatin1 = 41,
         ASCII = 50,
     };
 

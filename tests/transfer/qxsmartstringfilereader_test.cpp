@@ -73,6 +73,15 @@ TEST(QXSmartStringFileReaderTest, GuessFollowsTheOrderOfAttempts)
         {"UTF-16 BE mark", bytes({0xFE, 0xFF, 0, 'h', 0xD8, 0x3D, 0xDD, 0x11}), QStringLiteral("h\U0001F511")},
         {"UTF-32 LE mark", bytes({0xFF, 0xFE, 0, 0, 'x', 0, 0, 0}), QStringLiteral("x")},
         {"UTF-32 BE mark", bytes({0, 0, 0xFE, 0xFF, 0, 1, 0xF5, 0x11}), QStringLiteral("\U0001F511")},
+        // Without a mark, zero bytes on one side of every other unit tell UTF-16 and its
+        // byte order; units without a zero byte (the euro sign) may stand between them.
+        {"UTF-16 LE without a mark", bytes({'a', 0, ',', 0, 0xE9, 0, 0xAC, 0x20, '\n', 0}),
+         QStringLiteral("a,\u00e9\u20ac\n")},
+        {"UTF-16 BE without a mark", bytes({0, 'a', 0, '\t', 0x20, 0xAC}), QStringLiteral("a\t\u20ac")},
+        {"a stray zero byte stays UTF-8", QByteArray("abc,\0def", 8), QString::fromUtf8(QByteArray("abc,\0def", 8))},
+        {"zero bytes on both sides are no UTF-16", bytes({'a', 0, 0, 'b'}),
+         QString::fromUtf8(bytes({'a', 0, 0, 'b'}))},
+        {"an odd count is no UTF-16", bytes({'a', 0, 'b', 0, 'c'}), QString::fromUtf8(bytes({'a', 0, 'b', 0, 'c'}))},
         // A UTF-16 mark with an unpaired surrogate fails the detecting read; as Mac OS Roman
         // every byte still decodes.
         {"broken UTF-16 falls through to Mac OS Roman", bytes({0xFE, 0xFF, 0xD8, 0x00}),
@@ -115,6 +124,11 @@ TEST(QXSmartStringFileReaderTest, ChosenEncodingsDecodeStrictly)
         {"UTF-32 cut", R::UTF32LittleEndian, bytes({'a', 0, 0}), std::nullopt},
         {"Mac OS Roman", R::MacOSRoman, bytes({0x80, 0xDB, 0xC6, 0xF0, 0xA5}),
          QStringLiteral("\u00c4\u20ac\u2206\uf8ff\u2022")},
+        // Every byte decodes in the two Western encodings; code page 1252's unassigned bytes
+        // as the control characters of the same value.
+        {"Windows Latin 1", R::WindowsLatin1, QByteArray("caf\xe9 \x80 \x96 \x93q\x94 \x81\xff"),
+         QStringLiteral("caf\u00e9 \u20ac \u2013 \u201cq\u201d \u0081\u00ff")},
+        {"ISO Latin 1", R::ISOLatin1, QByteArray("caf\xe9 \x80\xff"), QStringLiteral("caf\u00e9 \u0080\u00ff")},
         {"ASCII", R::ASCII, QByteArray("plain"), QStringLiteral("plain")},
         {"UTF-8 read as ASCII", R::ASCII, QByteArray("caf\xc3\xa9"), std::nullopt},
     };
@@ -127,6 +141,25 @@ TEST(QXSmartStringFileReaderTest, ChosenEncodingsDecodeStrictly)
         if (text)
             EXPECT_FALSE(text->contains(QChar(0xFFFD))) << c.what;
     }
+}
+
+// The menu offers every table code once, the guess first; the Western encodings stand after
+// Mac OS Roman and are never guessed.
+TEST(QXSmartStringFileReaderTest, EncodingChoicesOfferTheWesternEncodings)
+{
+    QStringList titles;
+    QList<qint32> codes;
+    for (const auto& choice : R::encodingChoices()) {
+        titles << choice.title;
+        codes << choice.code;
+    }
+    EXPECT_EQ(titles, (QStringList{"Automatic", "UTF-8", "UTF-16", "UTF-16 Big Endian", "UTF-16 Little Endian",
+                                   "UTF-32", "UTF-32 Big Endian", "UTF-32 Little Endian", "Mac OS Roman",
+                                   "Western (Windows Latin 1)", "Western (ISO Latin 1)", "ASCII"}));
+    for (qsizetype i = 1; i < codes.size(); ++i)
+        EXPECT_TRUE(R::decode(QByteArray(), codes[i])) << titles[i].toStdString() << " is a table code";
+    EXPECT_EQ(codes.count(R::Guess), 1);
+    EXPECT_EQ(R::autoReadFromData(QByteArray("\x80"), R::Guess), QStringLiteral("\u00c4")) << "Mac OS Roman";
 }
 
 TEST(QXSmartStringFileReaderTest, ReadsRegularFilesAndSaysWhyOthersAreRefused)
