@@ -3,6 +3,7 @@
 #include "transfer/import_column_model.h"
 #include "transfer/import_destination_delegate.h"
 #include "transfer/qxdataimportmanager.h"
+#include "transfer/qxsmartstringfilereader.h"
 
 #include "ui_ImportDestinationPopup.h"
 #include "ui_Importer.h"
@@ -51,6 +52,13 @@ ImportSettingsPanel::ImportSettingsPanel(QXDataImportManager* manager, QWidget* 
     for (const QString& title : {QStringLiteral("Tools"), QStringLiteral("\u2014")})
         disableItem(m_ui->toolsPopUpButton, m_ui->toolsPopUpButton->findText(title));
     connect(m_ui->toolsPopUpButton, &QComboBox::activated, this, &ImportSettingsPanel::toolChosen);
+
+    // The file's encoding: choosing another reads the file again in it.
+    for (const auto& choice : QXSmartStringFileReader::encodingChoices())
+        m_ui->fileEncodingPopup->addItem(choice.title, choice.code);
+    connect(m_ui->fileEncodingPopup, &QComboBox::activated, this, [this](int index) {
+        m_manager->readFileAgain(m_ui->fileEncodingPopup->itemData(index).toInt());
+    });
 
     connect(m_ui->previousRecordButton, &QPushButton::clicked, manager, &QXDataImportManager::showPrevRecord);
     connect(m_ui->nextRecordButton, &QPushButton::clicked, manager, &QXDataImportManager::showNextRecord);
@@ -126,6 +134,10 @@ void ImportSettingsPanel::refresh()
     m_ui->useFirstRecordAsFieldsNameCheck->setVisible(!m_manager->notVisibleFirstRecAsNameOption());
     const QSignalBlocker blockFirst(m_ui->doNotImportFirstRecordCheck);
     m_ui->doNotImportFirstRecordCheck->setChecked(m_manager->doNotImportFirstRecord());
+
+    const QSignalBlocker blockEncoding(m_ui->fileEncodingPopup);
+    const int encoding = m_ui->fileEncodingPopup->findData(m_manager->fileEncodeToImport());
+    m_ui->fileEncodingPopup->setCurrentIndex(encoding >= 0 ? encoding : 0);
 
     m_ui->numberOfImportedFieldsLabel->setText(
         QStringLiteral("Columns to import: %1 of %2").arg(m_manager->numberOfImportedFields()).arg(m_manager->destFieldArray().size()));

@@ -3,8 +3,9 @@
 // ImportSettingsPanel: the mapping sheet of an import, laid out in the "Importer" interface
 // file. It shows the manager's column table (a row per column of the file: the imported
 // mark, the column's number, its value in the previewed line and its destination pop-up),
-// the preview position with Previous / Next, the first-line options, the tools menu and the
-// number of imported columns, and sends every action to its manager. It keeps no state of
+// the preview position with Previous / Next, the file's encoding (another choice reads the
+// file again), the first-line options, the tools menu and the number of imported columns,
+// and sends every action to its manager. It keeps no state of
 // its own: the manager's importStateChanged redraws it.
 //
 // The destination pop-up of every row offers the items of popupButtonCell(); the tools

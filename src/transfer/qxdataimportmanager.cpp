@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -27,12 +28,14 @@ const QString kImportedMark = QStringLiteral("\u00BB");
 } // namespace
 
 // A file being read: what the loading thread is given and what it gives back. The thread
-// alone touches it while it runs; the manager reads it once the thread has ended.
+// alone touches it while it runs (but for `sheet` and `again`, which only the main thread
+// reads); the manager reads it once the thread has ended.
 struct QXDataImportManager::Loading {
     QString path;
     int format = 0;
     qint32 encoding = 0;
     QPointer<QDialog> sheet;
+    ReadAgain again;
     bool read = false;
     QString text;
     QString whyNot;
@@ -62,8 +65,14 @@ QXDataImportManager::QXDataImportManager(ArrayPtr keyArray, QObject* requester, 
 QXDataImportManager::~QXDataImportManager()
 {
     // A load under way is waited for (its file is at most QXSmartStringFileReader's limit)
-    // and dropped, and so are records being built.
+    // and dropped, and so are loads cancelled whose thread has not ended yet, and records
+    // being built.
     stopLoading();
+    for (CancelledStep& step : m_cancelledSteps) {
+        step.thread->wait();
+        delete step.thread;
+    }
+    m_cancelledSteps.clear();
     if (m_importing)
         endProgressSheet(m_importing->sheet);
     // The sheet belongs to the window while it is attached; it must not outlive us.
@@ -154,6 +163,30 @@ void QXDataImportManager::loadDataFromFileForWin(const QString& path, QWidget* w
 
 void QXDataImportManager::loadDataFromFile(const QString& path, int format, qint32 encoding)
 {
+    startLoading(path, format, encoding, {});
+}
+
+void QXDataImportManager::readFileAgain(qint32 encoding)
+{
+    if (m_filePath.isEmpty() || isLoading() || m_importing || encoding == m_fileEncodeToImport)
+        return;
+    ReadAgain again;
+    again.columns = m_columns;
+    again.encodingBefore = m_fileEncodeToImport;
+    if (m_panel && m_attachToWin && Sheets::attachedSheet(m_attachToWin) == m_panel) {
+        // The sheet ends first (as a Cancel would); its completion reads the file again, and
+        // the sheet comes back once it is read.
+        m_readAgainAfterSheet = std::move(again);
+        m_pendingEncoding = encoding;
+        Sheets::end(m_panel, kSheetClosedReturn);
+        return;
+    }
+    if (requesterCanTakeRecords())
+        startLoading(m_filePath, m_fileFormatToImport, encoding, std::move(again));
+}
+
+void QXDataImportManager::startLoading(const QString& path, int format, qint32 encoding, ReadAgain again)
+{
     m_loadPending = false;
     stopLoading();
     clearLineTable();
@@ -161,16 +194,28 @@ void QXDataImportManager::loadDataFromFile(const QString& path, int format, qint
     m_numOfMaxFieldInImportedData = 0;
     emit importStateChanged();
 
+    m_filePath = path;
+    m_fileFormatToImport = format;
+    m_fileEncodeToImport = encoding;
     m_loading = std::make_unique<Loading>();
     Loading* job = m_loading.get();
     job->path = path;
     job->format = format;
     job->encoding = encoding;
+    job->again = std::move(again);
     if (m_attachToWin) {
         auto* loading = new QDialog;
         Ui::LoadingFileSheet ui;
         ui.setupUi(loading);
-        job->sheet = beginProgressSheet(loading);
+        connect(ui.cancelLoadingButton, &QPushButton::clicked, loading, &QDialog::reject);
+        // However the sheet ends while this load is under way (its Cancel, Escape, a lock that
+        // ends the window's sheets), the load is given up; the load's own end takes the job
+        // away first.
+        QPointer<QXDataImportManager> self(this);
+        job->sheet = beginProgressSheet(loading, [self, job](int) {
+            if (self && self->m_loading.get() == job)
+                self->giveUpLoading();
+        });
     }
     // Read on a thread of its own, so that the window (and the sheet that says it is reading)
     // keeps painting however large the file.
@@ -192,8 +237,11 @@ void QXDataImportManager::runLoadingStep(std::function<void()> work, void (QXDat
     const quint64 generation = ++m_loadingGeneration;
     m_loader = QThread::create(std::move(work));
     connect(m_loader, &QThread::finished, this, [this, generation, next] {
-        if (generation != m_loadingGeneration)
-            return; // a step of a load given up meanwhile
+        if (generation != m_loadingGeneration) {
+            // A step of a load given up meanwhile: a cancelled one's thread and data go now.
+            releaseCancelledStep(generation);
+            return;
+        }
         m_loader->wait();
         delete m_loader;
         m_loader = nullptr;
@@ -230,13 +278,30 @@ void QXDataImportManager::loadingEnded()
     }
     if (!job->read) {
         emit importStateChanged();
-        showReadFailure(job->path, job->whyNot);
+        Sheets::Completion back;
+        if (job->again.encodingBefore) {
+            // Read again in an encoding the file is not in: after the alert, the file comes
+            // back as it was read before.
+            QPointer<QXDataImportManager> self(this);
+            ReadAgain before;
+            before.columns = std::move(job->again.columns);
+            back = [self, path = job->path, format = job->format, encoding = *job->again.encodingBefore,
+                    before = std::move(before)](int) mutable {
+                if (self && !self->isLoading() && self->requesterCanTakeRecords())
+                    self->startLoading(path, format, encoding, std::move(before));
+            };
+        }
+        showReadFailure(job->path, job->whyNot, std::move(back));
         return;
     }
     m_numOfMaxFieldInImportedData = job->table.columns();
     m_lines = std::move(job->table);
     m_currentRecordIndex = 1;
-    m_columns.assign(std::size_t(m_numOfMaxFieldInImportedData), Column{});
+    // Read again: the destinations stay while the file has as many columns as before.
+    if (job->again.columns.size() == std::size_t(m_numOfMaxFieldInImportedData))
+        m_columns = std::move(job->again.columns);
+    else
+        m_columns.assign(std::size_t(m_numOfMaxFieldInImportedData), Column{});
     calcNumberOfImportedFields();
     emit importStateChanged();
 
@@ -254,9 +319,38 @@ void QXDataImportManager::stopLoading()
         delete m_loader;
         m_loader = nullptr;
     }
-    if (m_loading) {
-        endProgressSheet(m_loading->sheet);
-        m_loading.reset();
+    // Taken away before its sheet ends, so that the sheet's end does not give it up again.
+    if (const std::unique_ptr<Loading> job = std::move(m_loading))
+        endProgressSheet(job->sheet);
+}
+
+void QXDataImportManager::giveUpLoading()
+{
+    std::unique_ptr<Loading> job = std::move(m_loading);
+    if (!job)
+        return;
+    // The step under way is not waited for: its thread touches only the job, which is kept,
+    // with the thread, until the thread has ended.
+    if (m_loader) {
+        m_cancelledSteps.push_back({m_loadingGeneration, m_loader, std::move(job)});
+        m_loader = nullptr;
+    }
+    ++m_loadingGeneration;
+    clearLineTable();
+    m_columns.clear();
+    m_numOfMaxFieldInImportedData = 0;
+    emit importStateChanged();
+}
+
+void QXDataImportManager::releaseCancelledStep(quint64 generation)
+{
+    for (auto it = m_cancelledSteps.begin(); it != m_cancelledSteps.end(); ++it) {
+        if (it->generation != generation)
+            continue;
+        it->thread->wait();
+        delete it->thread;
+        m_cancelledSteps.erase(it);
+        return;
     }
 }
 
@@ -272,21 +366,21 @@ QString QXDataImportManager::tooManyColumnsReason(qsizetype columns)
         .arg(kMaxColumns);
 }
 
-void QXDataImportManager::showReadFailure(const QString& path, const QString& reason)
+void QXDataImportManager::showReadFailure(const QString& path, const QString& reason, Sheets::Completion then)
 {
     AlertRequest request;
     request.messageText = cannotReadMessage(path);
     request.informativeText = reason;
     request.style = AlertRequest::Style::Warning;
     request.buttons = {QStringLiteral("OK")};
-    Sheets::beginAlertSheet(m_attachToWin, request, {});
+    Sheets::beginAlertSheet(m_attachToWin, request, std::move(then));
 }
 
-QDialog* QXDataImportManager::beginProgressSheet(QDialog* sheet)
+QDialog* QXDataImportManager::beginProgressSheet(QDialog* sheet, Sheets::Completion whenEnded)
 {
     if (auto* bar = sheet->findChild<QProgressBar*>())
         bar->setRange(0, 0);
-    Sheets::beginSheet(m_attachToWin, sheet, {});
+    Sheets::beginSheet(m_attachToWin, sheet, std::move(whenEnded));
     return sheet;
 }
 
@@ -330,9 +424,14 @@ void QXDataImportManager::mappingSheetEnded(int code)
         performImport();
         return;
     }
-    // Cancel, the sheet's own close, or a lock that took the sheet away.
+    // Cancel, the sheet's own close, or a lock that took the sheet away; or another encoding
+    // chosen on the sheet, which reads the file again.
     clearLineTable();
     emit importStateChanged();
+    if (std::optional<ReadAgain> again = std::exchange(m_readAgainAfterSheet, std::nullopt)) {
+        if (requesterCanTakeRecords())
+            startLoading(m_filePath, m_fileFormatToImport, m_pendingEncoding, std::move(*again));
+    }
 }
 
 void QXDataImportManager::CancelImportSetting()

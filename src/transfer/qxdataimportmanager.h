@@ -12,11 +12,15 @@
 // Contract and failure rules:
 // - Every sheet goes through the window's sheet queue (Sheets). The mapping sheet ends with
 //   1000 to import; any other code (Cancel, its own close, a lock ending it) imports
-//   nothing. After an import or a cancel the line table is empty.
+//   nothing. After an import or a cancel the line table is empty. The reading sheet's Cancel
+//   (or any other end of that sheet while the file is read) gives the load up at once: no
+//   table is filled and no sheet follows; what its thread still reads is dropped when the
+//   thread ends, and the document is not touched.
 // - A file that cannot be read (missing, not a regular file, too large, not valid in the
-//   chosen encoding) is reported in an alert sheet saying why; nothing else happens. So is
-//   a file with more columns than a user can map (kMaxColumns), named with its count,
-//   before any of its fields is built.
+//   chosen encoding) is reported in an alert sheet saying why; nothing else happens (but for
+//   a file read again in another encoding from the mapping sheet, which after the alert is
+//   read as before). So is a file with more columns than a user can map (kMaxColumns), named
+//   with its count, before any of its fields is built.
 // - While the requester cannot take records (QXImporter::canTakeImportedRecords), the
 //   mapping sheet is not shown and no record is built.
 // - Destination indexes outside the key table, and empty keys, import nothing.
@@ -37,6 +41,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ImportSettingsPanel;
@@ -71,9 +76,19 @@ public:
     // Reads and cuts the file on a thread of its own while the loading sheet shows, then, back
     // on the main thread, fills the tables and opens the mapping sheet on a later pass (or
     // imports at once when useSettingsPanel is off). A load still under way is given up.
+    // The loading sheet's Cancel (or any other end of that sheet, such as a lock) gives the
+    // load up at once, without waiting for its thread: no table is filled, no sheet follows.
     void loadDataFromFile(const QString& path, int format, qint32 encoding);
+    // Reads the file loaded last again in another encoding (the mapping sheet's encoding
+    // choice): the mapping sheet ends, the file is read as loadDataFromFile reads it, and the
+    // sheet comes back with its lines, the columns' destinations kept while the file has as
+    // many columns. A file that cannot be read so is reported, and then read again as before.
+    // Nothing while a file is being read or records built, or for the encoding in use.
+    void readFileAgain(qint32 encoding);
     // Whether a file chosen in the open panel waits to be read or is being read.
     bool isLoading() const { return m_loadPending || m_loading != nullptr; }
+    // Whether the thread of a load given up is still ending (its work is dropped when it has).
+    bool hasCancelledReads() const { return !m_cancelledSteps.empty(); }
     // The same with format and encoding guessed, on `window`, without the open panel.
     void loadDataFromFileForWin(const QString& path, QWidget* window);
     // Opens the mapping sheet.
@@ -178,14 +193,22 @@ private:
     struct Importing;
     void continueImport();
     void setColumn(qsizetype column, int destination, bool imported);
-    QDialog* beginProgressSheet(QDialog* sheet);
+    QDialog* beginProgressSheet(QDialog* sheet, std::function<void(int)> whenEnded = {});
     void endProgressSheet(const QPointer<QDialog>& sheet);
     struct Loading;
     void runLoadingStep(std::function<void()> work, void (QXDataImportManager::*next)());
     void loadingTextRead();
     void loadingEnded();
     void stopLoading();
-    void showReadFailure(const QString& path, const QString& reason);
+    void giveUpLoading();
+    void releaseCancelledStep(quint64 generation);
+    void showReadFailure(const QString& path, const QString& reason, std::function<void(int)> then = {});
+    // What a file read again keeps of the reading before.
+    struct ReadAgain {
+        std::vector<Column> columns;
+        std::optional<qint32> encodingBefore;
+    };
+    void startLoading(const QString& path, int format, qint32 encoding, ReadAgain again);
 
     ArrayPtr m_outsideDataArray;
     ArrayPtr m_outsideKeyArray;
@@ -213,6 +236,10 @@ private:
 
     // The mapping sheet (an ImportSettingsPanel).
     QPointer<QDialog> m_panel;
+    // The file loaded last, and a reading again that waits for the mapping sheet to end.
+    QString m_filePath;
+    std::optional<ReadAgain> m_readAgainAfterSheet;
+    qint32 m_pendingEncoding = 0;
 
     // The load under way: its data, the thread of its current step, and a count that tells
     // a finished step of a load given up from one of the current load.
@@ -220,6 +247,13 @@ private:
     std::unique_ptr<Loading> m_loading;
     QThread* m_loader = nullptr;
     quint64 m_loadingGeneration = 0;
+    // Steps of loads given up without waiting, each kept until its thread has ended.
+    struct CancelledStep {
+        quint64 generation;
+        QThread* thread;
+        std::unique_ptr<Loading> job;
+    };
+    std::vector<CancelledStep> m_cancelledSteps;
     // The records being built.
     std::unique_ptr<Importing> m_importing;
 };

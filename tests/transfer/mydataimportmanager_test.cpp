@@ -59,6 +59,13 @@ TEST_F(MyDataImportManagerTest, FilesWrittenByOtherProgramsArriveIntact)
         {"utf16_bom_semicolon.csv", 3, QXSmartStringFileReader::UTF16},
         {"mac_roman.csv", 0, 0},
         {"mac_roman.csv", 2, QXSmartStringFileReader::MacOSRoman},
+        // KeePassXC's export with a key of 38 lines in a note, and a two-column file with a
+        // note over three lines: comma, by detection.
+        {"keepassxc_ssh_key.csv", 0, 0},
+        {"two_columns_note.csv", 0, 0},
+        // Tab-separated UTF-16 without a byte-order mark, all guessed.
+        {"utf16le_no_bom.tsv", 0, 0},
+        {"windows_1252.csv", 0, QXSmartStringFileReader::WindowsLatin1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -68,23 +75,145 @@ TEST_F(MyDataImportManagerTest, FilesWrittenByOtherProgramsArriveIntact)
         ASSERT_TRUE(attachedPanel());
         ASSERT_EQ(entriesOf(manager->lines()), rows);
 
-        // Every column into a text field, the first line skipped.
-        std::vector<int> all{Dest::Name, Dest::Account, Dest::UserID, Dest::Password, Dest::Pin, Dest::Note};
+        EXPECT_EQ(attachedPanel()->findChild<QLabel*>("currentRecordLabel")->text(),
+                  QStringLiteral("Line 1 of %1").arg(rows.size()));
+
+        // Every column into a text field (the nine there are), the first line skipped.
+        const std::vector<int> textFields{Dest::Name, Dest::Account, Dest::UserID, Dest::Password, Dest::Pin,
+                                          Dest::Note,  Dest::Url,     Dest::Email,  Dest::Security};
+        const QString keys[] = {RecordKey::name, RecordKey::account, RecordKey::userID,
+                                RecordKey::password, RecordKey::pin, RecordKey::note,
+                                RecordKey::url,  RecordKey::email,   RecordKey::security};
+        std::vector<int> all = textFields;
         all.resize(rows.front().size());
         choose(all);
         manager->setDoNotImportFirstRecord(true);
         manager->DoImport();
         settle();
         ASSERT_EQ(qsizetype(doc.myArray()->size()), before + qsizetype(rows.size()) - 1);
-        const QString keys[] = {RecordKey::name, RecordKey::account, RecordKey::userID,
-                                RecordKey::password, RecordKey::pin, RecordKey::note};
         for (std::size_t r = 1; r < rows.size(); ++r) {
             const DictionaryPtr record = doc.myArray()->at(std::size_t(before) + r - 1).toDictionary();
-            for (qsizetype k = 0; k < rows[r].size(); ++k)
+            for (qsizetype k = 0; k < rows[r].size() && std::size_t(k) < textFields.size(); ++k)
                 EXPECT_EQ(record->value(keys[k]).toString(), rows[r].at(k)) << "row " << r << " field " << k;
         }
     }
     expectLinksConsistent();
+}
+
+// A KeePassXC export whose note holds a private key: the sheet shows its records, not its
+// lines, and the preview of the key's record shows the whole note in its one column.
+TEST_F(MyDataImportManagerTest, AKeyInANoteStaysInItsRecordOnTheSheet)
+{
+    const std::vector<QStringList> rows = expectedRows("keepassxc_ssh_key.csv");
+    load(fixture("keepassxc_ssh_key.csv"));
+    ImportSettingsPanel* panel = attachedPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->findChild<QLabel*>("currentRecordLabel")->text(), "Line 1 of 4");
+    EXPECT_EQ(manager->destFieldArray().size(), 10u);
+    panel->findChild<QPushButton*>("nextRecordButton")->click();
+    panel->findChild<QPushButton*>("nextRecordButton")->click();
+    EXPECT_EQ(panel->findChild<QLabel*>("currentRecordLabel")->text(), "Line 3 of 4");
+    const QString note = rows[2].at(5);
+    ASSERT_EQ(note.count(u'\n'), 37) << "a key of 38 lines";
+    ImportColumnModel* model = panel->columnModel();
+    EXPECT_EQ(model->index(1, ImportColumnModel::ValueColumn).data().toString(), "Build server");
+    EXPECT_EQ(model->index(5, ImportColumnModel::ValueColumn).data().toString(),
+              ImportColumnModel::previewText(note));
+    EXPECT_EQ(model->index(6, ImportColumnModel::ValueColumn).data().toString(), "");
+    EXPECT_EQ(model->index(7, ImportColumnModel::ValueColumn).data().toString(), "30");
+
+    choose({Dest::Category, Dest::Name, Dest::UserID, Dest::Password, Dest::Url, Dest::Note});
+    manager->setDoNotImportFirstRecord(true);
+    manager->DoImport();
+    settle();
+    ASSERT_EQ(doc.myArray()->size(), 3u);
+    const DictionaryPtr server = recordNamed("Build server");
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->value(RecordKey::note).toString(), note);
+    EXPECT_EQ(Category::title(Record::category(server)), "Root/Servers");
+    EXPECT_EQ(recordNamed("Bank, savings")->value(RecordKey::password).toString(), "p\"w,1;2");
+    expectLinksConsistent();
+}
+
+// A file from Windows, read as Mac OS Roman by the guess, is read again when a Western
+// encoding is chosen on the sheet: the preview then shows its letters, the columns keep their
+// destinations, and the records take the text as the file meant it. An encoding the file is
+// not in is reported and the file comes back as it was read before.
+TEST_F(MyDataImportManagerTest, TheSheetsEncodingChoiceReadsTheFileAgain)
+{
+    load(fixture("windows_1252.csv"));
+    ImportSettingsPanel* panel = attachedPanel();
+    ASSERT_TRUE(panel);
+    auto* encodings = panel->findChild<QComboBox*>("fileEncodingPopup");
+    ASSERT_TRUE(encodings);
+    EXPECT_EQ(encodings->currentText(), "Automatic");
+    ImportColumnModel* model = panel->columnModel();
+    const auto preview = [&] {
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown << model->index(row, ImportColumnModel::ValueColumn).data().toString();
+        return shown;
+    };
+    panel->findChild<QPushButton*>("nextRecordButton")->click();
+    // The guess keeps its order: not UTF-8, so Mac OS Roman, where 0xE9 is E with grave and
+    // 0x80 A with diaeresis.
+    EXPECT_EQ(preview().value(0), "Caf\u00c8");
+    EXPECT_TRUE(preview().value(1).startsWith("\u00c4100")) << preview().value(1).toStdString();
+    choose({Dest::Name, Dest::Password, Dest::Note});
+
+    const auto chooseEncoding = [&](const QString& title) {
+        const int index = encodings->findText(title);
+        ASSERT_GE(index, 0) << title.toStdString();
+        encodings->setCurrentIndex(index);
+        emit encodings->activated(index); // as the user's choice in the pop-up
+    };
+    struct Case {
+        QString title;
+        QStringList secondLine;
+    };
+    const Case cases[] = {
+        {"Western (ISO Latin 1)",
+         {"Caf\u00e9", "\u0080100 \u00e0 la carte", "na\u00efve \u0096 \u0093quoted\u0094"}},
+        {"Western (Windows Latin 1)",
+         {"Caf\u00e9", "\u20ac100 \u00e0 la carte", "na\u00efve \u2013 \u201cquoted\u201d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        chooseEncoding(c.title);
+        settle();
+        ASSERT_EQ(attachedPanel(), panel) << "the sheet is back";
+        EXPECT_EQ(encodings->currentText(), c.title);
+        EXPECT_EQ(panel->findChild<QLabel*>("currentRecordLabel")->text(), "Line 1 of 3");
+        panel->findChild<QPushButton*>("nextRecordButton")->click();
+        EXPECT_EQ(preview(), c.secondLine);
+        EXPECT_EQ(manager->numberOfImportedFields(), 3) << "the destinations stay";
+    }
+
+    // UTF-8 cannot read it: the alert says so, and the file comes back as Windows Latin 1.
+    chooseEncoding("UTF-8");
+    settle();
+    auto* box = qobject_cast<QMessageBox*>(Sheets::attachedSheet(window.get()));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->informativeText(), "The text is not valid UTF-8.");
+    box->accept();
+    settle();
+    ASSERT_EQ(attachedPanel(), panel);
+    EXPECT_EQ(encodings->currentText(), "Western (Windows Latin 1)");
+    EXPECT_EQ(manager->numberOfImportedFields(), 3);
+
+    changes.clear();
+    manager->setDoNotImportFirstRecord(true);
+    manager->DoImport();
+    settle();
+    const std::vector<QStringList> rows = expectedRows("windows_1252.csv");
+    ASSERT_EQ(doc.myArray()->size(), 2u);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const DictionaryPtr record = recordNamed(rows[r].at(0));
+        ASSERT_TRUE(record) << r;
+        EXPECT_EQ(record->value(RecordKey::password).toString(), rows[r].at(1));
+        EXPECT_EQ(record->value(RecordKey::note).toString(), rows[r].at(2));
+    }
+    EXPECT_EQ(changes, std::vector<int>{int(DocumentChangeType::Done)});
 }
 
 // The shape other password managers export, mapped by the first line and the pop-ups.
@@ -497,6 +626,63 @@ TEST_F(MyDataImportManagerTest, ALoadGivenUpWhileReadingLeavesNothing)
     EXPECT_EQ(Sheets::waitingSheetCount(window.get()), 0);
     Sheets::endAllSheets(window.get());
     settle();
+}
+
+// The reading sheet's Cancel (and Escape, which ends it the same way) gives the load up at
+// once, without waiting for the file to be read: the sheet goes, no mapping sheet or alert
+// follows when the reading thread ends, the document is as it was, and the same manager reads
+// a file again afterwards. A manager that goes away right after a Cancel waits for its thread.
+TEST_F(MyDataImportManagerTest, TheReadingSheetsCancelLeavesTheDocumentAsItWas)
+{
+    addRecord(QStringLiteral("Kept"), addCategory(QStringLiteral("Web")))
+        ->insert(RecordKey::password, Value(QStringLiteral("old")));
+    const QString path = writeFile("a.csv", "secret,pw\nother,pw2\n");
+    const auto readingSheet = [&] {
+        QDialog* sheet = Sheets::attachedSheet(window.get());
+        EXPECT_TRUE(sheet && sheet->objectName() == "loadingFileSheet");
+        return sheet;
+    };
+    const std::function<void(QDialog*)> enders[] = {
+        [](QDialog* sheet) { sheet->findChild<QPushButton*>("cancelLoadingButton")->click(); },
+        [](QDialog* sheet) { QTest::keyClick(sheet, Qt::Key_Escape); },
+    };
+    for (const auto& end : enders) {
+        changes.clear();
+        MyDataImportManager importer(importFieldDescriptors(), window.get(), import.get());
+        importer.loadDataFromFileForWin(path, window.get());
+        QDialog* reading = readingSheet();
+        ASSERT_TRUE(reading);
+        end(reading);
+        EXPECT_FALSE(importer.isLoading());
+        EXPECT_FALSE(Sheets::attachedSheet(window.get())) << "the sheet goes at once";
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !importer.hasCancelledReads(); }, 120000));
+        settle();
+        EXPECT_FALSE(Sheets::attachedSheet(window.get())) << "no mapping sheet, no alert";
+        EXPECT_TRUE(importer.lines().empty());
+        EXPECT_TRUE(importer.destFieldArray().empty());
+        EXPECT_TRUE(importer.outsideDataArray()->isEmpty());
+        ASSERT_EQ(doc.myArray()->size(), 1u);
+        EXPECT_EQ(doc.myArray()->at(0).toDictionary()->value(RecordKey::password).toString(), "old");
+        EXPECT_TRUE(changes.empty());
+
+        importer.loadDataFromFileForWin(path, window.get());
+        waitForLoading(&importer);
+        settle();
+        ASSERT_TRUE(attachedPanel());
+        EXPECT_EQ(importer.lines().size(), 2);
+        Sheets::endAllSheets(window.get());
+        settle();
+    }
+
+    {
+        MyDataImportManager goingAway(importFieldDescriptors(), window.get(), import.get());
+        goingAway.loadDataFromFileForWin(path, window.get());
+        readingSheet()->findChild<QPushButton*>("cancelLoadingButton")->click();
+    }
+    settle();
+    EXPECT_FALSE(Sheets::attachedSheet(window.get()));
+    EXPECT_EQ(doc.myArray()->size(), 1u);
 }
 
 // Many lines become records a pass of the event loop at a time, with the importing sheet on
