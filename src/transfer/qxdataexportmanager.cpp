@@ -8,7 +8,6 @@
 #include "platform/ui/sheets.h"
 #include "transfer/export_writer.h"
 
-#include "ui_ExportAccessoryView.h"
 #include "ui_Exporter.h"
 
 #include <QComboBox>
@@ -85,7 +84,6 @@ QXDataExportManager::QXDataExportManager(ArrayPtr dataArray, ArrayPtr keyArray, 
 QXDataExportManager::~QXDataExportManager()
 {
     delete m_exportSettingsPanel.data();
-    delete m_exportPanelAccessoryView.data();
 }
 
 void QXDataExportManager::loadInterface()
@@ -94,12 +92,6 @@ void QXDataExportManager::loadInterface()
     m_sheetUi = std::make_unique<Ui::Exporter>();
     m_sheetUi->setupUi(sheet);
     m_exportSettingsPanel = sheet;
-
-    auto* accessory = new QWidget;
-    m_accessoryUi = std::make_unique<Ui::ExportAccessoryView>();
-    m_accessoryUi->setupUi(accessory);
-    accessory->hide();
-    m_exportPanelAccessoryView = accessory;
 
     const QVector<ArrayControllerTableModel::Column> columns{{kPublicKey, kPublicKey, tr("Field")}};
     auto showList = [&](QAbstractItemView* view, ArrayController* controller) {
@@ -153,10 +145,10 @@ void QXDataExportManager::connectSheet()
         setCustomFields(tagOfItem(m_sheetUi->customPresetPopup, index));
     });
 
-    QComboBox* formats = m_accessoryUi->fileFormatToSavePopup;
+    QComboBox* formats = ui.fileFormatToSavePopup;
     connect(formats, &QComboBox::activated, this, [this, formats](int index) {
         m_fileFormatToSave = tagOfItem(formats, index);
-        adjustFileType();
+        refreshFormat();
     });
 }
 
@@ -173,8 +165,16 @@ void QXDataExportManager::refreshSheet()
     ui.use_end_of_record_in_last_recordCheck->setChecked(
         ExportFormat::readsAsTrue(m_custom.use_end_of_record_in_last_record));
     ui.useFieldNamesAsFirstRowCheck->setChecked(m_useFieldNamesAsFirstRow);
-    m_accessoryUi->fileFormatToSavePopup->setCurrentIndex(itemOfTag(m_accessoryUi->fileFormatToSavePopup, m_fileFormatToSave));
+    refreshFormat();
     refreshLists();
+}
+
+void QXDataExportManager::refreshFormat()
+{
+    Ui::Exporter& ui = *m_sheetUi;
+    ui.fileFormatToSavePopup->setCurrentIndex(itemOfTag(ui.fileFormatToSavePopup, m_fileFormatToSave));
+    // The custom texts are written only in the custom format: they are typed only there.
+    ui.customFormatBox->setEnabled(m_fileFormatToSave == ExportFormat::Custom);
 }
 
 void QXDataExportManager::refreshLists()
@@ -240,9 +240,6 @@ void QXDataExportManager::exportToTextFile()
     options.allowsOtherFileTypes = true;
     options.title = tr("Export");
     options.window = m_attachToWin;
-    options.accessoryView = m_exportPanelAccessoryView;
-    m_accessoryUi->fileFormatToSavePopup->setCurrentIndex(
-        itemOfTag(m_accessoryUi->fileFormatToSavePopup, m_fileFormatToSave));
 
     QPointer<QXDataExportManager> self(this);
     const QString path = FilePanels::shared()->runSavePanel(options);

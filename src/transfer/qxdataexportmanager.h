@@ -7,8 +7,12 @@
 //
 // One manager serves one export:
 //   run -> preExportSettings -> the settings sheet (field choice and order, header row,
-//   custom texts and presets) -> its Export button (willExport) -> the save panel with the
-//   format's extension and the suggested name -> on OK the file is written -> didExport.
+//   format, custom texts and presets) -> its Export button (willExport) -> the save panel
+//   with the format's extension and the suggested name -> on OK the file is written ->
+//   didExport.
+// The format is chosen in one place, the sheet's format pop-up (fileFormatToSave, tab-
+// separated at first); the custom texts can be typed there only while the custom format is
+// chosen, and a file is written in the format the sheet showed when Export was pressed.
 // Cancel on the sheet, or a save panel that ends without a file, writes nothing and sends
 // no further hook.
 //
@@ -37,7 +41,6 @@
 
 namespace Ui {
 class Exporter;
-class ExportAccessoryView;
 }
 
 class QXDataExportManager : public QObject {
@@ -85,7 +88,6 @@ public:
     ArrayController* leftKeyArrayController() { return &m_leftKeyArrayController; }
     ArrayController* rightKeyArrayController() { return &m_rightKeyArrayController; }
     QDialog* exportSettingsPanel() const { return m_exportSettingsPanel; }
-    QWidget* exportPanelAccessoryView() const { return m_exportPanelAccessoryView; }
 
     // ---- actions
     void run();
@@ -126,6 +128,7 @@ private:
     void connectSheet();
     void refreshSheet();
     void refreshLists();
+    void refreshFormat();
     void sheetEnded(int code);
     void reportWriteFailure(const QString& path, const QString& error);
     void releaseRecords();
@@ -145,7 +148,5 @@ private:
     ArrayController m_leftKeyArrayController;
     ArrayController m_rightKeyArrayController;
     std::unique_ptr<Ui::Exporter> m_sheetUi;
-    std::unique_ptr<Ui::ExportAccessoryView> m_accessoryUi;
     QPointer<QDialog> m_exportSettingsPanel;
-    QPointer<QWidget> m_exportPanelAccessoryView;
 };

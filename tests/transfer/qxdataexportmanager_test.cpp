@@ -10,6 +10,7 @@
 #include "support/fake_alert_presenter.h"
 #include "support/python_tool.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -97,6 +98,27 @@ protected:
     static void drainPostedCalls() { QCoreApplication::sendPostedEvents(); }
 
     QDialog* attachedSheet() { return Sheets::attachedSheet(&window); }
+
+    // The format chosen in the settings sheet's pop-up, as a user picks it.
+    static void chooseFormat(QXDataExportManager& manager, const char* title)
+    {
+        auto* formats = manager.exportSettingsPanel()->findChild<QComboBox*>("fileFormatToSavePopup");
+        ASSERT_TRUE(formats);
+        const int item = formats->findText(QString::fromUtf8(title));
+        ASSERT_GE(item, 0) << title;
+        formats->setCurrentIndex(item);
+        emit formats->activated(item);
+    }
+
+    // Text typed into a field of the settings sheet.
+    static void type(QXDataExportManager& manager, const char* field, const QString& text)
+    {
+        auto* edit = manager.exportSettingsPanel()->findChild<QLineEdit*>(QString::fromUtf8(field));
+        ASSERT_TRUE(edit) << field;
+        ASSERT_TRUE(edit->isEnabled()) << field;
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
 
     ArrayPtr twoRecords()
     {
@@ -221,7 +243,7 @@ TEST_F(ExportManagerTest, SettingsSheetThenSavePanelWritesANewFileReadableOnlyBy
     EXPECT_EQ(panels.requests[0].extension, "csv");
     EXPECT_TRUE(panels.requests[0].allowsOtherFileTypes) << "a name typed with its own extension keeps it";
     EXPECT_EQ(panels.requests[0].window, &window);
-    EXPECT_EQ(panels.requests[0].accessoryView, manager.exportPanelAccessoryView());
+    EXPECT_EQ(panels.requests[0].accessoryView, nullptr) << "the format is chosen on the sheet alone";
     EXPECT_EQ(readAll(path), QByteArray("\"Name\",\"Password\"\n\"Bank\",\"s3cret,\"\"x\"\"\"\n\"Mail\",\"p\nq\""));
     EXPECT_EQ(modeOf(path), mode_t(0600));
     EXPECT_EQ(manager.dataArray(), nullptr) << "the records are let go once written";
@@ -276,6 +298,7 @@ TEST_F(ExportManagerTest, CustomHtmlTemplateEscapesEveryValue)
                                     &window);
         manager.addAllToRight();
         manager.run();
+        chooseFormat(manager, "Custom");
         auto* presets = manager.exportSettingsPanel()->findChild<QComboBox*>("customPresetPopup");
         ASSERT_TRUE(presets);
         const int item = presets->findText(QString::fromUtf8(c.preset));
@@ -285,13 +308,6 @@ TEST_F(ExportManagerTest, CustomHtmlTemplateEscapesEveryValue)
         manager.exportSettingsPanel()->findChild<QPushButton*>("DoExportSettingButton")->click();
         const QString path = dir.filePath(QString::fromUtf8(c.file));
         panels.answer = path;
-        panels.during = [](const SavePanelOptions& options) {
-            auto* formats = options.accessoryView->findChild<QComboBox*>("fileFormatToSavePopup");
-            const int custom = formats->findText("Custom");
-            ASSERT_GE(custom, 0);
-            formats->setCurrentIndex(custom);
-            emit formats->activated(custom);
-        };
         drainPostedCalls();
         ASSERT_EQ(manager.fileFormatToSave(), ExportFormat::Custom);
         const QByteArray written = readAll(path);
@@ -311,23 +327,58 @@ TEST_F(ExportManagerTest, CustomHtmlTemplateEscapesEveryValue)
     }
 }
 
-TEST_F(ExportManagerTest, FormatChosenInTheSavePanelSetsExtensionAndFormat)
+// The format is chosen once, on the settings sheet: the save panel offers its extension and
+// no second choice, and the file is written in it. Custom texts can be typed only while the
+// custom format is chosen, and what was typed is what is written.
+TEST_F(ExportManagerTest, TheFormatChosenOnTheSheetIsTheFormatWritten)
 {
-    QXDataExportManager manager(twoRecords(), fields({{"Name", "name"}}), &window);
-    manager.addAllToRight();
-    const QString path = dir.filePath("page.html");
-    panels.answer = path;
-    panels.during = [](const SavePanelOptions& options) {
-        auto* popup = options.accessoryView->findChild<QComboBox*>("fileFormatToSavePopup");
-        ASSERT_TRUE(popup);
-        EXPECT_EQ(popup->currentText(), "Tab separated");
-        popup->setCurrentIndex(4);
-        emit popup->activated(4);
+    struct Case {
+        const char* format;
+        const char* extension;
+        QByteArray written;
     };
-    manager.exportToTextFile();
-    EXPECT_EQ(panels.extensionChanges, QStringList{"html"});
-    EXPECT_EQ(manager.fileFormatToSave(), ExportFormat::HtmlPage);
-    EXPECT_TRUE(readAll(path).startsWith("<!DOCTYPE html>"));
+    const Case cases[] = {
+        {"Custom", "txt", "[Name|Password];\n[Bank|s3cret,\"x\"];\n[Mail|p\nq];\n"},
+        {"Tab separated", "tsv", "Name\tPassword\nBank\ts3cret,\"x\"\nMail\tp q"},
+        {"Quoted CSV", "csv", "\"Name\",\"Password\"\n\"Bank\",\"s3cret,\"\"x\"\"\"\n\"Mail\",\"p\nq\""},
+        {"HTML page", "html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><table><tr><td>Name</td><td>Password</td></tr>"
+                              "<tr><td>Bank</td><td>s3cret,&quot;x&quot;</td></tr><tr><td>Mail</td><td>p\nq</td>"
+                              "</tr></table></body></html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        QXDataExportManager manager(twoRecords(), fields({{"Name", "name"}, {"Password", "password"}}), &window);
+        manager.run();
+        QDialog* sheet = attachedSheet();
+        ASSERT_TRUE(sheet);
+        auto* formats = sheet->findChild<QComboBox*>("fileFormatToSavePopup");
+        ASSERT_TRUE(formats);
+        EXPECT_EQ(formats->currentText(), "Tab separated") << "the format a new export starts with";
+        auto* customBox = sheet->findChild<QWidget*>("customFormatBox");
+        ASSERT_TRUE(customBox);
+        EXPECT_FALSE(customBox->isEnabled()) << "custom texts are typed only for the custom format";
+
+        sheet->findChild<QPushButton*>("addAllToRightButton")->click();
+        sheet->findChild<QCheckBox*>("useFieldNamesAsFirstRowCheck")->click();
+        chooseFormat(manager, c.format);
+        const bool custom = QByteArray(c.format) == "Custom";
+        EXPECT_EQ(customBox->isEnabled(), custom);
+        if (custom) {
+            type(manager, "start_of_recordField", "[");
+            type(manager, "end_of_recordField", "];\\n");
+            type(manager, "field_separatorField", "|");
+            sheet->findChild<QCheckBox*>("use_end_of_record_in_last_recordCheck")->click();
+        }
+        const QString path = dir.filePath(QStringLiteral("export.") + QString::fromUtf8(c.extension));
+        panels.answer = path;
+        sheet->findChild<QPushButton*>("DoExportSettingButton")->click();
+        drainPostedCalls();
+        ASSERT_EQ(panels.requests.size(), 1);
+        EXPECT_EQ(panels.requests[0].extension, c.extension);
+        EXPECT_EQ(panels.requests[0].accessoryView, nullptr) << "no second format choice";
+        EXPECT_EQ(readAll(path), c.written);
+        panels.requests.clear();
+    }
 }
 
 TEST_F(ExportManagerTest, CancelOnTheSheetOrInThePanelWritesNothing)

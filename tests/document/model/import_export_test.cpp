@@ -124,17 +124,17 @@ protected:
     {
         FakeFilePanels panels;
         panels.saveAnswers = {path};
-        panels.whileSaving = [](const SavePanelOptions& options) {
-            auto* formats = options.accessoryView->findChild<QComboBox*>(QStringLiteral("fileFormatToSavePopup"));
-            ASSERT_TRUE(formats);
-            formats->setCurrentIndex(2); // Quoted CSV
-            emit formats->activated(2);
-        };
         EXPECT_TRUE(doc->performAction(command, nullptr));
         QDialog* sheet = Sheets::attachedSheet(doc->window());
         EXPECT_TRUE(sheet);
         if (!sheet)
             return {};
+        auto* formats = sheet->findChild<QComboBox*>(QStringLiteral("fileFormatToSavePopup"));
+        EXPECT_TRUE(formats);
+        if (!formats)
+            return {};
+        formats->setCurrentIndex(2); // Quoted CSV
+        emit formats->activated(2);
         sheet->findChild<QPushButton*>(QStringLiteral("addAllToRightButton"))->click();
         auto* header = sheet->findChild<QCheckBox*>(QStringLiteral("useFieldNamesAsFirstRowCheck"));
         if (!header->isChecked())

@@ -89,8 +89,7 @@ TEST(InterfaceFilesTest, EveryFileHoldsTheObjectsTheCodeUses)
         {"Importer/ImportAccessoryView.ui", {"importPanelAccessoryView"}},
         {"Importer/LoadingFileSheet.ui", {"loadingFileSheet", "loadingFileSheetProgressIndicator"}},
         {"Importer/ImportingProgressSheet.ui", {"importingFileSheet", "importingFileSheetProgressIndicator"}},
-        {"Exporter/Exporter.ui", {"exportSettingsPanel", "leftTable", "rightTable", "DoExportSettingButton", "CancelExportSettingButton"}},
-        {"Exporter/ExportAccessoryView.ui", {"exportPanelAccessoryView", "fileFormatToSavePopup"}},
+        {"Exporter/Exporter.ui", {"exportSettingsPanel", "leftTable", "rightTable", "fileFormatToSavePopup", "DoExportSettingButton", "CancelExportSettingButton"}},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.file);
