@@ -2,6 +2,7 @@
 
 #include "document/model/record.h"
 
+#include "transfer/import_field_names.h"
 #include "transfer/import_settings_panel.h"
 #include "transfer/qximporter.h"
 
@@ -48,6 +49,12 @@ void MyDataImportManager::preImportSettings()
     const int allToNew = tools->findText(ImportSettingsPanel::allToNewColumnsToolTitle());
     if (allToNew >= 0)
         tools->removeItem(allToNew);
+}
+
+int MyDataImportManager::destinationForHeaderName(const QString& name) const
+{
+    const QString key = ImportFieldNames::recordKeyFor(name);
+    return key.isEmpty() ? 0 : int(std::max<qsizetype>(0, importFieldKeys().indexOf(key)));
 }
 
 ArrayPtr MyDataImportManager::takeImportedRecords()

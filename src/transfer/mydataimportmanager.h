@@ -5,8 +5,10 @@
 // 3 to 11 the nine text fields, in the order of the document's field descriptors), builds a
 // record per entry from the record template (name "New", empty fields, the two dates,
 // usage count 0, empty categoryNAME), fills the destination pop-up from the descriptors,
-// offers no "Import All to New Columns", and hands the finished records back to its
-// requester (QXImporter::justFinishedImporting) on a later pass of the event loop.
+// offers no "Import All to New Columns", recognises the header names of other password
+// managers' exports ("Title", "Username", "Group"...) in "Assign from Field Names", and
+// hands the finished records back to its requester (QXImporter::justFinishedImporting) on
+// a later pass of the event loop.
 //
 // The records wait in this manager until the requester takes them
 // (takeImportedRecords); they never carry a category link before that.
@@ -41,6 +43,8 @@ protected:
     DictionaryPtr createNewObjectToImport() override;
     void preImportSettings() override;
     void didImport() override;
+    // The header names of other programs' exports (ImportFieldNames).
+    int destinationForHeaderName(const QString& name) const override;
 
 private:
     DateSource m_clock;

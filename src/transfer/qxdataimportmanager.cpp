@@ -21,9 +21,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kImportedMark = QStringLiteral("\u00BB");
+
+// The code a progress sheet ends with when its work is done.
+constexpr int kProgressSheetDoneReturn = 0;
 
 } // namespace
 
@@ -514,11 +519,23 @@ void QXDataImportManager::tryAssignFromFirstRow()
     if (!m_lines.empty()) {
         const qsizetype fields = m_lines.fieldCount(0);
         const QStringList titles = outsideKeyTitles();
-        for (qsizetype k = 0; k < fields && std::size_t(k) < m_columns.size(); ++k) {
+        const qsizetype columns = std::min(fields, qsizetype(m_columns.size()));
+        for (qsizetype k = 0; k < columns; ++k) {
             const QString field = m_lines.field(0, k).toString().toLower();
             for (qsizetype j = 0; j < titles.size(); ++j)
                 if (field == titles.at(j).toLower())
                     setColumn(k, m_rowToStartCascadeAssignment + int(j), true);
+        }
+        // Then the names other programs give their columns, for the columns still free and
+        // the destinations no column took above.
+        for (qsizetype k = 0; k < columns; ++k) {
+            if (m_columns[std::size_t(k)].destination != 0)
+                continue;
+            const int destination = destinationForHeaderName(m_lines.field(0, k).toString());
+            const bool taken = std::any_of(m_columns.begin(), m_columns.end(),
+                                           [destination](const Column& c) { return c.destination == destination; });
+            if (destination != 0 && !taken)
+                setColumn(k, destination, true);
         }
     }
     m_doNotImportFirstRecord = true;

@@ -101,6 +101,10 @@ public:
     void ResetImportFields();
     void AssignCascadeImportFields();
     void AllImportFieldsToCreateNewColumn();
+    // Maps each column whose field in the first line equals a descriptor's title (in any
+    // letter case), then each still free column whose field the subclass recognises
+    // (destinationForHeaderName) to a destination no column has; the first line is then
+    // not imported.
     void tryAssignFromFirstRow();
     // The check box "first line holds the field names".
     void firstRowSetFieldsNameSelected(bool on);
@@ -181,6 +185,9 @@ protected:
     virtual void recordIsGoingToBeInserted(const DictionaryPtr&) {}
     virtual void addRecordToDestination(const DictionaryPtr& record);
     virtual void didImport() {}
+    // The destination of a column whose header names no field descriptor (in another
+    // program's words); 0 for none, which the base always answers.
+    virtual int destinationForHeaderName(const QString&) const { return 0; }
 
     // Whether the requester (when one was given) is there and can take records.
     bool requesterCanTakeRecords() const;

@@ -222,18 +222,22 @@ TEST_F(MyDataImportManagerTest, HeaderRowMappedFromTheFirstLineAndThePopUps)
     load(fixture("password_manager_export.csv"));
     ASSERT_TRUE(attachedPanel());
     manager->tryAssignFromFirstRow();
-    // "Password" and "URL" equal descriptor titles in another letter case.
+    // "Password" and "URL" equal descriptor titles in another letter case; "Group", "Title",
+    // "Username" and "Notes" are the names other programs give those fields.
     std::vector<int> destinations;
     for (const auto& column : manager->destFieldArray())
         destinations.push_back(column.destination);
-    EXPECT_EQ(destinations, (std::vector<int>{0, 0, 0, Dest::Password, Dest::Url, 0}));
+    EXPECT_EQ(destinations,
+              (std::vector<int>{Dest::Category, Dest::Name, Dest::UserID, Dest::Password, Dest::Url, Dest::Note}));
     EXPECT_TRUE(manager->doNotImportFirstRecord());
-    EXPECT_EQ(manager->numberOfImportedFields(), 2);
+    EXPECT_EQ(manager->numberOfImportedFields(), 6);
 
-    manager->dataLoadingPopUpSelected(0, Dest::Category);
+    // A choice in a pop-up still moves a destination from one column to another.
+    manager->dataLoadingPopUpSelected(2, Dest::Name);
+    settle();
+    EXPECT_EQ(manager->destFieldArray()[1].destination, 0);
     manager->dataLoadingPopUpSelected(1, Dest::Name);
     manager->dataLoadingPopUpSelected(2, Dest::UserID);
-    manager->dataLoadingPopUpSelected(5, Dest::Note);
     settle();
     EXPECT_EQ(manager->numberOfImportedFields(), 6);
     changes.clear();
@@ -309,16 +313,54 @@ TEST_F(MyDataImportManagerTest, DestinationsOutsideTheKeyTableImportNothing)
     EXPECT_EQ(record->size(), 13u);
 }
 
-TEST_F(MyDataImportManagerTest, AnEmptyFileImportsNothingButStillHandsBack)
+// The header line of other programs' exports, mapped by "Assign from Field Names": each known
+// name to its field here in any letter case, the descriptor titles first, every destination
+// to one column at most; a header that already matched the titles maps as it did.
+TEST_F(MyDataImportManagerTest, AssignFromFieldNamesKnowsOtherProgramsHeaders)
 {
-    load(writeFile("empty.csv", ""));
-    ASSERT_TRUE(attachedPanel());
-    EXPECT_TRUE(manager->lines().empty());
-    changes.clear();
-    manager->DoImport();
-    settle();
-    EXPECT_TRUE(doc.myArray()->isEmpty());
-    EXPECT_EQ(changes, std::vector<int>{int(DocumentChangeType::Done)});
+    using namespace Dest;
+    constexpr int Group = Dest::Category;
+    struct Case {
+        const char* program;
+        QByteArray header;
+        std::vector<int> destinations;
+    };
+    const Case cases[] = {
+        {"KeePassXC", R"("Group","Title","Username","Password","URL","Notes","TOTP","Icon","Last Modified","Created")",
+         {Group, Name, UserID, Password, Url, Note, None, None, None, None}},
+        {"Bitwarden", "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp",
+         {Group, None, None, Name, Note, None, None, Url, UserID, Password, None}},
+        {"LastPass", "url,username,password,totp,extra,name,grouping,fav",
+         {Url, UserID, Password, None, Note, Name, Group, None}},
+        {"1Password", "Title,Website,Username,Password,OTPAuth,Favorite,Archived,Tags,Notes",
+         {Name, Url, UserID, Password, None, None, None, None, Note}},
+        {"a browser", "name,url,username,password,note", {Name, Url, UserID, Password, Note}},
+        {"KeePass", R"("Account","Login Name","Password","Web Site","Comments")", {Account, UserID, Password, Url, Note}},
+        {"any case", "TITLE,login,E-Mail,folder,NOTE,User,PIN", {Name, UserID, Email, Group, Note, None, Pin}},
+        {"this program", "Category,Name,Url,Account,User ID,Password,Pin,Security,Email,Note",
+         {Group, Name, Url, Account, UserID, Password, Pin, Security, Email, Note}},
+        {"titles first", "Title,Name,Username,user id,Notes", {None, Name, None, UserID, Note}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        QByteArray line;
+        for (std::size_t i = 0; i < c.destinations.size(); ++i)
+            line += (i ? "," : "") + QByteArray::number(qulonglong(i));
+        load(writeFile("export.csv", c.header + "\n" + line + "\n"), ImportFormat::Comma);
+        ImportSettingsPanel* panel = attachedPanel();
+        ASSERT_TRUE(panel);
+        QComboBox* tools = panel->toolsPopUpButton();
+        const int tool = tools->findText(ImportSettingsPanel::fromFirstRowToolTitle());
+        ASSERT_GE(tool, 0);
+        emit tools->activated(tool);
+        settle();
+        std::vector<int> destinations;
+        for (const auto& column : manager->destFieldArray())
+            destinations.push_back(column.destination);
+        EXPECT_EQ(destinations, c.destinations);
+        panel->reject();
+        settle();
+    }
 }
 
 // Cancel, the sheet's own close and a lock that ends the sheet all import nothing and

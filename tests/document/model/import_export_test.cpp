@@ -211,12 +211,8 @@ TEST_F(ImportExportTest, ImportFromAFileOfAnotherProgramThroughTheMappingSheet)
     ImportSettingsPanel* sheet =
         startImport(doc, QStringLiteral(KEYMORA_TEST_DATA_DIR "/import/password_manager_export.csv"));
     ASSERT_TRUE(sheet) << "the mapping sheet is on the document window";
-    // "Group","Title","Username","Password","URL","Notes": two names match, four are chosen.
+    // "Group","Title","Username","Password","URL","Notes": every name is known.
     useTool(sheet, ImportSettingsPanel::fromFirstRowToolTitle());
-    pick(sheet, 0, Dest::Category);
-    pick(sheet, 1, Dest::Name);
-    pick(sheet, 2, Dest::UserID);
-    pick(sheet, 5, Dest::Note);
     auto* manager = qobject_cast<MyDataImportManager*>(doc->importExport()->myDataImportManager());
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->numberOfImportedFields(), 6);
