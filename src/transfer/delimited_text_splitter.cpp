@@ -270,7 +270,8 @@ int DelimitedTextSplitter::detectFormat(QStringView text)
     return ImportFormat::Tab;
 }
 
-ImportTable DelimitedTextSplitter::split(QStringView text, int format, qsizetype maxColumns)
+ImportTable DelimitedTextSplitter::split(QStringView text, int format, qsizetype maxColumns,
+                                         qsizetype maxEntries)
 {
     ImportTable table;
     if (format == ImportFormat::Detect)
@@ -280,11 +281,12 @@ ImportTable DelimitedTextSplitter::split(QStringView text, int format, qsizetype
     if (text.size() >= qsizetype(std::numeric_limits<quint32>::max()))
         return table; // beyond any text the reader gives; the table's offsets are 32-bit
 
-    // Counted first, so that a text too wide is refused before anything is built and the
-    // table is sized once.
+    // Counted first, so that a text too wide or too long is refused before anything is
+    // built and the table is sized once.
     const Counts counts = countFields(text, format);
-    if (counts.columns > maxColumns) {
+    if (counts.columns > maxColumns || counts.entries > maxEntries) {
         table.setColumns(counts.columns);
+        table.setEntriesInText(counts.entries);
         return table;
     }
     table.reserve(counts.characters, counts.entries, counts.fields);

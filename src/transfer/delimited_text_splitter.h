@@ -32,9 +32,9 @@
 // (every tie, a text with none of the three among them).
 //
 // Time is linear in the text's length, whatever it holds. The fields are counted before
-// anything is built: a text with more columns than the caller can take is not split at all,
-// and the table of a text that is split is sized once and holds at most three times the
-// text's size (ImportTable).
+// anything is built: a text with more columns or entries than the caller can take is not
+// split at all, and the table of a text that is split is sized once and holds at most three
+// times the text's size (ImportTable).
 
 #include "transfer/import_table.h"
 
@@ -55,10 +55,12 @@ public:
     DelimitedTextSplitter() = delete;
 
     // The text in a format (ImportFormat::Detect detects it first). Any other code gives an
-    // empty table with no columns. A text with more than `maxColumns` columns gives a table
-    // without entries whose columns() is that number.
+    // empty table with no columns. A text with more than `maxColumns` columns, or more than
+    // `maxEntries` entries, gives a table without entries whose columns() and
+    // entriesInText() are the text's counts.
     static ImportTable split(QStringView text, int format,
-                             qsizetype maxColumns = std::numeric_limits<qsizetype>::max());
+                             qsizetype maxColumns = std::numeric_limits<qsizetype>::max(),
+                             qsizetype maxEntries = std::numeric_limits<qsizetype>::max());
     // Tab, comma or semicolon, by the counts above.
     static int detectFormat(QStringView text);
 

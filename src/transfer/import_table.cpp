@@ -44,6 +44,7 @@ void ImportTable::clear()
     std::vector<quint32>().swap(m_entryStarts);
     m_entryFieldsSoFar = 0;
     m_columns = 0;
+    m_entriesInText = 0;
 }
 
 void ImportTable::reserve(qsizetype characters, qsizetype entries, qsizetype fields)

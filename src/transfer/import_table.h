@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 class ImportTable {
@@ -36,6 +37,10 @@ public:
     // text too wide to split, its column count (DelimitedTextSplitter::split).
     qsizetype columns() const { return m_columns; }
     void setColumns(qsizetype columns) { m_columns = columns; }
+    // The number of entries of the text: size() for a table that was built; for a text too
+    // long to split, its entry count (DelimitedTextSplitter::split).
+    qsizetype entriesInText() const { return std::max(size(), m_entriesInText); }
+    void setEntriesInText(qsizetype entries) { m_entriesInText = entries; }
 
     qsizetype fieldCount(qsizetype entry) const;
     QStringView field(qsizetype entry, qsizetype index) const;
@@ -65,4 +70,5 @@ private:
     std::vector<quint32> m_entryStarts;
     quint32 m_entryFieldsSoFar = 0;
     qsizetype m_columns = 0;
+    qsizetype m_entriesInText = 0;
 };

@@ -266,7 +266,7 @@ void QXDataImportManager::loadingTextRead()
     job->text = adjustContentStringBeforeProcessing(std::move(job->text));
     runLoadingStep(
         [job] {
-            job->table = DelimitedTextSplitter::split(job->text, job->format, kMaxColumns);
+            job->table = DelimitedTextSplitter::split(job->text, job->format, kMaxColumns, kMaxImportedRecords);
             // The text is no longer needed.
             crypto::secureWipe(job->text);
         },
@@ -280,6 +280,9 @@ void QXDataImportManager::loadingEnded()
     if (job->read && job->table.columns() > kMaxColumns) {
         job->read = false;
         job->whyNot = tooManyColumnsReason(job->table.columns());
+    } else if (job->read && job->table.entriesInText() > kMaxImportedRecords) {
+        job->read = false;
+        job->whyNot = tooManyLinesReason(job->table.entriesInText());
     }
     if (!job->read) {
         emit importStateChanged();
@@ -369,6 +372,13 @@ QString QXDataImportManager::tooManyColumnsReason(qsizetype columns)
     return QStringLiteral("It has %1 columns; no more than %2 columns can be imported.")
         .arg(columns)
         .arg(kMaxColumns);
+}
+
+QString QXDataImportManager::tooManyLinesReason(qsizetype lines)
+{
+    return QStringLiteral("It has %1 lines; no more than %2 records can be imported at once.")
+        .arg(lines)
+        .arg(kMaxImportedRecords);
 }
 
 void QXDataImportManager::showReadFailure(const QString& path, const QString& reason, Sheets::Completion then)

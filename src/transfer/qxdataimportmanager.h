@@ -12,15 +12,18 @@
 // Contract and failure rules:
 // - Every sheet goes through the window's sheet queue (Sheets). The mapping sheet ends with
 //   1000 to import; any other code (Cancel, its own close, a lock ending it) imports
-//   nothing. After an import or a cancel the line table is empty. The reading sheet's Cancel
-//   (or any other end of that sheet while the file is read) gives the load up at once: no
-//   table is filled and no sheet follows; what its thread still reads is dropped when the
-//   thread ends, and the document is not touched.
+//   nothing. After an import or a cancel the line table is empty. Import is offered only
+//   while a column leads to a record key (canImport); DoImport does nothing otherwise. The
+//   reading sheet's Cancel (or any other end of that sheet while the file is read) gives
+//   the load up at once: no table is filled and no sheet follows; what its thread still
+//   reads is dropped when the thread ends, and the document is not touched.
 // - A file that cannot be read (missing, not a regular file, too large, not valid in the
 //   chosen encoding) is reported in an alert sheet saying why; nothing else happens (but for
 //   a file read again in another encoding from the mapping sheet, which after the alert is
 //   read as before). So is a file with more columns than a user can map (kMaxColumns), named
-//   with its count, before any of its fields is built.
+//   with its count, before any of its fields is built, and a file of more lines than one
+//   import makes into records (kMaxImportedRecords), named with its count, before any record
+//   is built.
 // - While the requester cannot take records (QXImporter::canTakeImportedRecords), the
 //   mapping sheet is not shown and no record is built.
 // - Destination indexes outside the key table, and empty keys, import nothing.
@@ -61,6 +64,11 @@ public:
 
     // The most columns a file may have: more than anyone maps on the sheet.
     static constexpr qsizetype kMaxColumns = 1000;
+    // The most lines one import makes into records. A record built from a line holds its
+    // keys and values apart from the file's text, at several hundred bytes each beside that
+    // text, so that a million stays within what a desktop gives a program; a file of more
+    // lines is refused before any record is built, whatever the document holds meanwhile.
+    static constexpr qsizetype kMaxImportedRecords = 1000000;
     // The lines made into records in one pass of the event loop.
     static constexpr qsizetype kLinesPerPass = 20000;
 
@@ -170,6 +178,7 @@ public:
     // The alert shown when a file cannot be read, and why, for a file that is too wide.
     static QString cannotReadMessage(const QString& path);
     static QString tooManyColumnsReason(qsizetype columns);
+    static QString tooManyLinesReason(qsizetype lines);
 
 signals:
     // The tables, the preview or an option changed: the sheet shows them again.

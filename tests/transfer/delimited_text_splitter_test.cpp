@@ -249,6 +249,30 @@ TEST(DelimitedTextSplitterTest, MemoryStaysWithinASmallMultipleOfTheText)
     EXPECT_EQ(DelimitedTextSplitter::split(tabs, ImportFormat::Tab, 1000).columns(), 1001);
     EXPECT_TRUE(DelimitedTextSplitter::split(tabs, ImportFormat::Tab, 1000).empty());
     EXPECT_EQ(DelimitedTextSplitter::split(tabs, ImportFormat::Tab, 1001).size(), 1);
+
+    // More entries than asked for: only counted, in every format (a quoted field over two
+    // lines is one entry; empty lines are none).
+    struct Long {
+        QString text;
+        int format;
+        qsizetype entries;
+    };
+    const Long longTexts[] = {
+        {QStringLiteral(",,\n").repeated(1001), ImportFormat::Comma, 1001},
+        {QStringLiteral("a;\"b\nc\"\n\n").repeated(1001), ImportFormat::Semicolon, 1001},
+        {QStringLiteral("\t\n").repeated(1001), ImportFormat::Tab, 1001},
+        {QStringLiteral("x,y\n").repeated(1001), ImportFormat::Detect, 1001},
+    };
+    for (const Long& c : longTexts) {
+        SCOPED_TRACE(c.format);
+        const auto refused = DelimitedTextSplitter::split(c.text, c.format, 1000, 1000);
+        EXPECT_TRUE(refused.empty());
+        EXPECT_EQ(refused.entriesInText(), c.entries);
+        EXPECT_EQ(refused.bytesHeld(), 0);
+        const auto taken = DelimitedTextSplitter::split(c.text, c.format, 1000, c.entries);
+        EXPECT_EQ(taken.size(), c.entries);
+        EXPECT_EQ(taken.entriesInText(), c.entries);
+    }
 }
 
 } // namespace

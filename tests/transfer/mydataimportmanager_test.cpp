@@ -771,6 +771,48 @@ TEST_F(MyDataImportManagerTest, ManyLinesAreImportedWhileTheWindowPaints)
     }
 }
 
+// A file of more lines than one import makes into records is refused with its count before
+// any record is built (a million lines of ",": each would be a record of its own); one line
+// fewer is offered on the mapping sheet.
+TEST_F(MyDataImportManagerTest, AFileOfTooManyLinesIsRefusedWithItsCount)
+{
+    const qsizetype limit = QXDataImportManager::kMaxImportedRecords;
+    struct Case {
+        const char* name;
+        QByteArray line;
+        qsizetype lines;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"commas.csv", ",,,,,,,,,\n", limit + 1, true},
+        {"tabs.txt", "\t\n", limit + 5, true},
+        {"at the limit.csv", ",\n", limit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QString::fromUtf8(c.name), c.line.repeated(c.lines));
+        load(path);
+        if (!c.refused) {
+            ASSERT_TRUE(attachedPanel());
+            EXPECT_EQ(manager->lines().size(), limit);
+            attachedPanel()->reject();
+            settle();
+            continue;
+        }
+        auto* box = qobject_cast<QMessageBox*>(Sheets::attachedSheet(window.get()));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), QXDataImportManager::cannotReadMessage(path));
+        EXPECT_EQ(box->informativeText(), QXDataImportManager::tooManyLinesReason(c.lines));
+        EXPECT_TRUE(box->informativeText().contains(QString::number(c.lines)));
+        box->accept();
+        settle();
+        EXPECT_FALSE(Sheets::attachedSheet(window.get())) << "no mapping sheet after it";
+        EXPECT_TRUE(manager->lines().empty());
+        EXPECT_TRUE(manager->destFieldArray().empty());
+    }
+    EXPECT_TRUE(doc.myArray()->isEmpty());
+}
+
 TEST_F(MyDataImportManagerTest, CancellingTheOpenPanelDoesNothing)
 {
     FakeFilePanels panels; // answers "cancelled"
