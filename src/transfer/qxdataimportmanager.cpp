@@ -404,7 +404,7 @@ void QXDataImportManager::endProgressSheet(const QPointer<QDialog>& sheet)
     if (!sheet)
         return; // already taken away (a lock ends every sheet of the window)
     if (m_attachToWin && Sheets::attachedSheet(m_attachToWin) == sheet)
-        Sheets::end(sheet, 0);
+        Sheets::end(sheet, kProgressSheetDoneReturn);
     else
         delete sheet; // still waiting behind another sheet: it is dropped from the line
 }
@@ -654,7 +654,17 @@ void QXDataImportManager::performImport()
         auto* importing = new QDialog;
         Ui::ImportingProgressSheet ui;
         ui.setupUi(importing);
-        job.sheet = beginProgressSheet(importing);
+        Sheets::setButtonCode(ui.cancelImportingButton, importing, kSheetSecondButtonReturn);
+        // Ended by anything but the import itself (its Cancel, its own close, a lock): the
+        // records built so far are dropped.
+        QPointer<QXDataImportManager> self(this);
+        const Importing* current = &job;
+        job.sheet = beginProgressSheet(importing, [self, current](int code) {
+            if (!self || code == kProgressSheetDoneReturn || self->m_importing.get() != current)
+                return;
+            self->m_importing->sheet.clear(); // already ended
+            self->cancelImport();
+        });
     }
 
     m_innerKeyFinalDestinationArray.clear();
@@ -669,18 +679,27 @@ void QXDataImportManager::performImport()
     continueImport();
 }
 
+void QXDataImportManager::cancelImport()
+{
+    if (!m_importing)
+        return;
+    std::vector<Value>& records = m_outsideDataArray->items();
+    records.erase(records.begin() + std::ptrdiff_t(std::min(m_importing->recordsBefore, records.size())),
+                  records.end());
+    const std::unique_ptr<Importing> job = std::move(m_importing);
+    endProgressSheet(job->sheet);
+    clearLineTable();
+    emit importStateChanged();
+}
+
 void QXDataImportManager::continueImport()
 {
+    if (!m_importing)
+        return; // cancelled since this pass was asked for
     Importing& job = *m_importing;
     if (!requesterCanTakeRecords()) {
         // Locked (or gone) between two passes: the records built so far are dropped.
-        std::vector<Value>& records = m_outsideDataArray->items();
-        records.erase(records.begin() + std::ptrdiff_t(std::min(job.recordsBefore, records.size())),
-                      records.end());
-        endProgressSheet(job.sheet);
-        m_importing.reset();
-        clearLineTable();
-        emit importStateChanged();
+        cancelImport();
         return;
     }
     const qsizetype end = std::min(m_lines.size(), job.nextLine + kLinesPerPass);
@@ -714,8 +733,8 @@ void QXDataImportManager::continueImport()
         return;
     }
 
-    endProgressSheet(job.sheet);
-    m_importing.reset();
+    const std::unique_ptr<Importing> done = std::move(m_importing);
+    endProgressSheet(done->sheet);
     clearLineTable();
     emit importStateChanged();
     didImport();

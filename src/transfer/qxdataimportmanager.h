@@ -32,6 +32,7 @@
 // on the main thread); the steps the user waits for are deferred to a later pass of the event
 // loop, bound to this object's life. A manager that goes away while reading waits for it.
 
+#include "platform/ui/sheets.h"
 #include "platform/value/value.h"
 #include "transfer/import_table.h"
 
@@ -121,9 +122,13 @@ public:
     void showPrevRecord();
     // Ends the mapping sheet without importing.
     void CancelImportSetting();
+    // Whether the mapping sheet's Import can go on: at least one column leads to a record
+    // key. Without one an import would make nothing but records of the template.
+    bool canImport() const;
     // Ends the mapping sheet (when shown) and builds the records: up to kLinesPerPass lines
-    // at once, the rest on later passes of the event loop while the importing sheet shows; a
-    // lock meanwhile drops what was built. didImport follows the last line.
+    // at once, the rest on later passes of the event loop while the importing sheet shows;
+    // its Cancel, its own close or a lock meanwhile drops what was built and hands nothing
+    // back. didImport follows the last line.
     void DoImport();
     // Whether records are being built.
     bool isImporting() const { return m_importing != nullptr; }
@@ -208,6 +213,8 @@ private:
     void performImport();
     struct Importing;
     void continueImport();
+    // Drops the records built so far and ends the importing sheet; nothing is handed back.
+    void cancelImport();
     void setColumn(qsizetype column, int destination, bool imported);
     QDialog* beginProgressSheet(QDialog* sheet, std::function<void(int)> whenEnded = {});
     void endProgressSheet(const QPointer<QDialog>& sheet);

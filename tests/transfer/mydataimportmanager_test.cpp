@@ -737,10 +737,33 @@ TEST_F(MyDataImportManagerTest, ManyLinesAreImportedWhileTheWindowPaints)
     for (qsizetype i = 0; i < lines; ++i)
         text += "Record " + QByteArray::number(i) + ",pw" + QByteArray::number(i) + "\n";
     const QString path = writeFile("many.csv", text);
-    for (const bool lockMidway : {false, true}) {
-        SCOPED_TRACE(lockMidway);
+    doc.recordController()->addObject(doc.recordController()->newObject());
+    struct Case {
+        const char* midway;
+        std::function<void(QDialog* importing)> act;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"lock",
+         [&](QDialog*) {
+             doc.content()->setLocked(true);
+             Sheets::endAllSheets(window.get());
+         }},
+        {"Cancel",
+         [](QDialog* importing) {
+             auto* cancel = importing->findChild<QPushButton*>("cancelImportingButton");
+             ASSERT_TRUE(cancel);
+             EXPECT_TRUE(cancel->isVisible());
+             cancel->click();
+         }},
+        {"Escape", [](QDialog* importing) { QTest::keyClick(importing, Qt::Key_Escape); }},
+        {"nothing, after the others", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.midway);
         doc.content()->setLocked(false);
         const std::size_t before = doc.myArray()->size();
+        const std::size_t categoriesBefore = doc.myCategoryArray()->size();
         load(path);
         ASSERT_TRUE(attachedPanel());
         choose({Dest::Name, Dest::Password});

@@ -88,7 +88,7 @@ TEST(InterfaceFilesTest, EveryFileHoldsTheObjectsTheCodeUses)
         {"Importer/ImportDestinationPopup.ui", {"popupButtonCell"}},
         {"Importer/ImportAccessoryView.ui", {"importPanelAccessoryView"}},
         {"Importer/LoadingFileSheet.ui", {"loadingFileSheet", "loadingFileSheetProgressIndicator"}},
-        {"Importer/ImportingProgressSheet.ui", {"importingFileSheet", "importingFileSheetProgressIndicator"}},
+        {"Importer/ImportingProgressSheet.ui", {"importingFileSheet", "importingFileSheetProgressIndicator", "cancelImportingButton"}},
         {"Exporter/Exporter.ui", {"exportSettingsPanel", "leftTable", "rightTable", "fileFormatToSavePopup", "DoExportSettingButton", "CancelExportSettingButton"}},
     };
     for (const Expected& e : expected) {
