@@ -1,8 +1,9 @@
 #include "transfer/document_import.h"
 
 #include "document/model/category_management.h"
+#include "document/model/document_content.h"
 #include "document/model/document_model_context.h"
-#include "transfer/imported_records.h"
+#include "transfer/import_step.h"
 #include "transfer/mydataimportmanager.h"
 
 DocumentImport::DocumentImport(DocumentModelContext* model, CategoryManagement* categories,
@@ -34,5 +35,11 @@ void DocumentImport::justFinishedImporting()
 {
     if (!m_model || !m_manager)
         return;
-    ImportedRecords::takeOver(*m_model, m_categories, m_manager->takeImportedRecords());
+    const ArrayPtr records = m_manager->takeImportedRecords();
+    if (m_model->isLocked()) {
+        DocumentContent::wipeTexts({records}); // nothing holds them any more
+        return;
+    }
+    // One step of the undo stack: its first redo takes the records over.
+    m_model->undoStack()->push(new ImportStep(m_model, m_categories, records));
 }

@@ -4,8 +4,9 @@
 // document's model. It starts an import (the document's importFromTextFile action), keeps
 // the document's last import manager (myDataImportManager), and answers the manager's
 // requester protocol: it can take records while the document is unlocked, and when the
-// records are built it takes them over (ImportedRecords::takeOver: categories by title,
-// categoryNAME removed, the document marked edited).
+// records are built it takes them over as one step of the document's undo stack
+// (ImportStep over ImportedRecords::takeOver: categories by title, categoryNAME removed,
+// the document marked edited), so that one Undo takes the import back.
 //
 // The document owns one, made with its model context, its category operations and its
 // list of ten field descriptors for import; the import's sheets go on the window given to

@@ -139,6 +139,7 @@ void ImportSettingsPanel::refresh()
     const int encoding = m_ui->fileEncodingPopup->findData(m_manager->fileEncodeToImport());
     m_ui->fileEncodingPopup->setCurrentIndex(encoding >= 0 ? encoding : 0);
 
+    m_ui->doImportButton->setEnabled(m_manager->canImport());
     m_ui->numberOfImportedFieldsLabel->setText(
         QStringLiteral("Columns to import: %1 of %2").arg(m_manager->numberOfImportedFields()).arg(m_manager->destFieldArray().size()));
 }

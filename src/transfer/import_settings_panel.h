@@ -5,8 +5,9 @@
 // mark, the column's number, its value in the previewed line and its destination pop-up),
 // the preview position with Previous / Next, the file's encoding (another choice reads the
 // file again), the first-line options, the tools menu and the number of imported columns,
-// and sends every action to its manager. It keeps no state of
-// its own: the manager's importStateChanged redraws it.
+// and sends every action to its manager. Its Import button is enabled only while a column
+// leads to a record key (QXDataImportManager::canImport). It keeps no state of its own:
+// the manager's importStateChanged redraws it.
 //
 // The destination pop-up of every row offers the items of popupButtonCell(); the tools
 // menu's items are told apart by their titles, so that a manager may remove some.

@@ -435,7 +435,7 @@ void QXDataImportManager::ImportSettings()
 
 void QXDataImportManager::mappingSheetEnded(int code)
 {
-    if (code == kSheetFirstButtonReturn) {
+    if (code == kSheetFirstButtonReturn && canImport()) {
         performImport();
         return;
     }
@@ -455,8 +455,18 @@ void QXDataImportManager::CancelImportSetting()
         Sheets::end(m_panel, kSheetSecondButtonReturn);
 }
 
+bool QXDataImportManager::canImport() const
+{
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        if (!fromElementInRowToFieldKey(int(i)).isEmpty())
+            return true;
+    return false;
+}
+
 void QXDataImportManager::DoImport()
 {
+    if (m_useSettingsPanel && !canImport())
+        return; // the sheet stays, its Import disabled
     if (m_useSettingsPanel && m_panel && m_attachToWin && Sheets::attachedSheet(m_attachToWin) == m_panel) {
         Sheets::end(m_panel, kSheetFirstButtonReturn); // the completion imports
         return;

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -444,6 +445,7 @@ TEST_F(MyDataImportManagerTest, HandBackGoesOnlyToARequesterThatIsStillThere)
         shortLived.loadDataFromFileForWin(path, window.get());
         waitForLoading(&shortLived);
         settle();
+        shortLived.dataLoadingPopUpSelected(0, Dest::Name);
         shortLived.DoImport();
         EXPECT_EQ(shortLived.outsideDataArray()->size(), 1u);
     }
@@ -456,6 +458,7 @@ TEST_F(MyDataImportManagerTest, HandBackGoesOnlyToARequesterThatIsStillThere)
     manager.loadDataFromFileForWin(path, window.get());
     waitForLoading(&manager);
     settle();
+    manager.dataLoadingPopUpSelected(0, Dest::Name);
     manager.DoImport();
     settle();
     EXPECT_EQ(importer.handBacks, 1);
@@ -465,6 +468,7 @@ TEST_F(MyDataImportManagerTest, HandBackGoesOnlyToARequesterThatIsStillThere)
     orphan.loadDataFromFileForWin(path, window.get());
     waitForLoading(&orphan);
     settle();
+    orphan.dataLoadingPopUpSelected(0, Dest::Name);
     orphan.DoImport();
     gone.reset(); // before the hand-back
     settle();
@@ -728,8 +732,9 @@ TEST_F(MyDataImportManagerTest, TheReadingSheetsCancelLeavesTheDocumentAsItWas)
 }
 
 // Many lines become records a pass of the event loop at a time, with the importing sheet on
-// the window in between; a lock between two passes drops what was built and hands nothing
-// back.
+// the window in between; the sheet's Cancel, its own close or a lock between two passes drops
+// what was built and hands nothing back: the document (with a record typed before, not yet
+// saved) is as it was.
 TEST_F(MyDataImportManagerTest, ManyLinesAreImportedWhileTheWindowPaints)
 {
     const qsizetype lines = 2 * QXDataImportManager::kLinesPerPass + 10;
@@ -775,17 +780,16 @@ TEST_F(MyDataImportManagerTest, ManyLinesAreImportedWhileTheWindowPaints)
         ASSERT_TRUE(importing);
         EXPECT_EQ(importing->objectName(), "importingFileSheet");
         EXPECT_TRUE(importing->isVisible());
-        if (lockMidway) {
-            doc.content()->setLocked(true);
-            Sheets::endAllSheets(window.get());
-        }
+        if (c.act)
+            c.act(importing);
         settle();
         EXPECT_FALSE(manager->isImporting());
         EXPECT_FALSE(Sheets::attachedSheet(window.get()));
         EXPECT_TRUE(manager->lines().empty());
         EXPECT_TRUE(manager->outsideDataArray()->isEmpty());
-        if (lockMidway) {
+        if (c.act) {
             EXPECT_EQ(doc.myArray()->size(), before);
+            EXPECT_EQ(doc.myCategoryArray()->size(), categoriesBefore);
             EXPECT_TRUE(changes.empty()) << "no hand-back";
         } else {
             ASSERT_EQ(doc.myArray()->size(), before + std::size_t(lines));

@@ -7,6 +7,7 @@
 
 #include "document/document_commands.h"
 #include "document/window/mydocument_fixture.h"
+#include "platform/ui/commands.h"
 #include "support/fake_file_panels.h"
 #include "support/python_tool.h"
 #include "transfer/import_column_model.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -243,6 +245,182 @@ TEST_F(ImportExportTest, ImportFromAFileOfAnotherProgramThroughTheMappingSheet)
     EXPECT_FALSE(anyRecordHasCategoryName(doc));
     EXPECT_TRUE(doc->isDocumentEdited());
     EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 5) << "the table shows them";
+}
+
+// The categories of the document, each with the names of the records it lists, and every
+// record's link to its category.
+std::map<QString, QStringList> categoryListing(MyDocument* doc)
+{
+    std::map<QString, QStringList> listing;
+    for (const Value& c : *doc->context()->myCategoryArray()) {
+        const DictionaryPtr category = c.toDictionary();
+        QStringList names;
+        for (const Value& r : *Category::records(category))
+            names << r.toDictionary()->value(RecordKey::name).toString();
+        names.sort();
+        EXPECT_EQ(Category::recordCount(category), category->value(CategoryKey::howManyUsingThis).toInt64())
+            << Category::title(category).toStdString();
+        listing[Category::title(category)] = names;
+    }
+    for (const Value& r : *doc->content()->records()) {
+        const DictionaryPtr record = r.toDictionary();
+        EXPECT_TRUE(Category::containsRecord(Record::category(record), record))
+            << record->value(RecordKey::name).toString().toStdString();
+    }
+    return listing;
+}
+
+QString undoTitle(MyDocument* doc, const QString& action)
+{
+    UserInterfaceItem item(action, 0);
+    return doc->validateUserInterfaceItem(item) ? item.title() : QString();
+}
+
+// A KeePassXC CSV export, its header mapped by "Assign from Field Names" alone, imported
+// into a saved document; one Edit > Undo takes the whole import back (records, the
+// categories it made, the edited state), Redo brings it again.
+TEST_F(ImportExportTest, AKeePassXCExportMappedByItsHeaderAndTakenBackByOneUndo)
+{
+    MyDocument* doc = savedDocument();
+    ASSERT_FALSE(doc->isDocumentEdited());
+    const QStringList namesBefore = recordNames(doc);
+    const std::map<QString, QStringList> listingBefore = categoryListing(doc);
+
+    ImportSettingsPanel* sheet =
+        startImport(doc, QStringLiteral(KEYMORA_TEST_DATA_DIR "/import/keepassxc_2_7_export.csv"));
+    ASSERT_TRUE(sheet);
+    auto* manager = qobject_cast<MyDataImportManager*>(doc->importExport()->myDataImportManager());
+    ASSERT_TRUE(manager);
+    auto* importButton = sheet->findChild<QPushButton*>(QStringLiteral("doImportButton"));
+    EXPECT_FALSE(importButton->isEnabled()) << "nothing is mapped yet";
+    useTool(sheet, ImportSettingsPanel::fromFirstRowToolTitle());
+    std::vector<int> destinations;
+    for (const auto& column : manager->destFieldArray())
+        destinations.push_back(column.destination);
+    // "Group","Title","Username","Password","URL","Notes","TOTP","Icon","Last Modified","Created"
+    EXPECT_EQ(destinations, (std::vector<int>{Dest::Category, Dest::Name, Dest::UserID, Dest::Password, Dest::Url,
+                                              Dest::Note, 0, 0, 0, 0}));
+    EXPECT_TRUE(importButton->isEnabled());
+    clickImport(sheet);
+
+    const std::map<QString, Fields> records = recordsByName(doc);
+    ASSERT_EQ(records.size(), std::size_t(namesBefore.size() + 4));
+    const Fields& mail = records.at(QStringLiteral("Webmail"));
+    EXPECT_EQ(mail.at(kCategory), "Root/Web");
+    EXPECT_EQ(mail.at(RecordKey::userID), "alice@example.org");
+    EXPECT_EQ(mail.at(RecordKey::password), "pa\"ss,word");
+    EXPECT_EQ(mail.at(RecordKey::url), "https://mail.example.org");
+    EXPECT_EQ(mail.at(RecordKey::note), "Recovery codes:\n1111-2222\n3333-4444");
+    EXPECT_EQ(records.at(QStringLiteral("Caf\u00E9 Bank")).at(RecordKey::password),
+              QStringLiteral("\u00FC\u00F1\u00EE\u00E7\u00F8d\u00E9 \u20AC"));
+    EXPECT_EQ(records.at(QStringLiteral("Router")).at(kCategory), "Root");
+    EXPECT_TRUE(doc->isDocumentEdited());
+    const std::map<QString, QStringList> listingAfter = categoryListing(doc);
+    EXPECT_EQ(listingAfter.at(QStringLiteral("Root/Web")), (QStringList{"Forum", "Webmail"}));
+
+    EXPECT_EQ(undoTitle(doc, StandardCommand::undo), QStringLiteral("Undo Import"));
+    doc->performAction(StandardCommand::undo, nullptr);
+    settle();
+    EXPECT_EQ(recordNames(doc), namesBefore);
+    EXPECT_EQ(categoryListing(doc), listingBefore) << "the categories the import made are gone";
+    EXPECT_FALSE(doc->isDocumentEdited()) << "the document is as it was saved";
+    EXPECT_EQ(doc->context()->recordController()->arrangedCount(), namesBefore.size());
+    EXPECT_EQ(doc->categoryManagement()->categorySubMenuTitles().size(), qsizetype(listingBefore.size()));
+
+    EXPECT_EQ(undoTitle(doc, StandardCommand::redo), QStringLiteral("Redo Import"));
+    doc->performAction(StandardCommand::redo, nullptr);
+    settle();
+    EXPECT_EQ(recordsByName(doc), records);
+    EXPECT_EQ(categoryListing(doc), listingAfter);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_FALSE(anyRecordHasCategoryName(doc));
+
+    // Saved after an undo, the file holds none of the import.
+    doc->performAction(StandardCommand::undo, nullptr);
+    settle();
+    ASSERT_TRUE(doc->writeToPath(path, MyDocument::kTypeName, true));
+    MyDocument* again = reopen();
+    again->submitPasswordToDecrypt(kPassword);
+    settle();
+    EXPECT_EQ(recordNames(again), namesBefore);
+    EXPECT_EQ(categoryListing(again), listingBefore);
+}
+
+// With no column that leads to a field, Import is not offered and nothing is made: not for
+// an empty file, a file whose columns are all left out, nor one whose only choices lead
+// nowhere. Cancel then leaves the document as it was.
+TEST_F(ImportExportTest, AnImportWithNothingMappedIsNotOffered)
+{
+    MyDocument* doc = savedDocument();
+    const QStringList namesBefore = recordNames(doc);
+    struct Case {
+        QByteArray text;
+        std::vector<int> picks;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a,b\nc,d\n", {}},
+        {"a,b\nc,d\n", {1, 1}}, // the second fixed item leads to no field
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString file = dir.filePath(QStringLiteral("unmapped.csv"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        ImportSettingsPanel* sheet = startImport(doc, file);
+        ASSERT_TRUE(sheet);
+        for (std::size_t i = 0; i < c.picks.size(); ++i)
+            pick(sheet, int(i), c.picks[i]);
+        auto* importButton = sheet->findChild<QPushButton*>(QStringLiteral("doImportButton"));
+        EXPECT_FALSE(importButton->isEnabled());
+        // The sheet's default button, and the action sent anyway, import nothing.
+        QTest::keyClick(sheet, Qt::Key_Return);
+        qobject_cast<MyDataImportManager*>(doc->importExport()->myDataImportManager())->DoImport();
+        settle();
+        EXPECT_EQ(mappingSheet(doc), sheet) << "the sheet stays";
+        sheet->findChild<QPushButton*>(QStringLiteral("cancelImportButton"))->click();
+        settle();
+        EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+        EXPECT_EQ(recordNames(doc), namesBefore);
+        EXPECT_FALSE(doc->isDocumentEdited());
+    }
+}
+
+// A file of more short lines than one import makes into records is refused with its count
+// before a record is built; the record typed before it, not yet saved, stays.
+TEST_F(ImportExportTest, AnImportOfTooManyLinesIsRefusedAndTheDocumentKeepsItsRecords)
+{
+    MyDocument* doc = savedDocument();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    settle();
+    typeInto(doc->windowParts()->detailPane()->nameField(), QStringLiteral("Typed"));
+    ASSERT_TRUE(doc->isDocumentEdited());
+    const QStringList namesBefore = recordNames(doc);
+    ASSERT_TRUE(namesBefore.contains("Typed"));
+
+    const qsizetype lines = QXDataImportManager::kMaxImportedRecords + 1;
+    const QString file = dir.filePath(QStringLiteral("commas.csv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(",,,,,,,,,\n").repeated(lines));
+    }
+    EXPECT_EQ(startImport(doc, file), nullptr) << "no mapping sheet";
+    auto* box = qobject_cast<QMessageBox*>(Sheets::attachedSheet(doc->window()));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->informativeText().contains(QString::number(lines))) << box->informativeText().toStdString();
+    box->accept();
+    settle();
+    EXPECT_EQ(Sheets::attachedSheet(doc->window()), nullptr);
+    EXPECT_EQ(recordNames(doc), namesBefore);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    auto* manager = qobject_cast<MyDataImportManager*>(doc->importExport()->myDataImportManager());
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(manager->outsideDataArray()->isEmpty());
+    EXPECT_TRUE(manager->lines().empty());
 }
 
 TEST_F(ImportExportTest, ExportAllAndShownRecordsReadBackByPythonsCsvModule)
