@@ -46,8 +46,8 @@ const QString kPleaseSelectMessage = QStringLiteral("Please select a file or cha
 const QString kNotValidMessage = QStringLiteral("Not valid Startup Document selected. Please re-select");
 const QString kBookmarkRenewedMessage = QStringLiteral("Bookmark renewed");
 
-// Watches the application's windows: one shown, hidden, held by a sheet or let go of it may
-// call for the start window or make it needless.
+// Watches the application's windows: one shown or hidden may call for the start window or
+// make it needless.
 class WindowWatcher : public QObject {
 public:
     explicit WindowWatcher(QXAppDelegateBase* delegate) : QObject(delegate), m_delegate(delegate) {}
@@ -58,8 +58,6 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::Hide:
-        case QEvent::WindowBlocked:
-        case QEvent::WindowUnblocked:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && m_delegate)
                 m_delegate->scheduleStartWindowCheck();
             break;
@@ -594,10 +592,11 @@ bool QXAppDelegateBase::needsStartWindow() const
 {
     if (!m_launched || m_quitting || m_pendingStartupActions > 0 || applicationModalIsUp())
         return false;
-    // A document window that can be used has the menus; one held by a sheet does not.
+    // A document window has the menus, also while a sheet holds it: the sheet is answered
+    // there, and nothing of the application's stands in front of it meanwhile.
     for (Document* document : DocumentController::shared()->documents()) {
         QWidget* window = document->window();
-        if (window && window->isVisible() && !Sheets::attachedSheet(window))
+        if (window && window->isVisible())
             return false;
     }
     return true;
@@ -635,20 +634,30 @@ void QXAppDelegateBase::updateStartWindow()
     StartWindow* window = startWindow();
     if (window->isVisible())
         return;
-    // Beside a document window held by a sheet it does not take the focus from the sheet,
-    // and it stands in a corner of the screen, away from the sheet in the middle.
-    const bool besideADocument = !DocumentController::shared()->documents().isEmpty();
-    window->setAttribute(Qt::WA_ShowWithoutActivating, besideADocument);
-    QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen();
-    if (besideADocument && screen)
-        window->move(screen->availableGeometry().topLeft() + QPoint(16, 16));
-    else
-        centerOnScreen(window);
+    // Another window of the application that shows (the preferences, the password generator,
+    // a check for updates) stays in front of it and keeps the focus.
+    QList<QWidget*> others;
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && !other->testAttribute(Qt::WA_ShowWithoutActivating)
+            && (other->windowType() == Qt::Window || other->windowType() == Qt::Dialog))
+            others << other;
+    QPointer<QWidget> active = QApplication::activeWindow();
+    centerOnScreen(window);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !others.isEmpty());
     window->show();
-    if (!besideADocument) {
+    if (others.isEmpty()) {
         window->raise();
         window->activateWindow();
+        return;
     }
+    // The others go back on top of it, the one that has the focus (or is about to) last,
+    // with the focus.
+    QWidget* focused = active && active != window && others.contains(active) ? active.data() : others.constFirst();
+    for (QWidget* other : std::as_const(others))
+        if (other != focused)
+            other->raise();
+    focused->raise();
+    focused->activateWindow();
 }
 
 void QXAppDelegateBase::registerActions()

@@ -10,8 +10,9 @@
 // DocumentController::shared().
 //
 // Once launched, the application does not end because no window is left: whenever no
-// document window can be used (none is open, or each is held by a sheet) and it is not
-// quitting, the start window shows (New Document, Open…, Open Recent); closing it quits.
+// document window is open and it is not quitting, the start window shows (New Document,
+// Open…, Open Recent); closing it quits. It never stands in front of another window of the
+// application, nor takes the focus from one: beside the preferences, say, it shows behind.
 // It keeps the recent documents (File > Open Recent of every window).
 
 #include "platform/ui/commands.h"
@@ -112,7 +113,7 @@ public:
     // pass of the event loop.
     void scheduleStartWindowCheck();
     // No start-up action waits, no application-modal panel or alert is up, the application
-    // is not quitting, and no document window is there to be used.
+    // is not quitting, and no document window shows (held by a sheet or not).
     bool needsStartWindow() const;
     // The start window (made on first use) and the recent documents.
     StartWindow* startWindow();

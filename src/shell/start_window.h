@@ -1,8 +1,7 @@
 #pragma once
 
-// The start window: what the application shows while no document window can be used (none
-// is open, or every one is held by a sheet), standing in for the menu bar an application
-// keeps without windows. It has the application's menu bar (File > New, Open…, Open Recent,
+// The start window: what the application shows while no document window is open, standing
+// in for the menu bar an application keeps without windows. It has the application's menu bar (File > New, Open…, Open Recent,
 // Quit, the preferences, the password generator, help) and, in its body, "New Document",
 // "Open…" and the recent documents (an entry opens on activation: double click or Return).
 //

@@ -3,6 +3,7 @@
 #include "platform/ui/standard_commands.h"
 #include "support/test_document.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -35,15 +36,21 @@ public:
     }
 };
 
-TEST_F(StartWindowTest, TheFirstLaunchCanOpenAnExistingDocumentBesideTheProtectSheet)
+TEST_F(StartWindowTest, TheFirstLaunchShowsItOnlyOnceTheProtectSheetIsCancelled)
 {
     const QString existing = savedFile(QStringLiteral("existing.kymo"));
     MyDocument* untitled = firstLaunch();
     ASSERT_NE(untitled, nullptr);
-    // The sheet holds the untitled window and its menus: the start window is there.
+    // The protect sheet is answered on its own window: nothing of the application covers it.
+    EXPECT_FALSE(startWindowShown());
+    EXPECT_EQ(delegate->quitRequests, 0);
+
+    // Its Cancel closes the untitled document: now no document window is open.
+    Sheets::endSheet(untitled->window(), kSheetSecondButtonReturn);
     ASSERT_TRUE(startWindowShown());
     StartWindow* start = delegate->startWindow();
-    EXPECT_TRUE(start->testAttribute(Qt::WA_ShowWithoutActivating)); // the sheet keeps the focus
+    EXPECT_FALSE(start->testAttribute(Qt::WA_ShowWithoutActivating)); // alone, it takes the focus
+    EXPECT_TRUE(QTest::qWaitForWindowActive(start));
 
     // Its "Open…" goes through the open panel to the document.
     panels.openAnswers << QStringList{existing};
@@ -51,12 +58,11 @@ TEST_F(StartWindowTest, TheFirstLaunchCanOpenAnExistingDocumentBesideTheProtectS
     spin();
     ASSERT_EQ(panels.openRequests.size(), 1);
     EXPECT_EQ(panels.openRequests.first().allowedExtensions, QStringList{QStringLiteral("kymo")});
-    EXPECT_EQ(openDocuments(), (QStringList{QStringLiteral("Untitled"), QStringLiteral("existing.kymo")}));
+    EXPECT_EQ(openDocuments(), QStringList{QStringLiteral("existing.kymo")});
     auto* opened = qobject_cast<MyDocument*>(controller.documentForPath(existing));
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->isEncrypted());
     EXPECT_TRUE(opened->window()->isVisible());
-    // A usable document window has the menus again.
     EXPECT_FALSE(startWindowShown());
     EXPECT_EQ(delegate->quitRequests, 0);
 }
@@ -161,23 +167,63 @@ TEST_F(StartWindowTest, ClosingTheStartWindowQuitsUnlessADocumentIsKept)
     EXPECT_FALSE(delegate->startWindow()->isVisible());
 }
 
-TEST_F(StartWindowTest, ASheetOnTheOnlyDocumentWindowBringsTheStartWindowAndItsEndTakesItAway)
+TEST_F(StartWindowTest, NoSheetOrAlertOnTheOnlyDocumentWindowBringsIt)
 {
     setTag(4);
     delegate->launch({});
+    ASSERT_TRUE(startWindowShown());
     MyDocument* doc = newProtectedDocument();
     track(doc);
     controller.addDocument(doc);
     doc->showWindows();
     EXPECT_FALSE(startWindowShown());
-    // The lock's confirmation holds the window.
     ASSERT_TRUE(doc->writeToPath(dir.filePath(QStringLiteral("held.kymo")), MyDocument::kTypeName, true));
+
+    // The lock's confirmation, then the alert of a wrong password on the locked window: each
+    // holds the only document window, and each is answered there with nothing in front.
     doc->performAction(QStringLiteral("lockDocument"), nullptr);
     spin();
     ASSERT_NE(alertOn(doc->window()), nullptr);
-    EXPECT_TRUE(startWindowShown());
-    Sheets::endSheet(doc->window(), kSheetSecondButtonReturn);
     EXPECT_FALSE(startWindowShown());
+    Sheets::endSheet(doc->window(), kSheetFirstButtonReturn); // Lock
+    spin();
+    ASSERT_TRUE(doc->isEncrypted());
+    EXPECT_FALSE(startWindowShown());
+
+    doc->submitPasswordToDecrypt(QStringLiteral("not the password"));
+    spin();
+    ASSERT_NE(alertOn(doc->window()), nullptr);
+    EXPECT_FALSE(startWindowShown());
+    Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+    EXPECT_FALSE(startWindowShown());
+    EXPECT_EQ(delegate->quitRequests, 0);
+
+    // Once the window closes, the start window is back.
+    doc->close();
+    EXPECT_TRUE(startWindowShown());
+}
+
+TEST_F(StartWindowTest, OpenPreferencesOnTheStartupAlertLeavesThePreferencesInFrontWithTheFocus)
+{
+    // The start-up document is chosen but none is stored: the alert offers the preferences.
+    setTag(3);
+    alerts.answerButton(QStringLiteral("Open Preferences"));
+    delegate->launch({});
+    delegate->runScheduled();
+    spin();
+    ASSERT_EQ(alerts.requests.size(), 1);
+    QWidget* preferences = delegate->prefWindow();
+    ASSERT_TRUE(preferences->isVisible());
+
+    // No document is open, so the start window shows, but behind the preferences and without
+    // the focus.
+    ASSERT_TRUE(startWindowShown());
+    StartWindow* start = delegate->startWindow();
+    EXPECT_TRUE(start->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(preferences));
+    spin();
+    EXPECT_EQ(QApplication::activeWindow(), preferences);
+    preferences->hide();
 }
 
 } // namespace
