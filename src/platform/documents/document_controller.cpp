@@ -5,7 +5,10 @@
 #include "platform/ui/file_panels.h"
 
 #include <QFileInfo>
+#include <QPair>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -223,31 +226,43 @@ void DocumentController::openFiles(const QStringList& paths)
 
 void DocumentController::closeAllDocuments(std::function<void(bool)> completion)
 {
-    closeNext(m_documents, std::move(completion));
+    auto round = std::make_shared<CloseRound>();
+    round->completion = std::move(completion);
+    reviewNext(round);
 }
 
-void DocumentController::closeNext(QList<QPointer<Document>> remaining, std::function<void(bool)> completion)
+void DocumentController::reviewNext(std::shared_ptr<CloseRound> round)
 {
-    while (!remaining.isEmpty() && (remaining.constFirst().isNull() || remaining.constFirst()->isClosing()))
-        remaining.removeFirst();
-    if (remaining.isEmpty()) {
-        if (completion)
-            completion(true);
+    // The first document that has not said it may close as it is now: one agreed before but
+    // changed since (the user went on editing while another question was up) is asked again.
+    const QList<Document*> open = documents();
+    for (Document* document : open) {
+        const auto agreed = std::find_if(round->agreed.cbegin(), round->agreed.cend(),
+                                         [document](const QPair<QPointer<Document>, int>& answer) {
+                                             return answer.first == document;
+                                         });
+        if (agreed != round->agreed.cend() && agreed->second == document->changeCount())
+            continue;
+        QPointer<Document> asked(document);
+        QPointer<DocumentController> self(this);
+        document->canCloseDocument([self, asked, round](bool shouldClose) {
+            if (!shouldClose) {
+                if (round->completion)
+                    round->completion(false);
+                return;
+            }
+            if (asked)
+                round->agreed.append({asked, asked->changeCount()});
+            if (self)
+                self->reviewNext(round);
+        });
         return;
     }
-    QPointer<Document> document = remaining.takeFirst();
-    QPointer<DocumentController> self(this);
-    document->canCloseDocument([self, document, remaining, completion](bool shouldClose) {
-        if (!shouldClose) {
-            if (completion)
-                completion(false);
-            return;
-        }
-        if (document)
-            document->close();
-        if (self)
-            self->closeNext(remaining, completion);
-    });
+    // Every document may close: now they all do.
+    for (Document* document : open)
+        document->close();
+    if (round->completion)
+        round->completion(true);
 }
 
 void DocumentController::closeAllDocumentsSavingWherePossible()

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class Document;
 
@@ -64,8 +65,11 @@ public:
     // Opens each of several files (those given at launch or by a later launch).
     void openFiles(const QStringList& paths);
 
-    // Asks each edited document in turn (its save question) and closes it; stops at the
-    // first one the user keeps. The completion tells whether every document closed.
+    // Asks each edited document in turn (its save question) and closes every document only
+    // once all of them may close: the first one the user keeps ends the round and every
+    // document stays open as it was (those saved meanwhile stay saved). A document edited or
+    // opened while the questions were up is asked too before anything closes. The completion
+    // tells whether every document closed.
     void closeAllDocuments(std::function<void(bool allClosed)> completion);
     // Closes every document without questions; edited documents that have a file and
     // can autosave are written first.
@@ -94,6 +98,12 @@ private:
     int m_untitledCount = 0;
     QString m_lastDirectory;
 
-    void closeNext(QList<QPointer<Document>> remaining, std::function<void(bool)> completion);
+    // One round of closeAllDocuments: the documents that may close, each with its change
+    // count when it said so.
+    struct CloseRound {
+        QList<QPair<QPointer<Document>, int>> agreed;
+        std::function<void(bool)> completion;
+    };
+    void reviewNext(std::shared_ptr<CloseRound> round);
     const DocumentType* typeNamed(const QString& name) const;
 };

@@ -514,24 +514,56 @@ TEST_F(DocumentTest, RevertAsksThenReadsTheFileAgain)
     EXPECT_FALSE(commands->action("revertDocumentToSaved")->isEnabled());
 }
 
-TEST_F(DocumentTest, CloseAllStopsAtTheFirstDocumentKept)
+TEST_F(DocumentTest, CloseAllClosesNothingUntilEveryDocumentMayClose)
 {
+    writeFile(path("c0.ktest"), "0");
     writeFile(path("c1.ktest"), "1");
     writeFile(path("c2.ktest"), "2");
+    TestDocument* saved = openDocument(path("c0.ktest"));
     TestDocument* first = openDocument(path("c1.ktest"));
     TestDocument* second = openDocument(path("c2.ktest"));
-    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(saved && first && second);
     first->edit("edited");
     second->edit("edited");
+
+    // The unedited document may close at once, the first says Don't Save, the second is kept:
+    // every one stays open, the edited ones still edited.
     std::optional<bool> result;
     controller.closeAllDocuments([&](bool all) { result = all; });
+    ASSERT_NE(attachedAlert(first), nullptr);
     Sheets::endSheet(first->window(), 1002); // Don't Save
     ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(controller.documents(), (QList<Document*>{saved, first, second}));
     ASSERT_NE(attachedAlert(second), nullptr);
     Sheets::endSheet(second->window(), 1001); // Cancel
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
-    EXPECT_EQ(controller.documents(), QList<Document*>{second});
+    EXPECT_EQ(controller.documents(), (QList<Document*>{saved, first, second}));
+    for (TestDocument* document : {saved, first, second}) {
+        EXPECT_TRUE(document->window()->isVisible());
+        EXPECT_EQ(attachedAlert(document), nullptr);
+    }
+    EXPECT_TRUE(first->isDocumentEdited());
+    EXPECT_TRUE(second->isDocumentEdited());
+
+    // Again: a document edited after it said it may close (here the one that was not edited,
+    // while another's question is up) is asked before anything closes.
+    result.reset();
+    controller.closeAllDocuments([&](bool all) { result = all; });
+    Sheets::endSheet(first->window(), 1002); // Don't Save
+    ASSERT_NE(attachedAlert(second), nullptr);
+    saved->edit("edited meanwhile");
+    Sheets::endSheet(second->window(), 1002); // Don't Save
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(controller.documents().size(), 3);
+    ASSERT_NE(attachedAlert(saved), nullptr);
+    Sheets::endSheet(saved->window(), 1000); // Save
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(controller.documents().isEmpty());
+    EXPECT_EQ(readFile(path("c0.ktest")), "edited meanwhile");
+    EXPECT_EQ(readFile(path("c1.ktest")), "1");
+    EXPECT_EQ(readFile(path("c2.ktest")), "2");
 }
 
 TEST_F(DocumentTest, CloseAllSavingWherePossibleWritesEditedFiles)
