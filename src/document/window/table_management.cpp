@@ -131,8 +131,8 @@ TableManagement::TableManagement(DocumentModelContext* context, QTableView* tabl
     connect(UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
         if (key == kTableFontFamily || key == kTableFontSize || key == kTableFontBold || key == kTableFontItalic)
             applyTableFont();
-        else if (key == kTableSortCompare && m_latestOrderedColumn)
-            orderByColumnWithidentifier(m_latestOrderedColumn, m_latestOrderedColumnAscending);
+        else if (key == kTableSortCompare)
+            reorderByLatestColumn();
     });
 }
 
@@ -323,6 +323,16 @@ void TableManagement::orderByColumnWithidentifier(const std::optional<QString>& 
         return;
     sortRecords(*descriptor);
     m_context->updateChangeCount(DocumentChangeType::Done);
+}
+
+void TableManagement::reorderByLatestColumn()
+{
+    // The file keeps the column and its direction, not the rule: the document is not edited.
+    if (!m_context || !m_latestOrderedColumn)
+        return;
+    if (const std::optional<ArrayController::SortDescriptor> descriptor =
+            sortDescriptorFor(*m_latestOrderedColumn, m_latestOrderedColumnAscending))
+        sortRecords(*descriptor);
 }
 
 void TableManagement::sortRecords(const ArrayController::SortDescriptor& descriptor)

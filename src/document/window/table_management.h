@@ -104,6 +104,8 @@ private:
     void sectionResized(int index, int oldSize, int newSize);
     void headerClicked(int index);
     void sortRecords(const ArrayController::SortDescriptor& descriptor);
+    // The comparison rule of the preferences changed: the remembered column sorts again.
+    void reorderByLatestColumn();
     void showSortIndicator();
     int columnMinimumWidth(int index) const;
     void redrawSecretColumns();

@@ -15,6 +15,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVariantMap>
 
 namespace MainInterface {
@@ -48,6 +50,35 @@ void fillFontFamilies(QComboBox* popup, MyAppDelegate* delegate)
     // A family that is not installed (the default one, on most systems) still shows.
     if (!chosen.isEmpty() && popup->findText(chosen) < 0)
         popup->insertItem(0, chosen);
+}
+
+// The automatic lock as it takes effect: a delay under one second turns it off and one under
+// 30 s acts as 30 s. The delay offers 30 s and more (the box's minimum); the check box shows
+// the lock on only when it is, and turning it on over a delay that would keep it off stores
+// the delay shown.
+void bindAutomaticLock(QAbstractButton* check, QSpinBox* delay)
+{
+    DefaultsBinding::bindInteger(delay, DefaultsKey::autolocBackgroundInterval);
+    check->setCheckable(true);
+    const auto show = [check, delay] {
+        UserDefaults* defaults = UserDefaults::standard();
+        const bool on = defaults->boolForKey(DefaultsKey::autolocBackgroundEnabled)
+                        && defaults->integerForKey(DefaultsKey::autolocBackgroundInterval) >= 1;
+        const QSignalBlocker block(check);
+        check->setChecked(on);
+        delay->setEnabled(on);
+    };
+    show();
+    QObject::connect(UserDefaults::standard(), &UserDefaults::changed, check, [show](const QString& key) {
+        if (key == DefaultsKey::autolocBackgroundEnabled || key == DefaultsKey::autolocBackgroundInterval)
+            show();
+    });
+    QObject::connect(check, &QAbstractButton::toggled, check, [delay](bool checked) {
+        UserDefaults* defaults = UserDefaults::standard();
+        if (checked && defaults->integerForKey(DefaultsKey::autolocBackgroundInterval) < 1)
+            defaults->setInteger(DefaultsKey::autolocBackgroundInterval, delay->value());
+        defaults->setBool(DefaultsKey::autolocBackgroundEnabled, checked);
+    });
 }
 
 } // namespace
@@ -92,8 +123,7 @@ QWidget* createPreferencesWindow(MyAppDelegate* delegate)
     bindText(ui.noCharStringDisambiguatorField, DefaultsKey::noCharStringDisambiguator);
     sendAction(ui.useDefaulltCharsForDisambiguatorButton, delegate, ApplicationCommand::useDefaulltCharsForDisambiguator);
 
-    bindChecked(ui.autolocBackgroundEnabledCheck, DefaultsKey::autolocBackgroundEnabled);
-    bindInteger(ui.autolocBackgroundIntervalField, DefaultsKey::autolocBackgroundInterval);
+    bindAutomaticLock(ui.autolocBackgroundEnabledCheck, ui.autolocBackgroundIntervalField);
     bindInteger(ui.disposePasswordIconAfterField, DefaultsKey::disposePasswordIconAfter);
     bindChecked(ui.useHudNotifyForCopyCheck, DefaultsKey::useHudNotifyForCopy);
     bindInteger(ui.notifyHudTimerField, DefaultsKey::notifyHudTimer);

@@ -45,12 +45,11 @@ void QXPhoneHome::setFetchConfiguration(const UpdateListFetcher::Configuration& 
 
 void QXPhoneHome::startupProcedure()
 {
-    if (UserDefaults::standard()->boolForKey(DefaultsKey::notifyUpdate)) {
-        dailyVerboseCheckForLastReleaseAvailable();
+    // Unchecked, "Check for a newer release at launch" keeps the launch off the network and
+    // asks nothing: a check then happens only when the user asks for one.
+    if (!UserDefaults::standard()->boolForKey(DefaultsKey::notifyUpdate))
         return;
-    }
-    dailySilentCheckForLastReleaseAvailable();
-    inCaseInviteToCheckForLastReleaseAvailable();
+    dailyVerboseCheckForLastReleaseAvailable();
 }
 
 void QXPhoneHome::checkForLastReleaseAvailableWithNotify()

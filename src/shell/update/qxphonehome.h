@@ -48,8 +48,8 @@ public:
     QStringList myPlistUrls() const { return m_myPlistUrls; }
 
     // --- entry points ---
-    // At launch: a daily check, reporting an update when notifyUpdate is on; otherwise a
-    // silent one and, after 90 days without a check, an invitation to turn reports on.
+    // At launch: a daily check reporting a newer release when notifyUpdate is on; with it off,
+    // nothing (no network access, no invitation).
     void startupProcedure();
     // On request ("Software Update…"): reports every outcome.
     void checkForLastReleaseAvailableWithNotify();
@@ -66,6 +66,8 @@ public:
     // --- days ---
     bool lastCheckNotToday() const;
     void setInPreferencesTodayWasChecked();
+    // After 90 days without a successful check, an application-modal invitation to check now
+    // (not part of the launch).
     void inCaseInviteToCheckForLastReleaseAvailable();
 
     // --- alerts ---

@@ -289,7 +289,24 @@ TEST_F(PhoneHomeTest, LaunchChecksAtMostOnceADay)
     EXPECT_TRUE(home.lastCheckNotToday());
 }
 
-TEST_F(PhoneHomeTest, WithoutReportsTheLaunchInvitesAfterNinetyDays)
+TEST_F(PhoneHomeTest, WithoutReportsTheLaunchNeitherChecksNorInvites)
+{
+    defaults->setBool(DefaultsKey::notifyUpdate, false);
+    for (const int daysAgo : {-1, 91, 1}) { // -1: never checked
+        SCOPED_TRACE(daysAgo);
+        if (daysAgo < 0)
+            defaults->removeObjectForKey(DefaultsKey::lastCheckDateForUpdate);
+        else
+            defaults->setDate(DefaultsKey::lastCheckDateForUpdate, clock.time.addDays(-daysAgo));
+        home.startupProcedure();
+        // A check starts at once when it starts at all: none did, so nothing was fetched.
+        EXPECT_FALSE(home.isChekingUpdateSystem());
+        EXPECT_TRUE(alerts.requests.isEmpty()) << alertMessages();
+    }
+    EXPECT_EQ(lastCheck(), clock.time.addDays(-1));
+}
+
+TEST_F(PhoneHomeTest, TheInvitationComesAfterNinetyDays)
 {
     defaults->setBool(DefaultsKey::notifyUpdate, false);
     const struct {
@@ -311,29 +328,25 @@ TEST_F(PhoneHomeTest, WithoutReportsTheLaunchInvitesAfterNinetyDays)
             defaults->setDate(DefaultsKey::lastCheckDateForUpdate, clock.time.addDays(-c.daysAgo));
         if (!c.message.isEmpty())
             alerts.answerButton("Cancel");
-        home.startupProcedure();
-        // A silent check runs in any case (the last one was not today).
-        EXPECT_TRUE(home.isChekingUpdateSystem());
-        waitForCheck();
+        home.inCaseInviteToCheckForLastReleaseAvailable();
+        EXPECT_FALSE(home.isChekingUpdateSystem());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(alerts.requests.isEmpty());
             continue;
         }
-        ASSERT_EQ(alerts.requests.size(), 1); // the silent check said nothing
+        ASSERT_EQ(alerts.requests.size(), 1);
         const AlertRequest& invitation = alerts.requests.first();
         EXPECT_EQ(invitation.messageText, c.message);
         EXPECT_EQ(invitation.informativeText, "Suggested option is to have the update report enabled.\n"
                                               "Use the Preference Dialog to enable this feature.");
         EXPECT_EQ(invitation.style, AlertRequest::Style::Warning);
         EXPECT_EQ(invitation.buttons, QStringList({"OK", "Orvane Site", "Cancel"}));
-        EXPECT_EQ(lastCheck(), clock.time); // the silent check's fetch recorded today
     }
 }
 
-TEST_F(PhoneHomeTest, OkInTheInvitationAnswersEvenWhileTheSilentCheckRuns)
+TEST_F(PhoneHomeTest, OkInTheInvitationAnswersEvenWhileASilentCheckRuns)
 {
     defaults->setBool(DefaultsKey::notifyUpdate, false);
-    defaults->removeObjectForKey(DefaultsKey::lastCheckDateForUpdate);
     for (const char* mirror : {"/newer.plist", "/equal.plist"}) {
         SCOPED_TRACE(mirror);
         alerts.requests.clear();
@@ -341,7 +354,8 @@ TEST_F(PhoneHomeTest, OkInTheInvitationAnswersEvenWhileTheSilentCheckRuns)
         useMirrors({mirror});
         alerts.answerButton("OK"); // while the silent check is still fetching
         alerts.answerWhenUnscripted = kAlertFirstButtonReturn + 9;
-        home.startupProcedure();
+        home.dailySilentCheckForLastReleaseAvailable();
+        home.inCaseInviteToCheckForLastReleaseAvailable();
         waitForCheck();
         ASSERT_EQ(alerts.requests.size(), 2);
         EXPECT_EQ(alerts.requests.at(1).messageText,
@@ -352,8 +366,7 @@ TEST_F(PhoneHomeTest, OkInTheInvitationAnswersEvenWhileTheSilentCheckRuns)
     alerts.requests.clear();
     defaults->removeObjectForKey(DefaultsKey::lastCheckDateForUpdate);
     alerts.answerButton("Orvane Site");
-    home.startupProcedure();
-    waitForCheck();
+    home.inCaseInviteToCheckForLastReleaseAvailable();
     EXPECT_EQ(workspace.openedUrls, QList<QUrl>{QUrl("https://www.orvane.com/")});
 }
 
