@@ -27,6 +27,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
@@ -79,6 +81,9 @@ QXAppDelegateBase::QXAppDelegateBase(QObject* parent)
       m_releaseString(QXAppSupportUtility::calcReleaseString(kApplicationReleaseNumber))
 {
     g_delegate = this;
+    // Every window of the program carries its icon (the window manager's and the taskbar's).
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setWindowIcon(applicationIcon());
     registerActions();
     CommandSet::setApplicationResponder(this);
     m_recentDocuments = new RecentDocuments(this);

@@ -16,13 +16,10 @@
 
 namespace {
 
-QString samePathForm(const QString& path)
+// The form a path is recorded in: absolute and clean, symbolic links left as they are.
+QString recordedForm(const QString& path)
 {
-    if (path.isEmpty())
-        return {};
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace
@@ -57,15 +54,15 @@ void RecentDocuments::store(const QList<QByteArray>& references)
 
 QList<RecentDocuments::Entry> RecentDocuments::entries() const
 {
+    // From the recorded paths alone: nothing here waits on a disk (a folder on a network
+    // mount that does not answer would hold the window that shows the list).
     StartupBookmarks* bookmarks = StartupBookmarks::shared();
     QList<Entry> list;
     QHash<QString, int> names;
     for (const QByteArray& reference : stored()) {
         Entry entry;
         entry.reference = reference;
-        const StartupBookmarks::Resolution resolved = bookmarks->urlForBookmark(reference);
-        entry.found = resolved.ok && !resolved.path.isEmpty();
-        entry.path = entry.found ? resolved.path : bookmarks->recordedPath(reference);
+        entry.path = bookmarks->recordedPath(reference);
         entry.title = QFileInfo(entry.path).fileName();
         if (entry.title.isEmpty())
             entry.title = entry.path;
@@ -89,13 +86,15 @@ void RecentDocuments::noteNewRecentDocument(const QString& path)
     const QByteArray reference = bookmarks->bookmarkForURL_RW(path);
     if (reference.isEmpty())
         return; // nothing can lead back to it
-    const QString wanted = samePathForm(path);
+    // The file was just opened or saved, so its own location answers; the older entries are
+    // compared by the paths they recorded, without a look at their disks.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QStringList same = {recordedForm(path), recordedForm(bookmarks->recordedPath(reference)), canonical};
     const QList<QByteArray> before = stored();
     QList<QByteArray> after{reference};
     for (const QByteArray& old : before) {
-        const StartupBookmarks::Resolution resolved = bookmarks->urlForBookmark(old);
-        const QString oldPath = resolved.ok ? resolved.path : bookmarks->recordedPath(old);
-        if (samePathForm(oldPath) != wanted)
+        const QString oldPath = recordedForm(bookmarks->recordedPath(old));
+        if (oldPath.isEmpty() || !same.contains(oldPath))
             after << old;
     }
     if (after.size() > kMaximumCount)
@@ -128,7 +127,18 @@ void RecentDocuments::openRecentDocument(const QByteArray& reference)
         AlertPresenter::shared()->runModal(request);
         return;
     }
-    DocumentController::shared()->openDocumentWithContentsOfPath(resolved.path, true);
+    // A file found renamed beside where it was: once it is open, it is listed under its new
+    // name (opening notes it) instead of the old one.
+    const bool renamed = recordedForm(resolved.path) != recordedForm(bookmarks->recordedPath(reference));
+    QPointer<RecentDocuments> self(this);
+    DocumentController::shared()->openDocumentWithContentsOfPath(
+        resolved.path, true, [self, reference, renamed](Document* document, bool) {
+            if (!self || !document || !renamed)
+                return;
+            QList<QByteArray> references = self->stored();
+            if (references.removeAll(reference) > 0)
+                self->store(references);
+        });
 }
 
 void RecentDocuments::clearRecentDocuments()

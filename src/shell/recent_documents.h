@@ -6,9 +6,11 @@
 // An entry is a file reference of the start-up document's kind (StartupBookmarks: the path
 // and the file's device and inode), kept in the user defaults under RecentDocumentBookmarks;
 // the list holds locations only, never content, so a locked document is listed like any
-// other. Opening an entry resolves it: the file at the recorded path wins, a file renamed
-// beside it is found as the start-up document's is. When nothing is found the entry is dropped
-// from the list and a short alert names the file; nothing else is opened in its place.
+// other. The list shows the recorded paths: filling a menu or the start window never touches
+// the disks the entries are on. Opening an entry resolves it then: the file at the recorded
+// path wins, a file renamed beside it is found as the start-up document's is (and is listed
+// under its new name once open). When nothing is found the entry is dropped from the list and
+// a short alert names the file; nothing else is opened in its place.
 // The entries that are noted come from the document controller (recentDocumentNoted).
 
 #include <QByteArray>
@@ -27,11 +29,10 @@ public:
 
     struct Entry {
         QByteArray reference;
-        QString path;  // where the file is now, or where it was when it cannot be found
+        QString path;  // where the file was when it was noted
         QString title; // the file's name, with its folder's when two names are alike
-        bool found = false;
     };
-    // The list, resolved now.
+    // The list as recorded (nothing is resolved).
     QList<Entry> entries() const;
 
     // A document was opened from or saved to `path`: it goes first (once) and the list keeps

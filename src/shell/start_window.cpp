@@ -73,8 +73,7 @@ StartWindow::StartWindow(RecentDocuments* recent, QWidget* parent) : QMainWindow
                 recentDocuments->openRecentDocument(reference);
         });
     });
-    // Shown, it follows the list; hidden, it reads the list again when it shows (a save
-    // notes its document each time, and reading resolves every entry).
+    // Shown, it follows the list; hidden, it reads the list again when it shows.
     if (m_recent)
         connect(m_recent, &RecentDocuments::changed, this, [this] {
             if (isVisible())
@@ -99,7 +98,6 @@ void StartWindow::reloadRecentDocuments()
 
 void StartWindow::showEvent(QShowEvent* event)
 {
-    // Files may have gone or come back since it was last shown.
     reloadRecentDocuments();
     m_commands->validate();
     QMainWindow::showEvent(event);

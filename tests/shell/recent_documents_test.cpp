@@ -1,6 +1,7 @@
 #include "support/application_fixture.h"
 
 #include "shell/recent_documents.h"
+#include "support/fake_startup_bookmarks.h"
 
 #include <QListWidget>
 
@@ -151,7 +152,7 @@ TEST_F(RecentDocumentsTest, AMissingFileIsDroppedWithAShortAlertAndNothingOpensI
     EXPECT_EQ(recentTitles(), QStringList{QStringLiteral("kept.kymo")});
 }
 
-TEST_F(RecentDocumentsTest, AnEntryFollowsItsFileRenamedInItsFolder)
+TEST_F(RecentDocumentsTest, AnEntryFollowsItsFileRenamedInItsFolderWhenChosen)
 {
     const QString file = savedFile(QStringLiteral("before.kymo"));
     openThroughThePanel(file);
@@ -159,11 +160,48 @@ TEST_F(RecentDocumentsTest, AnEntryFollowsItsFileRenamedInItsFolder)
     spin();
     const QString renamed = dir.filePath(QStringLiteral("after.kymo"));
     ASSERT_TRUE(QFile::rename(file, renamed));
-    if (recent()->entries().value(0).path != renamed)
+    // Listed as recorded until it is chosen.
+    EXPECT_EQ(recentTitles(), QStringList{QStringLiteral("before.kymo")});
+    alerts.answerButton(QStringLiteral("OK"));
+    chooseRecent(delegate->startWindow(), QStringLiteral("before.kymo"));
+    if (!alerts.requests.isEmpty())
         GTEST_SKIP() << "this file system keeps no birth times: a renamed file is not looked for";
-    EXPECT_EQ(recentTitles(), QStringList{QStringLiteral("after.kymo")});
-    chooseRecent(delegate->startWindow(), QStringLiteral("after.kymo"));
     EXPECT_EQ(openDocuments(), QStringList{QStringLiteral("after.kymo")});
+    EXPECT_EQ(recentTitles(), QStringList{QStringLiteral("after.kymo")});
+}
+
+// Filling File > Open Recent or the start window's list looks at no disk: an entry on a mount
+// that does not answer would hold the window. Only the entry chosen is looked for.
+TEST_F(RecentDocumentsTest, TheListsShowTheRecordedPathsAndOnlyTheChosenEntryIsLookedFor)
+{
+    FakeStartupBookmarks bookmarks;
+    const QString reachable = savedFile(QStringLiteral("here.kymo"));
+    openThroughThePanel(reachable);
+    // An entry noted earlier on a network mount that is gone now.
+    const QString unreachable = QStringLiteral("/net/unanswered-server/vault/away.kymo");
+    recent()->noteNewRecentDocument(unreachable);
+    recent()->noteNewRecentDocument(reachable);
+    bookmarks.resolved.clear();
+
+    QWidget* window = controller.documentForPath(reachable)->window();
+    QMenu* menu = openRecentMenu(window);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(titles(menu), (QStringList{"here.kymo", "away.kymo", "Clear Menu"}));
+    EXPECT_EQ(menu->actions().value(1)->toolTip(), unreachable);
+    // A new window builds its menu bar; the start window shows its list.
+    MyDocument* other = newProtectedDocument();
+    controller.addDocument(other);
+    ASSERT_NE(openRecentMenu(other->window()), nullptr);
+    other->close();
+    controller.documentForPath(reachable)->close();
+    ASSERT_TRUE(startWindowShown());
+    EXPECT_EQ(delegate->startWindow()->recentList()->count(), 2);
+    EXPECT_TRUE(bookmarks.resolved.isEmpty());
+
+    // The chosen entry is resolved, and that one only.
+    chooseRecent(delegate->startWindow(), QStringLiteral("here.kymo"));
+    EXPECT_EQ(bookmarks.resolved, QList<QByteArray>{FakeStartupBookmarks::dataFor(reachable)});
+    EXPECT_EQ(openDocuments(), QStringList{QStringLiteral("here.kymo")});
 }
 
 } // namespace

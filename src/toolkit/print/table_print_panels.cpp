@@ -16,7 +16,12 @@
 
 QPrinter* TablePrintPanels::sharedPrinter()
 {
-    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+    static QPrinter* printer = [] {
+        auto* made = new QPrinter(QPrinter::HighResolution);
+        const double margin = kDefaultMarginMillimetres;
+        made->setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
+        return made;
+    }();
     return printer;
 }
 

@@ -38,8 +38,11 @@ public:
 
     using TableSource = std::function<std::optional<PrintableTable>()>;
 
-    // Made on first use, never released.
+    // Made on first use, never released. Its margins start at kDefaultMarginMillimetres on
+    // every side, which every printer can print (the device's own default of a few points is
+    // cut off by many).
     static QPrinter* sharedPrinter();
+    static constexpr double kDefaultMarginMillimetres = 10.0;
 
     static void runPageLayout(QWidget* window);
     static void printTable(QWidget* window, TableSource source);

@@ -19,6 +19,7 @@
 #include "toolkit/print/table_printer.h"
 
 #include <QDeadlineTimer>
+#include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
@@ -150,6 +151,27 @@ protected:
     QPageLayout savedLayout;
     QString pdf;
 };
+
+// The page setup the application starts with: margins every printer can print, on each side,
+// shown so in the page setup sheet and used as such by the print.
+TEST_F(MyDocumentTest, ThePageSetupStartsWithMarginsEveryPrinterCanPrint)
+{
+    MyDocument* doc = track(newProtectedDocument());
+    ASSERT_TRUE(doc->performAction(StandardCommand::runPageLayout, nullptr));
+    auto* setup = qobject_cast<PageSetupSheet*>(Sheets::attachedSheet(doc->window()));
+    ASSERT_TRUE(setup);
+    for (const char* name : {"leftMarginField", "topMarginField", "rightMarginField", "bottomMarginField"}) {
+        SCOPED_TRACE(name);
+        auto* margin = setup->findChild<QDoubleSpinBox*>(QString::fromLatin1(name));
+        ASSERT_NE(margin, nullptr);
+        EXPECT_DOUBLE_EQ(margin->value(), 10.0);
+        EXPECT_EQ(margin->suffix(), QStringLiteral(" mm"));
+    }
+    Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+    const QMarginsF used = TablePrintPanels::sharedPrinter()->pageLayout().margins(QPageLayout::Millimeter);
+    for (const double side : {used.left(), used.top(), used.right(), used.bottom()})
+        EXPECT_NEAR(side, 10.0, 0.05);
+}
 
 TEST_F(PrintTest, PageSetupAndPrintAreSheetsOnTheWindowSharingOnePageSetup)
 {
