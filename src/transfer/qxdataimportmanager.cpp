@@ -299,7 +299,9 @@ void QXDataImportManager::loadingEnded()
                     self->startLoading(path, format, encoding, std::move(before));
             };
         }
-        showReadFailure(job->path, job->whyNot, std::move(back));
+        const QString reason =
+            back ? job->whyNot + QStringLiteral(" It is shown again as it was read before.") : job->whyNot;
+        showReadFailure(job->path, reason, std::move(back));
         return;
     }
     m_numOfMaxFieldInImportedData = job->table.columns();

@@ -195,7 +195,7 @@ TEST_F(MyDataImportManagerTest, TheSheetsEncodingChoiceReadsTheFileAgain)
     settle();
     auto* box = qobject_cast<QMessageBox*>(Sheets::attachedSheet(window.get()));
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->informativeText(), "The text is not valid UTF-8.");
+    EXPECT_EQ(box->informativeText(), "The text is not valid UTF-8. It is shown again as it was read before.");
     box->accept();
     settle();
     ASSERT_EQ(attachedPanel(), panel);
