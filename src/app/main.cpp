@@ -30,6 +30,9 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QString::fromLatin1(kMakerName));
     QApplication::setApplicationVersion(QXAppSupportUtility::calcReleaseString(kApplicationReleaseNumber));
     QApplication::setDesktopFileName(QStringLiteral("keymora"));
+    // The pasteboard follows what the windows copy from the start (what a document's window
+    // copied goes when the document locks or closes).
+    Pasteboard::shared();
     // The application ends when it shows nothing any more (the delegate decides).
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -121,9 +121,13 @@ MyDocument::ApplicationHooks MyAppDelegate::documentHooks()
         QXAppDelegateBase* app = QXAppDelegateBase::applicationDelegate();
         return app ? app->releaseString() : QString();
     };
-    hooks.startPullPasswordPhase = [](const QString& password) {
+    hooks.startPullPasswordPhase = [](const QString& password, const QObject* from) {
         if (auto* app = qobject_cast<MyAppDelegate*>(QXAppDelegateBase::applicationDelegate()))
-            app->startPullPasswordPhase(password);
+            app->passwordStatusItem()->startPullPasswordPhase(password, from);
+    };
+    hooks.withdrawPushedPassword = [](const QObject* from) {
+        if (auto* app = qobject_cast<MyAppDelegate*>(QXAppDelegateBase::applicationDelegate()))
+            app->passwordStatusItem()->withdrawFrom(from);
     };
     return hooks;
 }

@@ -43,12 +43,23 @@ int PasswordStatusItem::removalIntervalMs(qint64 seconds)
     return timerIntervalMs(static_cast<double>(seconds));
 }
 
-void PasswordStatusItem::startPullPasswordPhase(const QString& password)
+void PasswordStatusItem::startPullPasswordPhase(const QString& password, const QObject* from)
 {
     if (m_pullMenuIsOn)
         endPullPasswordPhase();
     m_passwordToPull = password;
+    if (const QObject* window = Pasteboard::windowOf(from)) {
+        m_pushedFrom = window;
+        m_pushedFromGone = connect(window, &QObject::destroyed, this, &PasswordStatusItem::endPullPasswordPhase);
+    }
     installPullPasswordStatusMenu();
+}
+
+void PasswordStatusItem::withdrawFrom(const QObject* from)
+{
+    const QObject* window = Pasteboard::windowOf(from);
+    if (m_pullMenuIsOn && window && m_pushedFrom == window)
+        endPullPasswordPhase();
 }
 
 void PasswordStatusItem::installPullPasswordStatusMenu()
@@ -69,6 +80,8 @@ void PasswordStatusItem::removePullPasswordStatusMenu()
     // Also when the timeout is delivered by hand: the phase is over.
     m_removeTimer.stop();
     crypto::secureWipe(m_passwordToPull);
+    disconnect(m_pushedFromGone);
+    m_pushedFrom = nullptr;
     m_statusItem->remove();
     m_pullMenuIsOn = false;
 }
@@ -83,6 +96,6 @@ void PasswordStatusItem::copyPassword()
 {
     if (!m_pullMenuIsOn)
         return;
-    Pasteboard::shared()->setSecretString(m_passwordToPull);
+    Pasteboard::shared()->setSecretString(m_passwordToPull, m_pushedFrom.data());
     endPullPasswordPhase();
 }

@@ -10,6 +10,11 @@
 // password and takes the item away. A new push while an item is shown ends the old phase
 // first (its removal timer is stopped) and starts its own time.
 //
+// A push comes from a document's window. The click's copy is counted to that window (it is
+// withdrawn from the pasteboard when that document locks or closes), and the phase ends when
+// that document locks or closes (withdrawFrom) or its window goes: a closed document leaves
+// no password behind to be clicked.
+//
 // The click reaches copyPassword() directly from the item, never through the menus, where
 // the document's own copyPassword would answer. The kept password is never shown, logged
 // or put in a tooltip. Main thread only.
@@ -18,6 +23,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -35,8 +41,11 @@ public:
                                 const QIcon& image = QIcon(), QObject* parent = nullptr);
     ~PasswordStatusItem() override;
 
-    // A push: ends a shown phase, keeps `password`, shows the item and starts its time.
-    void startPullPasswordPhase(const QString& password);
+    // A push from `from`'s window: ends a shown phase, keeps `password`, shows the item and
+    // starts its time.
+    void startPullPasswordPhase(const QString& password, const QObject* from = nullptr);
+    // The document of `from`'s window locks or closes: ends the phase it pushed, if shown.
+    void withdrawFrom(const QObject* from);
     // Shows the item and starts the removal timer.
     void installPullPasswordStatusMenu();
     // The removal timer's action.
@@ -62,6 +71,9 @@ private:
     std::unique_ptr<StatusItem> m_statusItem;
     QIcon m_pwMenuIcon;
     QString m_passwordToPull;
+    // The window the shown password was pushed from.
+    QPointer<const QObject> m_pushedFrom;
+    QMetaObject::Connection m_pushedFromGone;
     QTimer m_removeTimer;
     bool m_pullMenuIsOn = false;
 };

@@ -815,6 +815,73 @@ TEST_F(DelegateAndDocumentsTest, ASecondPushReplacesTheFirstAndNoClickLeavesTheC
     EXPECT_EQ(pasteboard.string(), QStringLiteral("second"));
 }
 
+// A document that locks or closes takes back the password it pushed: the item goes with the
+// kept password, and a click after that puts nothing on the clipboard. The password clicked
+// out before is withdrawn from the clipboard; another document's push stays.
+TEST_F(DelegateAndDocumentsTest, LockAndCloseTakeBackTheDocumentsPushedPassword)
+{
+    struct Case {
+        const char* what;
+        bool close;          // else lock
+        bool clickedBefore;  // the item was clicked before the lock or close
+        bool otherDocument;  // the push came from another document, which stays open
+    };
+    const Case cases[] = {
+        {"lock", false, false, false},
+        {"close", true, false, false},
+        {"clicked, then lock", false, true, false},
+        {"clicked, then close", true, true, false},
+        {"another document locks", false, false, true},
+        {"another document closes", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPointer<MyDocument> pushing = inController(savedDocument());
+        QPointer<MyDocument> ending = pushing;
+        if (c.otherDocument) {
+            path = dir.filePath(QStringLiteral("other.kymo"));
+            ending = inController(savedDocument());
+            path = dir.filePath(QStringLiteral("passwords.kymo"));
+        }
+        fillSelected(pushing, QStringLiteral("user"), QStringLiteral("pushed password"));
+        pushing->performAction(QStringLiteral("pushAndPull"), nullptr);
+        ASSERT_TRUE(statusItem->isInstalled());
+        if (c.clickedBefore) {
+            statusItem->click();
+            ASSERT_EQ(pasteboard.string(), QStringLiteral("pushed password"));
+        }
+        const qsizetype writes = pasteboard.writes.size();
+
+        if (c.close)
+            closeThroughTheWindow(ending);
+        else
+            lockThroughTheWindow(ending);
+
+        if (c.otherDocument) {
+            EXPECT_TRUE(statusItem->isInstalled());
+            EXPECT_TRUE(delegate->passwordStatusItem()->hasPasswordToPull());
+            EXPECT_EQ(pasteboard.writes.size(), writes);
+            statusItem->click();
+            EXPECT_EQ(pasteboard.string(), QStringLiteral("pushed password"));
+        } else {
+            EXPECT_FALSE(statusItem->isInstalled());
+            EXPECT_FALSE(delegate->pullMenuIsOn());
+            EXPECT_FALSE(delegate->passwordStatusItem()->hasPasswordToPull());
+            // The user ID copied by the push, and the password clicked out, are gone.
+            EXPECT_EQ(pasteboard.string(), QString());
+            const qsizetype after = pasteboard.writes.size();
+            statusItem->click();
+            EXPECT_EQ(pasteboard.writes.size(), after);
+            EXPECT_EQ(pasteboard.string(), QString());
+        }
+        pasteboard.writes.clear();
+        for (const QPointer<MyDocument>& doc : {pushing, ending})
+            if (doc && !doc->isClosing())
+                doc->close();
+        spin();
+    }
+}
+
 TEST_F(DelegateAndDocumentsTest, InactiveApplicationLocksEverySavedDocumentOnce)
 {
     struct Case {

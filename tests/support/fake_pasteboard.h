@@ -1,12 +1,15 @@
 #pragma once
 
 // A recording pasteboard for tests. It installs itself as Pasteboard::shared() for its
-// lifetime (putting the previous one back when destroyed) and keeps every write.
+// lifetime (putting the previous one back when destroyed) and keeps every write to its
+// clipboard; it has no selection. Emptying the clipboard is recorded as a write of the empty
+// text.
 
 #include "platform/services/pasteboard.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class FakePasteboard : public Pasteboard {
 public:
@@ -21,15 +24,28 @@ public:
     FakePasteboard(const FakePasteboard&) = delete;
     FakePasteboard& operator=(const FakePasteboard&) = delete;
 
-    void writeString(const QString& text, Content content) override
+    QString text(Mode mode) const override
     {
-        writes.append(Write{text, content});
-        noteWritten(text, content);
+        return mode == Mode::Clipboard && !writes.isEmpty() ? writes.last().text : QString();
     }
 
-    QString string() const override { return writes.isEmpty() ? QString() : writes.last().text; }
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const Write& w : writes)
+            all << w.text;
+        return all;
+    }
 
     QList<Write> writes;
+
+protected:
+    void put(const QString& text, Content content) override { writes.append(Write{text, content}); }
+    void clearContents(Mode mode) override
+    {
+        if (mode == Mode::Clipboard)
+            writes.append(Write{QString(), Content::Plain});
+    }
 
 private:
     Pasteboard* m_previous = nullptr;

@@ -107,9 +107,9 @@ void SelectedRecordActions::copyField(qint32 tag)
         return;
     increaseUsage();
     const FieldInfo& field = fields()[tag];
-    Pasteboard::shared()->writeString(valueToCopy(record, tag), field.secret
-                                                                    ? Pasteboard::Content::Secret
-                                                                    : Pasteboard::Content::Plain);
+    Pasteboard::shared()->writeString(valueToCopy(record, tag),
+                                      field.secret ? Pasteboard::Content::Secret : Pasteboard::Content::Plain,
+                                      m_hooks.window ? m_hooks.window() : nullptr);
     if (field.notice)
         doNotifyValueWasCopied(tag);
 }

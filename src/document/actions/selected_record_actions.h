@@ -60,6 +60,9 @@ public:
         std::function<void(const QString& word)> openHud;
         // Hands a pushed password to the application's status item.
         std::function<void(const QString& password)> startPullPasswordPhase;
+        // The document's window, which the copies come from: what they put on the pasteboard
+        // is withdrawn when the document locks or closes.
+        std::function<const QObject*()> window;
         // Shows an alert as a sheet on the document window; the completion gets its code.
         std::function<void(const AlertRequest& request, SheetCompletion completion)> beginAlertSheet;
     };

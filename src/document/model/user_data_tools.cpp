@@ -32,6 +32,7 @@ UserDataTools::UserDataTools(DocumentModelContext* context, RecordManagement* re
         if (m_startPullPasswordPhase)
             m_startPullPasswordPhase(password);
     };
+    hooks.window = [this]() -> const QObject* { return m_context ? m_context->window() : nullptr; };
     hooks.beginAlertSheet = [this](const AlertRequest& request,
                                    SelectedRecordActions::SheetCompletion completion) {
         if (m_context)

@@ -146,7 +146,7 @@ QSize CategoryView::sizeHint() const
 void CategoryView::CopyInClipboard()
 {
     if (const std::optional<QString> title = shownTitle())
-        Pasteboard::shared()->setString(*title);
+        Pasteboard::shared()->setString(*title, this);
 }
 
 void CategoryView::paintEvent(QPaintEvent*)

@@ -62,9 +62,9 @@ MyDocument::MyDocument(QObject* parent)
             [this](DocumentChangeType change) { updateChangeCount(change); });
     connect(m_content, &DocumentContent::lockChanged, this, &MyDocument::lockStateChanged);
     connect(m_decryptEncrypt, &DecryptEncrypt::closeRequested, this, &MyDocument::close);
-    m_userDataTools->setStartPullPasswordPhase([](const QString& password) {
+    m_userDataTools->setStartPullPasswordPhase([this](const QString& password) {
         if (applicationHooks().startPullPasswordPhase)
-            applicationHooks().startPullPasswordPhase(password);
+            applicationHooks().startPullPasswordPhase(password, window());
     });
     m_file->setLayoutSource([this] { return currentLayout(); });
     registerActions();
@@ -177,7 +177,7 @@ void MyDocument::close()
     if (m_searchField)
         m_searchField->clear();
     m_decryptEncrypt->dropTypedPasswords();
-    Pasteboard::shared()->clearIfStillOurs();
+    withdrawCopies();
     // Nothing more is shown on a window that is going.
     m_context->setWindow(nullptr);
     Document::close();
@@ -332,6 +332,13 @@ void MyDocument::lockStateChanged()
 {
     showContent();
     invalidateCommands();
+}
+
+void MyDocument::withdrawCopies()
+{
+    Pasteboard::shared()->withdraw(window());
+    if (applicationHooks().withdrawPushedPassword)
+        applicationHooks().withdrawPushedPassword(window());
 }
 
 bool MyDocument::isEncrypted() const
@@ -558,7 +565,7 @@ void MyDocument::doLockDocument(bool manual)
     m_content->setLocked(true);
     m_file->dropUnlockedContent();
     m_decryptEncrypt->dropTypedPasswords();
-    Pasteboard::shared()->clearIfStillOurs();
+    withdrawCopies();
     if (m_searchField)
         m_searchField->clear();
 

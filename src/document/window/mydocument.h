@@ -64,12 +64,14 @@ public:
 
     // What the document needs of the application: the start-up action is told a document
     // is opening, the application's release string is shown in the window, a pushed
-    // password goes to the application's status item, and whether the application is the
+    // password goes to the application's status item (from the document's window) and is
+    // taken back when the document locks or closes, and whether the application is the
     // active one (empty: Qt's application state says).
     struct ApplicationHooks {
         std::function<void(bool)> setDocumentIsOpening;
         std::function<QString()> releaseString;
-        std::function<void(const QString& password)> startPullPasswordPhase;
+        std::function<void(const QString& password, const QObject* from)> startPullPasswordPhase;
+        std::function<void(const QObject* from)> withdrawPushedPassword;
         std::function<bool()> applicationIsActive;
     };
     static void setApplicationHooks(ApplicationHooks hooks);
@@ -143,6 +145,9 @@ private:
     void lockStateChanged();
     void enterLockedWindow(bool deferred);
     void showContent();
+    // At lock and close: what the window put on the pasteboard and is still there goes, and
+    // the password it pushed.
+    void withdrawCopies();
     // An alert on the window now when the application is active, else once it becomes so.
     void alertWhenActive(const QString& message, const QString& informative);
 

@@ -41,7 +41,7 @@ void SecretFieldGuard::copySelection(bool cut)
     if (m_field->echoMode() != QLineEdit::Normal || !m_field->hasSelectedText())
         return;
     QString selected = m_field->selectedText();
-    Pasteboard::shared()->setSecretString(selected);
+    Pasteboard::shared()->setSecretString(selected, m_field);
     crypto::secureWipe(selected);
     if (cut && !m_field->isReadOnly())
         m_field->del();

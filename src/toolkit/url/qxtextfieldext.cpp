@@ -56,8 +56,8 @@ bool QXTextFieldExt::copiesSecret() const
 
 void QXTextFieldExt::CopyInClipboard(QObject* sender)
 {
-    Pasteboard::shared()->writeString(text(), copiesSecret() ? Pasteboard::Content::Secret
-                                                             : Pasteboard::Content::Plain);
+    Pasteboard::shared()->writeString(text(), copiesSecret() ? Pasteboard::Content::Secret : Pasteboard::Content::Plain,
+                                      this);
     NotifyCopiedInClipboard(sender);
 }
 

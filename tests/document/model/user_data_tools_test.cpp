@@ -258,7 +258,7 @@ TEST_F(RecordActionsTest, PushWithoutUserIDAsksOnTheWindowFirst)
 {
     QStringList pushed;
     MyDocument::ApplicationHooks hooks;
-    hooks.startPullPasswordPhase = [&pushed](const QString& password) { pushed << password; };
+    hooks.startPullPasswordPhase = [&pushed](const QString& password, const QObject*) { pushed << password; };
     MyDocument::setApplicationHooks(hooks);
 
     fill({{RecordKey::userID, "   "}});

@@ -1,7 +1,7 @@
 #include "document/model/model_fixture.h"
 #include "document/window/category_editor_sheet.h"
 #include "document/window/category_widgets.h"
-#include "platform/services/pasteboard.h"
+#include "support/fake_pasteboard.h"
 #include "platform/ui/sheets.h"
 #include "toolkit/color/qxcolorutilosx.h"
 
@@ -16,18 +16,6 @@
 #include <QTest>
 
 namespace {
-
-class RecordingClipboard : public Pasteboard {
-public:
-    RecordingClipboard() : m_previous(Pasteboard::setShared(this)) {}
-    ~RecordingClipboard() override { Pasteboard::setShared(m_previous); }
-    void writeString(const QString& text, Content) override { texts.append(text); }
-    QString string() const override { return texts.isEmpty() ? QString() : texts.last(); }
-    QStringList texts;
-
-private:
-    Pasteboard* m_previous;
-};
 
 class CategoryEditorTest : public ModelFixture {
 public:
@@ -135,7 +123,7 @@ TEST_F(CategoryEditorTest, LabelCellsAreDrawnInTheCategoryColours)
 
 TEST_F(ModelFixture, CategoryViewShowsAndCopiesTheSelectedRecordsCategory)
 {
-    RecordingClipboard clipboard;
+    FakePasteboard clipboard;
     const DictionaryPtr web = addCategory("Web");
     web->insert(CategoryKey::backColor, Value(QXColorUtilOSX::dictFromNSColor(QColor(0, 128, 0))));
     const DictionaryPtr site = addRecord("site", web);
@@ -145,7 +133,7 @@ TEST_F(ModelFixture, CategoryViewShowsAndCopiesTheSelectedRecordsCategory)
     select(site);
 
     view.CopyInClipboard();
-    EXPECT_EQ(clipboard.texts, (QStringList{"Web"}));
+    EXPECT_EQ(clipboard.texts(), (QStringList{"Web"}));
     EXPECT_EQ(Record::usageCount(site), 0);
 
     const QImage shown = view.grab().toImage();
@@ -154,10 +142,10 @@ TEST_F(ModelFixture, CategoryViewShowsAndCopiesTheSelectedRecordsCategory)
     // A record without category shows and copies the empty title; no record: nothing.
     Record::setCategory(site, nullptr);
     view.CopyInClipboard();
-    EXPECT_EQ(clipboard.texts, (QStringList{"Web", ""}));
+    EXPECT_EQ(clipboard.texts(), (QStringList{"Web", ""}));
     doc.recordController()->removeObject(site);
     view.CopyInClipboard();
-    EXPECT_EQ(clipboard.texts.size(), 2);
+    EXPECT_EQ(clipboard.texts().size(), 2);
 }
 
 TEST(CategoryPopup, CategoryItemsFollowTheFixedOnes)

@@ -101,6 +101,28 @@ inline MyDocument* newProtectedDocument()
     return doc;
 }
 
+// Locks the document as the user does: the Lock command, confirmed.
+inline void lockThroughTheWindow(MyDocument* doc)
+{
+    doc->performAction(QStringLiteral("lockDocument"), nullptr);
+    answerAlert(doc, QStringLiteral("Lock Document back to the crypted state?"), kSheetFirstButtonReturn);
+    spin();
+    ASSERT_TRUE(doc->isEncrypted());
+}
+
+// Closes the document's window as the user does; a save question (a copy counts a use of the
+// record) is answered without saving.
+inline void closeThroughTheWindow(MyDocument* doc)
+{
+    QPointer<MyDocument> closing(doc);
+    doc->window()->close();
+    spin();
+    if (closing && alertOn(closing->window()))
+        Sheets::endSheet(closing->window(), kSheetThirdButtonReturn);
+    spin();
+    ASSERT_TRUE(!closing || closing->isClosing());
+}
+
 inline void typeInto(QLineEdit* lineEdit, const QString& text)
 {
     lineEdit->selectAll();
