@@ -7,6 +7,7 @@
 #include "platform/documents/single_instance.h"
 #include "platform/services/memory_tuning.h"
 #include "platform/services/pasteboard.h"
+#include "platform/ui/alert_presenter.h"
 #include "platform/ui/commands.h"
 #include "shell/main_menu.h"
 #include "shell/myappdelegate.h"
@@ -46,11 +47,21 @@ int main(int argc, char* argv[])
     SingleInstance instance;
     switch (instance.start(files)) {
     case SingleInstance::Role::Secondary: return 0;
-    case SingleInstance::Role::Unanswered:
+    case SingleInstance::Role::Unanswered: {
         // Never a second instance beside the running one (two windows could write one file).
-        std::fprintf(stderr, "Keymora is already running but did not take the files in time; "
-                             "try again once it answers.\n");
+        // A launch from a file manager has no terminal: the message is shown as well. The
+        // running instance drops a hand-over it did not take in time.
+        AlertRequest request;
+        request.messageText = QStringLiteral("Keymora is already running but does not answer.");
+        request.informativeText = files.isEmpty()
+                                      ? QStringLiteral("Try again once it answers.")
+                                      : QStringLiteral("The documents were not opened. Open them again once Keymora "
+                                                       "answers.");
+        request.style = AlertRequest::Style::Warning;
+        std::fprintf(stderr, "%s %s\n", qPrintable(request.messageText), qPrintable(request.informativeText));
+        AlertPresenter::shared()->runModal(request);
         return 1;
+    }
     case SingleInstance::Role::Primary:
     case SingleInstance::Role::Alone: break;
     }

@@ -497,7 +497,7 @@ TEST_F(MyDataImportManagerTest, AFileThatCannotBeReadSaysWhy)
     };
     const Case cases[] = {
         {dir.filePath("missing.csv"), 0, "The file could not be found."},
-        {dir.path(), 0, "It is not a regular file."},
+        {dir.path(), 0, "It is a folder, not a file."},
         {writeFile("bad.csv", "a\xff"), QXSmartStringFileReader::UTF8, "The text is not valid UTF-8."},
     };
     for (const Case& c : cases) {

@@ -173,7 +173,7 @@ TEST(QXSmartStringFileReaderTest, ReadsRegularFilesAndSaysWhyOthersAreRefused)
     EXPECT_EQ(why, QStringLiteral("The file could not be found."));
 
     EXPECT_FALSE(R::autoReadFromFile(dir.path(), 0, &why));
-    EXPECT_EQ(why, QStringLiteral("It is not a regular file."));
+    EXPECT_EQ(why, QStringLiteral("It is a folder, not a file."));
 
     EXPECT_FALSE(R::autoReadFromFile(QStringLiteral("/dev/null"), 0, &why));
     EXPECT_EQ(why, QStringLiteral("It is not a regular file."));

@@ -4,8 +4,12 @@
 #include "platform/ui/alert_presenter.h"
 #include "platform/ui/file_panels.h"
 
+#include "platform/files/whole_file_reader.h"
+
 #include <QFileInfo>
+#include <QLocale>
 #include <QPair>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,13 +28,34 @@ QString canonicalOrAbsolute(const QString& path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-void alertCouldNotOpen(const QString& path, const QString& reason)
+// How many of the files that failed together one alert names.
+constexpr qsizetype kFailuresNamed = 5;
+
+// One alert for the files that could not be opened: the reason of each of the first few.
+void alertCouldNotOpen(const QList<std::pair<QString, QString>>& failures)
 {
+    if (failures.isEmpty())
+        return;
     AlertRequest request;
-    request.messageText =
-        QStringLiteral("The document %1 could not be opened.").arg(quoted(QFileInfo(path).fileName()));
-    request.informativeText = reason;
     request.style = AlertRequest::Style::Warning;
+    if (failures.size() == 1) {
+        const auto& [path, reason] = failures.constFirst();
+        request.messageText =
+            QStringLiteral("The document %1 could not be opened.").arg(quoted(QFileInfo(path).fileName()));
+        request.informativeText = reason;
+        AlertPresenter::shared()->runModal(request);
+        return;
+    }
+    request.messageText = QStringLiteral("%1 documents could not be opened.").arg(QLocale().toString(failures.size()));
+    QStringList lines;
+    for (qsizetype i = 0; i < std::min(failures.size(), kFailuresNamed); ++i)
+        lines << quoted(QFileInfo(failures.at(i).first).fileName()) + QStringLiteral(": ") + failures.at(i).second;
+    const qsizetype others = failures.size() - std::min(failures.size(), kFailuresNamed);
+    if (others == 1)
+        lines << QStringLiteral("And one more.");
+    else if (others > 1)
+        lines << QStringLiteral("And %1 more.").arg(QLocale().toString(others));
+    request.informativeText = lines.join(QLatin1Char('\n'));
     AlertPresenter::shared()->runModal(request);
 }
 
@@ -187,14 +212,16 @@ void DocumentController::openDocumentWithContentsOfPath(const QString& path, boo
         return;
     }
     const QFileInfo info(path);
+    // What is at the path is only looked at here (a FIFO is never opened, so never waited on).
     if (!info.exists() || !info.isFile()) {
-        alertCouldNotOpen(path, QStringLiteral("The file doesn't exist."));
+        couldNotOpen(path, info.exists() ? WholeFileReader::notAFileReason(info.isDir())
+                                         : QStringLiteral("The file doesn't exist."));
         finish(nullptr, false);
         return;
     }
     const DocumentType* type = typeNamed(typeForPath(path));
     if (!type || !type->factory) {
-        alertCouldNotOpen(path, QStringLiteral("This application cannot open files of this type."));
+        couldNotOpen(path, QStringLiteral("This application cannot open files of this type."));
         finish(nullptr, false);
         return;
     }
@@ -207,7 +234,7 @@ void DocumentController::openDocumentWithContentsOfPath(const QString& path, boo
     if (!document->readFromPath(info.absoluteFilePath(), type->name, &error)) {
         delete document;
         if (!error.isEmpty())
-            alertCouldNotOpen(path, error);
+            couldNotOpen(path, error);
         finish(nullptr, false);
         return;
     }
@@ -220,8 +247,22 @@ void DocumentController::openDocumentWithContentsOfPath(const QString& path, boo
 
 void DocumentController::openFiles(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        openDocumentWithContentsOfPath(path, true);
+    // The files that cannot be opened are told together, once all were tried.
+    QList<std::pair<QString, QString>> failures;
+    {
+        const QScopedValueRollback<QList<std::pair<QString, QString>>*> collecting(m_openFailures, &failures);
+        for (const QString& path : paths)
+            openDocumentWithContentsOfPath(path, true);
+    }
+    alertCouldNotOpen(failures);
+}
+
+void DocumentController::couldNotOpen(const QString& path, const QString& reason)
+{
+    if (m_openFailures)
+        m_openFailures->append({path, reason});
+    else
+        alertCouldNotOpen({{path, reason}});
 }
 
 void DocumentController::closeAllDocuments(std::function<void(bool)> completion)

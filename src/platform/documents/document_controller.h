@@ -5,7 +5,10 @@
 // the autosave delay that every document uses.
 //
 // Document types are registered with their extensions and a factory; the first type
-// registered is the one new documents get. Failures to open are shown as alerts.
+// registered is the one new documents get. Failures to open are shown as alerts, each with
+// its reason (missing, a folder, not a regular file such as a FIFO, which is never opened, a
+// type of its own, unreadable, damaged); the files of one openFiles that fail are told in one
+// alert at the end, naming their count and the first few.
 //
 // Every file a document was opened from or saved to is noted as a recent document
 // (recentDocumentNoted), for the list of recent documents that the application keeps.
@@ -63,6 +66,7 @@ public:
     virtual void openDocumentWithContentsOfPath(const QString& path, bool display,
                                                 OpenCompletion completion = {});
     // Opens each of several files (those given at launch or by a later launch).
+    // Those that cannot be opened are told in one alert once all were tried.
     void openFiles(const QStringList& paths);
 
     // Asks each edited document in turn (its save question) and closes every document only
@@ -105,5 +109,10 @@ private:
         std::function<void(bool)> completion;
     };
     void reviewNext(std::shared_ptr<CloseRound> round);
+    // Where openFiles collects the files that could not be opened (path, reason); none
+    // outside it.
+    QList<std::pair<QString, QString>>* m_openFailures = nullptr;
+    // A file could not be opened: told now, or collected while openFiles runs.
+    void couldNotOpen(const QString& path, const QString& reason);
     const DocumentType* typeNamed(const QString& name) const;
 };

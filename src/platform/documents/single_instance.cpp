@@ -16,6 +16,9 @@
 namespace {
 
 constexpr char kMagic[4] = {'K', 'Y', 'M', '1'};
+// After the last list: the launch still waits and takes the hand-over as done. Magic and a
+// zero length.
+constexpr char kCommit[8] = {'K', 'Y', 'M', 'C', 0, 0, 0, 0};
 constexpr quint32 kMaxMessageBytes = SingleInstance::kMaxMessageBytes;
 constexpr int kHeaderBytes = 8;     // magic and payload length
 constexpr int kPathLengthBytes = 4; // before each path
@@ -24,6 +27,7 @@ constexpr int kHandOverAttempts = 4;
 constexpr int kRetryPauseMs = 100;
 constexpr char kAcknowledge = '!';
 constexpr const char* kBufferProperty = "keymoraBuffer";
+constexpr const char* kPendingProperty = "keymoraPendingFiles";
 
 } // namespace
 
@@ -131,23 +135,33 @@ bool SingleInstance::sendFiles(const QString& serverName, const QStringList& fil
     if (socketInfo.isAbsolute() && socketInfo.exists() && socketInfo.ownerId() != ::getuid())
         return false;
     QLocalSocket socket;
+    // A launch that gives up hangs up at once: nothing it wrote goes later, and the running
+    // instance, which never saw the commit, drops what it read.
+    auto giveUp = [&socket] {
+        socket.abort();
+        return false;
+    };
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))
-        return false;
+        return giveUp();
     // One message at a time, each confirmed before the next goes.
     for (const QStringList& part : *parts) {
         socket.write(encodeMessage(part));
         if (!socket.waitForBytesWritten(timeoutMs))
-            return false;
+            return giveUp();
         QByteArray answer;
         while (answer.isEmpty()) {
             if (!socket.waitForReadyRead(timeoutMs))
-                return false;
+                return giveUp();
             answer += socket.read(1);
         }
         if (!answer.startsWith(kAcknowledge))
-            return false;
+            return giveUp();
     }
+    // Every list confirmed in time: the files are the running instance's to open.
+    socket.write(kCommit, sizeof kCommit);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return giveUp();
     socket.disconnectFromServer();
     return true;
 }
@@ -216,9 +230,23 @@ void SingleInstance::readFrom(QLocalSocket* socket)
         socket->abort(); // not one of ours
         socket->deleteLater();
     };
-    // Every whole message the buffer holds (a long list comes as several), each confirmed.
+    // Every whole message the buffer holds (a long list comes as several), each confirmed; the
+    // files are kept with the socket until the launch commits them.
+    QStringList pending = socket->property(kPendingProperty).toStringList();
     for (;;) {
-        if (buffer.size() >= 4 && !buffer.startsWith(QByteArray(kMagic, sizeof kMagic)))
+        if (buffer.size() >= qsizetype(sizeof kCommit) && buffer.startsWith(QByteArray(kCommit, sizeof kCommit))) {
+            buffer.remove(0, sizeof kCommit);
+            // Opening the files may show an alert with a modal loop of its own, in which the
+            // socket can disconnect and be deleted; from inside this handler the socket's own
+            // code would then run on freed memory. So the files are handed on from a later pass
+            // of the event loop.
+            QMetaObject::invokeMethod(
+                this, [this, files = pending] { emit filesReceived(files); }, Qt::QueuedConnection);
+            pending.clear();
+            continue;
+        }
+        if (buffer.size() >= 4 && !buffer.startsWith(QByteArray(kMagic, sizeof kMagic))
+            && !buffer.startsWith(QByteArray(kCommit, 4)))
             return refuse();
         if (buffer.size() < kHeaderBytes)
             break; // wait for the rest
@@ -232,14 +260,10 @@ void SingleInstance::readFrom(QLocalSocket* socket)
         if (!decodeMessage(buffer, &files, &consumed))
             return refuse();
         buffer.remove(0, consumed);
+        pending += files;
         socket->write(QByteArray(1, kAcknowledge));
         socket->flush();
-        // Opening the files may show an alert with a modal loop of its own, in which the socket
-        // can disconnect and be deleted; from inside this handler the socket's own code would
-        // then run on freed memory. So the files are handed on from a later pass of the event
-        // loop.
-        QMetaObject::invokeMethod(
-            this, [this, files] { emit filesReceived(files); }, Qt::QueuedConnection);
     }
     socket->setProperty(kBufferProperty, buffer);
+    socket->setProperty(kPendingProperty, pending);
 }

@@ -16,8 +16,11 @@
 // process that is gone is taken over) and listens; a launch that finds the lock held only
 // ever hands over, however long the running instance takes to answer or whatever it refuses.
 // When the running instance does not take the files in time (it is busy), the launch says so
-// and ends: it never becomes a second instance. A list of files too long for one message is
-// sent in several; a single path that no message can hold is refused by the sender.
+// and ends: it never becomes a second instance, and the files are not opened later either. A
+// hand-over counts once the launch, every list confirmed in time, commits it; the running
+// instance keeps what it read until then and drops it when the launch hangs up without (as
+// one that gives up does at once). A list of files too long for one message is sent in
+// several; a single path that no message can hold is refused by the sender.
 
 #include <QByteArray>
 #include <QObject>
@@ -44,7 +47,8 @@ public:
         Primary,    // this is the running instance; filesReceived reports later launches
         Secondary,  // another instance runs and has taken the files: quit
         Alone,      // no instance runs and listening failed: go on without handing over
-        Unanswered, // another instance runs but did not take the files in time: say so, quit
+        Unanswered, // another instance runs but did not take the files in time (it will not open
+                    // them): say so, quit
     };
     // Hands `files` (absolute paths) to a running instance, or becomes the running one. While
     // another instance holds the lock, the hand-over is tried for about four times
@@ -52,7 +56,7 @@ public:
     Role start(const QStringList& files, int timeoutMs = 3000);
 
     // Sends `files` to the instance listening on `serverName`, in as many messages as they
-    // need; true once it confirmed every one.
+    // need; true once it confirmed every one in time and the hand-over was committed.
     static bool sendFiles(const QString& serverName, const QStringList& files, int timeoutMs = 3000);
     // The largest message either side accepts (1 MiB).
     static constexpr quint32 kMaxMessageBytes = 1u << 20;

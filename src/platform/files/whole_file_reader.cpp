@@ -23,6 +23,11 @@ void setReason(QString* whyNot, const QString& reason)
 
 } // namespace
 
+QString WholeFileReader::notAFileReason(bool folder)
+{
+    return folder ? QStringLiteral("It is a folder, not a file.") : QStringLiteral("It is not a regular file.");
+}
+
 QString WholeFileReader::reasonForError(int error)
 {
     switch (error) {
@@ -63,7 +68,7 @@ std::optional<QByteArray> WholeFileReader::read(const QString& path, qint64 maxB
         return std::nullopt;
     }
     if (!S_ISREG(info.st_mode)) {
-        setReason(whyNot, QStringLiteral("It is not a regular file."));
+        setReason(whyNot, notAFileReason(S_ISDIR(info.st_mode)));
         return std::nullopt;
     }
     if (info.st_size > maxBytes) {

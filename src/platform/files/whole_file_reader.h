@@ -32,6 +32,9 @@ public:
 
     // The sentence for a failure of the system call that set `error` (errno).
     static QString reasonForError(int error);
+    // The sentence for a path that holds no regular file: a folder, or something else (a
+    // FIFO, a socket, a device).
+    static QString notAFileReason(bool folder);
     // The sentence for memory that could not be had.
     static QString outOfMemoryReason();
 };

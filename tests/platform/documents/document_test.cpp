@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -362,6 +363,77 @@ TEST_F(DocumentTest, OpeningAnOpenFileBringsItForward)
     EXPECT_TRUE(wasOpen);
     EXPECT_TRUE(first->window()->isVisible());
     EXPECT_EQ(controller.documents().size(), 1);
+}
+
+// What is at a path that holds no document file is named for what it is: nothing, a folder, a
+// FIFO (which is never opened, so never waited on for a writer), a device.
+TEST_F(DocumentTest, APathThatHoldsNoFileIsToldWhatItIs)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.ktest")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.ktest")).constData(), 0600), 0);
+    alerts.answerWhenUnscripted = 1000;
+    struct Case {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {path("missing.ktest"), "The file doesn't exist."},
+        {path("folder.ktest"), "It is a folder, not a file."},
+        {path("pipe.ktest"), "It is not a regular file."},
+        {QStringLiteral("/dev/null"), "It is not a regular file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        alerts.requests.clear();
+        controller.openDocumentWithContentsOfPath(c.file, true);
+        ASSERT_EQ(alerts.requests.size(), 1);
+        EXPECT_EQ(alerts.requests.first().messageText,
+                  QStringLiteral("The document \u201C%1\u201D could not be opened.").arg(QFileInfo(c.file).fileName()));
+        EXPECT_EQ(alerts.requests.first().informativeText, QString::fromUtf8(c.reason));
+    }
+    EXPECT_TRUE(controller.documents().isEmpty());
+}
+
+// Thousands of files handed over at once (as by a launch) of which most cannot be opened: the
+// others open, and one alert names how many failed and why the first few did.
+TEST_F(DocumentTest, FilesThatCannotBeOpenedTogetherAreToldInOneAlert)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.ktest")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.ktest")).constData(), 0600), 0);
+    writeFile(path("good.ktest"), "content");
+    writeFile(path("bad.ktest"), "BAD content");
+    QStringList files{path("folder.ktest"), path("good.ktest"), path("pipe.ktest"), path("bad.ktest")};
+    for (int i = 0; i < 5000; ++i)
+        files << path(QStringLiteral("missing-%1.ktest").arg(i));
+    alerts.answerWhenUnscripted = 1000;
+
+    controller.openFiles(files);
+    ASSERT_EQ(controller.documents().size(), 1);
+    EXPECT_EQ(controller.documents().first()->filePath(), path("good.ktest"));
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().messageText,
+              QStringLiteral("%1 documents could not be opened.").arg(QLocale().toString(5003)));
+    EXPECT_EQ(alerts.requests.first().informativeText,
+              QStringLiteral("\u201Cfolder.ktest\u201D: It is a folder, not a file.\n"
+                             "\u201Cpipe.ktest\u201D: It is not a regular file.\n"
+                             "\u201Cbad.ktest\u201D: The file is damaged or is not in a format this application can read.\n"
+                             "\u201Cmissing-0.ktest\u201D: The file doesn't exist.\n"
+                             "\u201Cmissing-1.ktest\u201D: The file doesn't exist.\n"
+                             "And %1 more.")
+                  .arg(QLocale().toString(4998)));
+
+    // Two that fail: both named, nothing more; one: the alert of a single file.
+    alerts.requests.clear();
+    controller.openFiles({path("missing-a.ktest"), path("good.ktest"), path("folder.ktest")});
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().messageText, QStringLiteral("2 documents could not be opened."));
+    EXPECT_EQ(alerts.requests.first().informativeText,
+              QStringLiteral("\u201Cmissing-a.ktest\u201D: The file doesn't exist.\n"
+                             "\u201Cfolder.ktest\u201D: It is a folder, not a file."));
+    alerts.requests.clear();
+    controller.openFiles({path("pipe.ktest")});
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().messageText, QStringLiteral("The document \u201Cpipe.ktest\u201D could not be opened."));
+    EXPECT_EQ(alerts.requests.first().informativeText, QStringLiteral("It is not a regular file."));
 }
 
 TEST_F(DocumentTest, OpenFailuresAreReported)

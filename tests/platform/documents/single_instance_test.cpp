@@ -202,14 +202,44 @@ TEST(SingleInstanceTest, ALaunchAgainstABusyInstanceNeverTakesItsPlace)
     second.join();
     EXPECT_EQ(role, SingleInstance::Role::Unanswered);
 
+    // Awake again, the running instance reads what the launch that gave up had sent, and
+    // opens none of it: the launch said it was not taken. A later launch is.
     const QStringList files{"/tmp/later.kymo"};
     EXPECT_EQ(runBeside([&] {
                   SingleInstance third(name);
                   return third.start(files, 2000);
               }),
               SingleInstance::Role::Secondary);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return received.count() >= 1 && received.last().at(0).toStringList() == files; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() >= 1; }, 5000));
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.first().at(0).toStringList(), files);
+}
+
+// A hand-over counts once the launch commits it: a launch that hung up after its list was
+// confirmed (it gave up on a later one) has nothing opened; one that committed has.
+TEST(SingleInstanceTest, FilesAreHandedOnOnlyOnceTheLaunchCommitsThem)
+{
+    QTemporaryDir dir;
+    const QString name = uniqueName(dir);
+    SingleInstance first(name);
+    ASSERT_EQ(first.start({}), SingleInstance::Role::Primary);
+    QSignalSpy received(&first, &SingleInstance::filesReceived);
+
+    const bool confirmed = runBeside([&] {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (!socket.waitForConnected(5000))
+            return false;
+        socket.write(SingleInstance::encodeMessage({"/tmp/given-up.kymo"}));
+        const bool answered = socket.waitForReadyRead(5000) && socket.read(1) == "!";
+        socket.abort();
+        return answered;
+    });
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(runBeside([&] { return SingleInstance::sendFiles(name, {"/tmp/committed.kymo"}); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() >= 1; }, 5000));
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.first().at(0).toStringList(), QStringList{"/tmp/committed.kymo"});
 }
 
 // The lock of an instance that ended without letting it go (its process is gone) is taken
