@@ -65,10 +65,10 @@ public:
 
     // The most columns a file may have: more than anyone maps on the sheet.
     static constexpr qsizetype kMaxColumns = 1000;
-    // The most lines one import makes into records. A record built from a line holds its
-    // keys and values apart from the file's text, at several hundred bytes each beside that
-    // text, so that a million stays within what a desktop gives a program; a file of more
-    // lines is refused before any record is built, whatever the document holds meanwhile.
+    // The most lines one import makes into records. A record built from a line, with its
+    // keys, values and places in the document's lists, takes about 1.5 kB however short the
+    // line (measured: 900,000 two-field lines took 1.3 GB), so a million stays within what a
+    // desktop gives a program; a file of more lines is refused before any record is built.
     static constexpr qsizetype kMaxImportedRecords = 1000000;
     // The lines made into records in one pass of the event loop.
     static constexpr qsizetype kLinesPerPass = 20000;
