@@ -58,8 +58,11 @@ void checkSplitting(const QString& text)
             std::abort();
         if (format == 4 && (!table.empty() || table.columns() != 0))
             std::abort();
-        // Never more than three times the text's size.
-        if (table.bytesHeld() > 3 * text.size() * qsizetype(sizeof(char16_t)))
+        // Never more than three times the text's size, past the room of the first entry and
+        // its first field (which a text of one character already needs, and that outweighs
+        // the text itself up to a few characters).
+        constexpr qsizetype kFirstEntry = 2 * qsizetype(sizeof(quint32));
+        if (table.bytesHeld() > 3 * text.size() * qsizetype(sizeof(char16_t)) + kFirstEntry)
             std::abort();
     }
 }
