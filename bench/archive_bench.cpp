@@ -12,7 +12,6 @@
 int main(int argc, char** argv)
 {
     MemoryTuning::forLargeDocuments();
-    MemoryTuning::setWipeFreedBlocks(true);
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i)
         counts.push_back(std::strtoull(argv[i], nullptr, 10));

@@ -255,7 +255,6 @@ void open(std::size_t count, const QString& dir)
 int main(int argc, char** argv)
 {
     MemoryTuning::forLargeDocuments();
-    MemoryTuning::setWipeFreedBlocks(true);
     QString writeDir;
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i) {

@@ -91,7 +91,6 @@ void runFormat(std::size_t count, qint64 code)
 int main(int argc, char** argv)
 {
     MemoryTuning::forLargeDocuments();
-    MemoryTuning::setWipeFreedBlocks(true);
     const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100000;
     std::printf("Export of %zu records, all ten fields, header row; best of %d runs, seconds\n", count, kRepeats);
     std::printf("(target: at most 0.5 s a format; memory in MiB, each format in its own process)\n");

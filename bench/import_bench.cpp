@@ -129,7 +129,6 @@ void run(std::size_t rows, const QString& dir)
 int main(int argc, char** argv)
 {
     MemoryTuning::forLargeDocuments();
-    MemoryTuning::setWipeFreedBlocks(true);
     QCoreApplication app(argc, argv);
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i)

@@ -144,7 +144,6 @@ int open(const QString& path)
 int main(int argc, char** argv)
 {
     MemoryTuning::forLargeDocuments();
-    MemoryTuning::setWipeFreedBlocks(true);
     if (argc >= 4 && std::strcmp(argv[1], "--write") == 0) {
         std::vector<std::size_t> counts;
         bench::TextKind kind = bench::TextKind::Ascii;

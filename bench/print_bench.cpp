@@ -87,7 +87,6 @@ void runRows(std::size_t rows)
 int main(int argc, char** argv)
 {
     MemoryTuning::forLargeDocuments();
-    MemoryTuning::setWipeFreedBlocks(true);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     std::vector<std::size_t> counts;

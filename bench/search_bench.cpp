@@ -115,7 +115,6 @@ void run(std::size_t count)
 int main(int argc, char** argv)
 {
     MemoryTuning::forLargeDocuments();
-    MemoryTuning::setWipeFreedBlocks(true);
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i)
         counts.push_back(std::strtoull(argv[i], nullptr, 10));

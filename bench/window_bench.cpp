@@ -407,7 +407,6 @@ void runSizes(const QString& dir, const std::vector<std::size_t>& counts, bench:
 int main(int argc, char** argv)
 {
     MemoryTuning::forLargeDocuments();
-    MemoryTuning::setWipeFreedBlocks(true);
     if (argc == 3 && std::strcmp(argv[1], "--window") == 0)
         return windowRun(QString::fromLocal8Bit(argv[2]), argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--core") == 0)

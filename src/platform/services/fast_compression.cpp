@@ -1,18 +1,10 @@
 #include "platform/services/fast_compression.h"
 
-#include <dlfcn.h>
+#include <zlib.h>
 
 namespace {
 
-// zlib's levels (zlib.h): the library's default (6), and the fastest that still compresses.
-constexpr int kDefaultLevel = -1;
-constexpr int kFastestLevel = 1;
-// What deflateInit_ answers when the library cannot start a stream of this build (zlib.h).
-constexpr int kVersionError = -6;
-
 thread_local int scopes = 0;
-
-using DeflateInit = int (*)(void* stream, int level, const char* version, int streamSize);
 
 } // namespace
 
@@ -32,13 +24,15 @@ bool FastCompression::onThisThread()
 }
 
 // Every library of the process that starts a stream through deflateInit calls this one, which
-// the executable defines before zlib does.
-extern "C" int deflateInit_(void* stream, int level, const char* version, int streamSize)
+// the executable defines before zlib does. It does what zlib's own deflateInit_ does (start
+// the stream through deflateInit2_ with zlib's defaults for the rest), at the level chosen.
+// deflateInit2_ is linked like any other function: there is no lookup that could fail.
+extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize)
 {
-    static const auto zlibs = reinterpret_cast<DeflateInit>(dlsym(RTLD_NEXT, "deflateInit_"));
-    if (!zlibs)
-        return kVersionError;
-    if (scopes > 0 && (level == kDefaultLevel || level > kFastestLevel))
-        level = kFastestLevel;
-    return zlibs(stream, level, version, streamSize);
+    if (scopes > 0 && (level == Z_DEFAULT_COMPRESSION || level > Z_BEST_SPEED))
+        level = Z_BEST_SPEED;
+    // zlib's own defaults (deflate.c): the largest window and memory level 8.
+    constexpr int kDefaultMemoryLevel = 8;
+    return deflateInit2_(stream, level, Z_DEFLATED, MAX_WBITS, kDefaultMemoryLevel, Z_DEFAULT_STRATEGY, version,
+                         streamSize);
 }

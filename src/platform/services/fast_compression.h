@@ -7,9 +7,9 @@
 // more room and less than half the time. Streams started at a faster level, through
 // deflateInit2, or on threads without a scope are left as asked. Scopes nest.
 //
-// It stands in for zlib's deflateInit_ in the process and calls zlib's own with the level
-// chosen; should zlib's own not be found (no library of the process uses zlib), a stream
-// cannot start, as zlib itself answers a mismatched library. Never throws.
+// It stands in for zlib's deflateInit_ in the process, doing what zlib's own does (zlib's
+// deflateInit2_ with zlib's defaults) at the level chosen: a stream starts, or fails, exactly
+// as it would through zlib's own, and nothing is looked up at run time. Never throws.
 
 class FastCompression {
 public:

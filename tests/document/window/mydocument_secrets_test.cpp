@@ -6,7 +6,6 @@
 #include "document/crypto/qxcrypto.h"
 #include "platform/archive/keyed_archive.h"
 #include "platform/crypto/secure_bytes.h"
-#include "platform/services/memory_tuning.h"
 #include "support/fake_pasteboard.h"
 #include "support/memory_scan.h"
 #include "support/python_tool.h"
@@ -246,19 +245,15 @@ TEST_F(MyDocumentTest, LockLeavesNoCopyOfTheTypedSecretsInMemory)
 // one record's secrets and note changed there), searched, sorted by every column and saved,
 // then locked through the menu command.
 //
-// The process runs as the application does, wiping the blocks it frees. Under
-// AddressSanitizer that allocator is not ours and no freed block is reused, so every copy our
+// The process runs as the application does, with the C library's allocator as it is: our own
+// code wipes what it lets go of, and nothing wipes freed blocks for it. Under
+// AddressSanitizer no freed block is reused, so every copy our
 // own code let go of unwiped would be found: the test then checks that, except for the notes
 // of the records the pane showed, which only Qt's text edit copied (its document and layouts),
 // beyond our reach: those are reported.
 TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
 {
     constexpr int kRecords = 2000;
-    MemoryTuning::setWipeFreedBlocks(true);
-    struct EndWiping {
-        ~EndWiping() { MemoryTuning::setWipeFreedBlocks(false); }
-    } endWiping;
-    ASSERT_TRUE(MemoryTuning::wipesFreedBlocks() || kFreedBlocksStayUnused);
 
     const QByteArray master = maskedUtf8(kWholeMasterMasked);
     const PythonToolRun written = runPythonTool(
