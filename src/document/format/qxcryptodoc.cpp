@@ -5,6 +5,7 @@
 
 #include "document/model/record.h"
 #include "platform/archive/keyed_archive.h"
+#include "platform/archive/property_list.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/crypto/secure_value.h"
 #include "toolkit/appsupport/qxappsupportutility.h"
@@ -385,6 +386,11 @@ bool QXCryptoDoc::readFromData(const QByteArray& data, const QString& typeName)
         m_moreDocDescription = notCompatibleText();
     }
     return true;
+}
+
+bool QXCryptoDoc::mayBeginFile(QByteArrayView head)
+{
+    return plist::mayBeginPropertyList(head);
 }
 
 bool QXCryptoDoc::generationMatchesVersion(const Dictionary& root, quint64 version)

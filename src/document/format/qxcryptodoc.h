@@ -33,6 +33,7 @@
 #include "platform/value/value.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -123,6 +124,9 @@ public:
     // writing after the unlock; an older one leaves its stored arrays. The type name is not
     // used.
     bool readFromData(const QByteArray& data, const QString& typeName = QString());
+    // Whether a file whose first bytes are `head` may be a document: it is a keyed archive, a
+    // binary or XML property list.
+    static bool mayBeginFile(QByteArrayView head);
 
     // Unlocks the held content with plainPassword: 0 on success, 1 when the password check
     // fails, otherwise the failing part's status. Every part is decrypted and unarchived before

@@ -123,6 +123,11 @@ bool MyDocument::readFromData(const QByteArray& data, const QString& typeName)
     return ok;
 }
 
+bool MyDocument::mayBeginFile(QByteArrayView head, const QString&) const
+{
+    return QXCryptoDoc::mayBeginFile(head);
+}
+
 void MyDocument::updateChangeCount(DocumentChangeType change)
 {
     // A locked document never becomes edited.

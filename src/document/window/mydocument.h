@@ -83,6 +83,7 @@ public:
     std::optional<QByteArray> dataOfType(const QString& typeName) override;
     bool writeContentsOfType(const QString& typeName, ByteSink& sink) override;
     bool readFromData(const QByteArray& data, const QString& typeName) override;
+    bool mayBeginFile(QByteArrayView head, const QString& typeName) const override;
     QWidget* makeWindow() override;
     void windowDidLoad(QWidget* window) override; // windowControllerDidLoadNib
     void updateChangeCount(DocumentChangeType change) override;

@@ -1248,6 +1248,24 @@ bool isBinaryPlist(const QByteArray& bytes)
     return bytes.startsWith(kMagic);
 }
 
+bool mayBeginPropertyList(QByteArrayView head)
+{
+    if (head.startsWith(QByteArrayView(kMagic, qsizetype(kHeaderSize))))
+        return true;
+    // XML in UTF-16, with or without a byte-order mark: left to the XML reader.
+    if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE") || head.startsWith(QByteArrayView("<\0", 2))
+        || head.startsWith(QByteArrayView("\0<", 2)))
+        return true;
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.sliced(3);
+    for (const char c : head) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        return c == '<';
+    }
+    return true;
+}
+
 // ================================================================ Values from binary
 
 namespace {

@@ -248,6 +248,10 @@ private:
 };
 
 bool isBinaryPlist(const QByteArray& bytes);
+// Whether a file whose first bytes are `head` may be a property list, binary (its magic
+// number) or XML (markup first, after a byte-order mark and white space). A head of white
+// space alone may still be one. For refusing a large file that is none after its first bytes.
+bool mayBeginPropertyList(QByteArrayView head);
 
 // Whole property lists as Values. Containers referenced twice come back shared; cycles,
 // nesting deeper than kMaxNestingDepth, a file that costs more than its budget to read and

@@ -32,6 +32,12 @@ QString quoted(const QString& name)
     return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
 }
 
+// A file that cannot be read as the document's type.
+QString damagedFileMessage()
+{
+    return QStringLiteral("The file is damaged or is not in a format this application can read.");
+}
+
 } // namespace
 
 const QString Document::kFileChangedMessage = QStringLiteral(
@@ -382,6 +388,11 @@ void Document::reportSaveFailure(const QString& message)
     presentAlert(QStringLiteral("The document %1 could not be saved.").arg(quoted(displayName())), message);
 }
 
+bool Document::mayBeginFile(QByteArrayView, const QString&) const
+{
+    return true;
+}
+
 bool Document::readFromPath(const QString& path, const QString& typeName, QString* error)
 {
     m_errorPresented = false;
@@ -390,7 +401,8 @@ bool Document::readFromPath(const QString& path, const QString& typeName, QStrin
     std::optional<FileStamp> stamp;
     std::optional<QByteArray> data = WholeFileReader::read(
         path, kLargestFile, QStringLiteral("The file is larger than 2 GB, larger than any document can be."),
-        &whyNot, [&stamp](int descriptor) { stamp = FileStamp::ofDescriptor(descriptor); });
+        &whyNot, [&stamp](int descriptor) { stamp = FileStamp::ofDescriptor(descriptor); },
+        [this, &typeName](QByteArrayView head) { return mayBeginFile(head, typeName); }, damagedFileMessage());
     if (!data) {
         if (error)
             *error = whyNot;
@@ -408,8 +420,7 @@ bool Document::readFromPath(const QString& path, const QString& typeName, QStrin
     data.reset();
     if (!read) {
         if (error)
-            *error = takeErrorWasPresented() ? QString()
-                                             : QStringLiteral("The file is damaged or is not in a format this application can read.");
+            *error = takeErrorWasPresented() ? QString() : damagedFileMessage();
         return false;
     }
     setFilePath(path);

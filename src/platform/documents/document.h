@@ -35,6 +35,7 @@
 #include "platform/ui/commands.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -77,6 +78,9 @@ public:
     // already told the user why calls noteErrorWasPresented() so that no second alert
     // follows.
     virtual bool readFromData(const QByteArray& data, const QString& typeName);
+    // Whether a file whose first bytes are `head` may be one of `typeName`; a file that may
+    // not is refused as damaged before the rest of it is read. By default any may.
+    virtual bool mayBeginFile(QByteArrayView head, const QString& typeName) const;
 
     // --- window ---
 
@@ -149,7 +153,8 @@ public:
     // Reads a file into the document (readFromData) and takes it as the document's
     // file. False with a message when it cannot be read; the message is empty when the
     // document has told the user itself. A file larger than kLargestFile is refused before
-    // any of it is read, and memory that runs out while the file is read or taken in is a
+    // any of it is read, one that does not begin as the type's (mayBeginFile) after its
+    // first bytes, and memory that runs out while the file is read or taken in is a
     // failure like any other (nothing is thrown): the document then keeps what it held
     // before where readFromData had not yet changed it.
     bool readFromPath(const QString& path, const QString& typeName, QString* error = nullptr);

@@ -48,7 +48,9 @@ QString WholeFileReader::outOfMemoryReason()
 }
 
 std::optional<QByteArray> WholeFileReader::read(const QString& path, qint64 maxBytes, const QString& tooLarge,
-                                                QString* whyNot, const std::function<void(int descriptor)>& opened)
+                                                QString* whyNot, const std::function<void(int descriptor)>& opened,
+                                                const std::function<bool(QByteArrayView head)>& headAccepted,
+                                                const QString& headRefused)
 {
     const QByteArray name = QFile::encodeName(path);
     // Non-blocking, so that opening a FIFO never waits for a writer; it is refused below.
@@ -100,7 +102,17 @@ std::optional<QByteArray> WholeFileReader::read(const QString& path, qint64 maxB
         setReason(whyNot, outOfMemoryReason());
         return std::nullopt;
     }
+    // The bytes are read up to the end of the head first, when it is to be looked at.
+    qsizetype headEnd = headAccepted ? std::min<qsizetype>(kHeadBytes, bytes.size() - 1) : 0;
     for (;;) {
+        if (headEnd > 0 && filled >= headEnd) {
+            headEnd = 0;
+            if (!headAccepted(QByteArrayView(bytes.constData(), filled))) {
+                crypto::secureWipe(bytes);
+                setReason(whyNot, headRefused);
+                return std::nullopt;
+            }
+        }
         if (filled == bytes.size()) {
             // The file grew while it was read: on, up to the bound.
             if (filled > maxBytes) {
@@ -114,7 +126,8 @@ std::optional<QByteArray> WholeFileReader::read(const QString& path, qint64 maxB
                 return std::nullopt;
             }
         }
-        const ssize_t n = ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
+        const qsizetype wanted = (headEnd > 0 ? headEnd : bytes.size()) - filled;
+        const ssize_t n = ::read(fd, bytes.data() + filled, std::size_t(wanted));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -122,8 +135,14 @@ std::optional<QByteArray> WholeFileReader::read(const QString& path, qint64 maxB
             setReason(whyNot, reasonForError(errno));
             return std::nullopt;
         }
-        if (n == 0)
+        if (n == 0) {
+            if (headEnd > 0) {
+                // It shrank while it was read: what there is is its head.
+                headEnd = filled;
+                continue;
+            }
             break;
+        }
         filled += n;
     }
     bytes.truncate(filled);

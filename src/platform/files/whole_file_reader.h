@@ -15,8 +15,12 @@
 //   sentence for a file too large is the caller's, which knows what the file was to be.
 // - `opened`, when given, is called with the open descriptor of the file about to be read,
 //   once it has passed the checks above (to take note of the very file read).
+// - `headAccepted`, when given, is shown the file's first bytes (kHeadBytes, or all of a
+//   shorter file) before any more is read: a file whose beginning it refuses is refused
+//   there, with the sentence `headRefused`, at the cost of those bytes alone.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -28,7 +32,12 @@ public:
 
     static std::optional<QByteArray> read(const QString& path, qint64 maxBytes, const QString& tooLarge,
                                           QString* whyNot = nullptr,
-                                          const std::function<void(int descriptor)>& opened = {});
+                                          const std::function<void(int descriptor)>& opened = {},
+                                          const std::function<bool(QByteArrayView head)>& headAccepted = {},
+                                          const QString& headRefused = {});
+
+    // How much of a file headAccepted is shown.
+    static constexpr qsizetype kHeadBytes = 4096;
 
     // The sentence for a failure of the system call that set `error` (errno).
     static QString reasonForError(int error);

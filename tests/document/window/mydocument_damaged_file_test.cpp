@@ -4,6 +4,7 @@
 
 #include "document/window/mydocument_fixture.h"
 
+#include "platform/archive/property_list.h"
 #include "support/python_tool.h"
 
 namespace {
@@ -57,6 +58,63 @@ TEST_F(MyDocumentTest, FileWhoseVersionDoesNotMatchItsPartsIsRefusedAndNeverWrit
         EXPECT_FALSE(doc->dataOfType(MyDocument::kTypeName));
         EXPECT_FALSE(doc->writeToPath(damaged, MyDocument::kTypeName, true));
         EXPECT_EQ(fileBytes(damaged), before);
+    }
+}
+
+// A file that does not begin as a document (a large file of zeros or of random bytes, a text)
+// is refused as damaged, the document taking in nothing; a document opens and unlocks as a
+// binary property list and as XML.
+TEST_F(MyDocumentTest, OnlyAFileThatBeginsAsADocumentIsReadWhole)
+{
+    MyDocument* saved = savedDocument();
+    saved->close();
+    spin();
+    const QByteArray binary = fileBytes(path);
+    const std::optional<Value> root = plist::read(binary);
+    ASSERT_TRUE(root.has_value());
+    const QByteArray xml = plist::writeXml(*root);
+    ASSERT_TRUE(xml.startsWith("<?xml"));
+
+    QByteArray random(8 << 20, '\0');
+    quint32 state = 12345;
+    for (char& c : random) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    random[0] = '\x9B'; // neither markup nor the binary magic number
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"binary.kymo", binary, true},
+        {"xml.kymo", xml, true},
+        {"zeros.kymo", QByteArray(16 << 20, '\0'), false},
+        {"random.kymo", random, false},
+        {"text.kymo", "Bank,secret\n" + QByteArray(1 << 20, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        }
+        auto* doc = track(new MyDocument);
+        QString error;
+        ASSERT_EQ(doc->readFromPath(file, MyDocument::kTypeName, &error), c.opens) << error.toStdString();
+        if (!c.opens) {
+            EXPECT_EQ(error, QStringLiteral("The file is damaged or is not in a format this application can read."));
+            EXPECT_TRUE(doc->filePath().isEmpty());
+            continue;
+        }
+        doc->showWindows();
+        spin();
+        doc->submitPasswordToDecrypt(kPassword);
+        spin();
+        EXPECT_EQ(recordNames(doc), (QStringList{"Bank", "Mail", "Shop"}));
     }
 }
 

@@ -1216,6 +1216,38 @@ TEST(PropertyListStoredInputs, FuzzFindingsFailCleanlyOrRoundTrip)
         checkStoredInput(path, false);
 }
 
+// A file's first bytes tell whether it may be a property list: the binary magic number, or
+// XML markup after a byte-order mark and white space (UTF-16 left to the XML reader); white
+// space alone tells nothing yet. Anything else, a file of zeros or random bytes, a text, a
+// file too short for the magic number, is not one.
+TEST(PropertyListHead, MayBeginOnlyAsABinaryOrXmlPropertyList)
+{
+    struct Case {
+        QByteArray head;
+        bool may;
+    };
+    const Case cases[] = {
+        {QByteArray("bplist00\xD1\x01\x02", 11), true},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist>", true},
+        {"\xEF\xBB\xBF\n  \t<!DOCTYPE plist>", true},
+        {"\r\n<plist version=\"1.0\"><dict/></plist>", true},
+        {"   \n\t ", true},
+        {QByteArray("\xFF\xFE<\0?\0x\0", 8), true},
+        {QByteArray("<\0?\0x\0m\0", 8), true},
+        {"", true},
+        {QByteArray(4096, '\0'), false},
+        {"bplist0", false},
+        {"bplist01", false},
+        {"\xEF\xBB\xBF plist", false},
+        {"name,password\nbank,secret\n", false},
+        {"\x8F\x13\xC4\x7A\x01\xEE<plist", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head.toHex().toStdString());
+        EXPECT_EQ(plist::mayBeginPropertyList(c.head), c.may);
+    }
+}
+
 } // namespace
 
 // The Value reader decodes each object once, also when the offset table gives it several
