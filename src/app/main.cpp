@@ -9,6 +9,7 @@
 #include "platform/services/pasteboard.h"
 #include "platform/ui/alert_presenter.h"
 #include "platform/ui/commands.h"
+#include "platform/ui/out_of_memory_guard.h"
 #include "shell/main_menu.h"
 #include "shell/myappdelegate.h"
 #include "shell/qxrevertdoccontroller.h"
@@ -25,7 +26,6 @@
 int main(int argc, char* argv[])
 {
     MemoryTuning::forLargeDocuments();
-    MemoryTuning::setWipeFreedBlocks(true);
     KeymoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keymora"));
     QApplication::setOrganizationName(QString::fromLatin1(kMakerName));
@@ -83,6 +83,12 @@ int main(int argc, char* argv[])
         controller.closeAllDocumentsSavingWherePossible();
         QCoreApplication::quit();
     });
+    // Memory that ran out through the toolkit's code: documents that have a file keep their
+    // edits, a secret copied from the application goes, then the application ends at once.
+    OutOfMemoryGuard::setLastResort([&controller] {
+        controller.closeAllDocumentsSavingWherePossible();
+        Pasteboard::shared()->clearIfStillOurs();
+    });
     QTimer::singleShot(0, &delegate, [&delegate, files] { delegate.launch(files); });
 
     const int status = app.exec();
@@ -91,6 +97,7 @@ int main(int argc, char* argv[])
     // manager that takes over at exit).
     Pasteboard::shared()->clearIfStillOurs();
     UserDefaults::standard()->synchronize();
+    OutOfMemoryGuard::setLastResort({});
     DocumentController::setShared(nullptr);
     return status;
 }
