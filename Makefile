@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run install test test-sanitize bench-build bench fuzz clean
+.PHONY: all deps configure build run install test test-sanitize bench-build bench fuzz fuzz-smoke clean
 
 all: build
 
@@ -56,6 +56,22 @@ fuzz:
 	@bash scripts/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEYMORA_BUILD_TESTS=OFF -DKEYMORA_BUILD_FUZZ=ON
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS)
+
+# Each fuzz target in turn for FUZZ_SECONDS (a minute), from nothing: a target that stops
+# at once (a crash, a failed check, a leak) fails the run, so that a broken target is seen when
+# it breaks. What made it stop is left in the fuzz build folder (crash-*, leak-*, timeout-*).
+FUZZ_SECONDS ?= 60
+fuzz-smoke: fuzz
+	@set -e; for t in $(BUILD_DIR)-fuzz/fuzz/fuzz_*; do \
+		if [ -f "$$t" ] && [ -x "$$t" ]; then \
+			echo "== $$t ($(FUZZ_SECONDS) s)"; \
+			log="$$t.log"; status=0; \
+			"$$t" -max_total_time=$(FUZZ_SECONDS) -timeout=60 -print_final_stats=1 \
+				-artifact_prefix=$(BUILD_DIR)-fuzz/ >"$$log" 2>&1 || status=$$?; \
+			tail -n 25 "$$log"; \
+			test "$$status" -eq 0; \
+		fi; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-asan $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz
