@@ -23,7 +23,6 @@
 #include "platform/services/memory_tuning.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <cstdio>
@@ -42,8 +41,7 @@ QString filePath(const QString& dir, std::size_t count, const char* extension)
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile out(path);
-    return openOwnerOnly(out) && out.write(bytes) == bytes.size() && out.commit();
+    return writeOwnerOnly(path, bytes);
 }
 
 // A KeePass UUID: 16 bytes in Base64, distinct for every (kind, index).

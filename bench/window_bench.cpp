@@ -49,7 +49,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -99,8 +98,7 @@ bool write(std::size_t count, const QString& path, bench::TextKind kind)
         return layout;
     });
     const std::optional<QByteArray> file = doc.dataOfType();
-    QSaveFile out(path);
-    return file && openOwnerOnly(out) && out.write(*file) == file->size() && out.commit();
+    return file && writeOwnerOnly(path, *file);
 }
 
 // ---------------------------------------------------------------- one window run

@@ -3,7 +3,8 @@
 // A tiny document type for tests: its content is the bytes of its file. Writes can be
 // refused (dataOfType gives nothing), and reads fail for content starting with "BAD". Reads of
 // content starting with "NOMEM", and writes while runOutOfMemory is set, run out of memory
-// (std::bad_alloc).
+// (std::bad_alloc); writes while threadsRefused is set find that the system starts no thread
+// for them (std::system_error), as a pipelined write can.
 
 #include "platform/documents/document.h"
 #include "platform/documents/document_controller.h"
@@ -11,6 +12,7 @@
 #include <QByteArray>
 
 #include <new>
+#include <system_error>
 
 class TestDocument : public Document {
 public:
@@ -27,6 +29,8 @@ public:
         lastWrittenType = typeName;
         if (runOutOfMemory)
             throw std::bad_alloc();
+        if (threadsRefused)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         if (refuseWrites)
             return std::nullopt;
         return content;
@@ -51,5 +55,6 @@ public:
     QByteArray content;
     bool refuseWrites = false;
     bool runOutOfMemory = false;
+    bool threadsRefused = false;
     QString lastWrittenType;
 };

@@ -6,7 +6,7 @@
 #include "platform/files/byte_sink.h"
 #include "platform/files/descriptor_writer.h"
 #include "platform/files/pipelined_sink.h"
-#include "platform/files/owner_only_file.h"
+#include "platform/files/replacement_file.h"
 #include "platform/files/stale_save_temporaries.h"
 #include "platform/files/whole_file_reader.h"
 #include "platform/ui/file_panels.h"
@@ -17,13 +17,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUndoStack>
 #include <QWidget>
 
 #include <memory>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -223,14 +223,11 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
     if (overwrite == Overwrite::OnlyUnchanged && QFileInfo(path).absoluteFilePath() == m_filePath
         && fileWasChangedOnDisk())
         return fail(kFileChangedMessage);
-    QSaveFile file(path);
-    if (!openOwnerOnly(file))
-        return fail(file.errorString());
-    // Through the save file's descriptor, so that a failure is told with the system's reason:
-    // the save file's own message for a refused write is "Unknown error".
-    if (file.handle() < 0)
+    ReplacementFile file(path, ReplacementFile::Replace::KeepingMode);
+    if (!file.open())
         return fail(file.errorString());
     {
+        // Through the file's descriptor, so that a failure is told with the system's reason.
         DescriptorWriter writer(file.handle());
         bool written = false;
         try {
@@ -238,21 +235,25 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
             PipelinedSink toFile(writer);
             written = writeContentsOfType(typeName, toFile) && toFile.finish() && writer.finish();
         } catch (const std::bad_alloc&) {
-            file.cancelWriting();
             return fail(
                 QStringLiteral("There is not enough memory to prepare the document's content for writing."));
+        } catch (const std::system_error& e) {
+            // A thread (or what it waits on) the system would not give.
+            return fail(QStringLiteral("The system could not start the work of writing the document (%1).")
+                            .arg(QString::fromLocal8Bit(e.code().message())));
         }
-        if (!written) {
-            file.cancelWriting();
+        if (!written)
             return fail(!writer.errorString().isEmpty()
                             ? writer.errorString()
                             : QStringLiteral("The document's content could not be prepared for writing."));
-        }
     }
     if (!file.commit())
         return fail(file.errorString());
+    // The file written, as it is now, even should another program put its own at the path
+    // meanwhile: that one stays another program's.
+    const std::optional<FileStamp> written = FileStamp::ofDescriptor(file.handle());
     // What earlier saves of this file that were killed midway left beside it goes now.
-    StaleSaveTemporaries::removeFor(path);
+    StaleSaveTemporaries::removeFor(file.targetPath());
 
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const bool ownFile = absolute == m_filePath;
@@ -261,8 +262,8 @@ bool Document::writeToPath(const QString& path, const QString& typeName, bool ad
         m_fileType = typeName;
     }
     if (adoptPath || ownFile) {
-        m_diskStamp = FileStamp::ofPath(absolute);
-        m_fileModificationDate = QFileInfo(absolute).lastModified();
+        m_diskStamp = written;
+        m_fileModificationDate = written ? written->modificationTime() : QDateTime();
         updateChangeCount(DocumentChangeType::Cleared);
         emit saved(absolute);
     }
@@ -425,7 +426,7 @@ bool Document::readFromPath(const QString& path, const QString& typeName, QStrin
     }
     setFilePath(path);
     m_fileType = typeName;
-    m_fileModificationDate = QFileInfo(path).lastModified();
+    m_fileModificationDate = stamp ? stamp->modificationTime() : QFileInfo(path).lastModified();
     m_diskStamp = stamp;
     m_changedFileQuestionWaiting = false;
     return true;

@@ -11,12 +11,14 @@
 // it to zero (after a save, a revert, or when the content is what the file holds). The
 // document is edited while the count is not zero.
 //
-// Saving writes the whole file anew through QSaveFile: the bytes (writeContentsOfType) go to a
+// Saving writes the whole file anew (ReplacementFile): the bytes (writeContentsOfType) go to a
 // temporary file beside it, which replaces the old file only once everything was written. A
 // write that fails, or that the document refuses (dataOfType gives nothing), leaves the old
-// file as it was and is reported as a failed save; the document stays edited. A save that succeeds
-// removes the temporaries that earlier saves of the same file, killed midway, left beside it
-// (StaleSaveTemporaries).
+// file as it was and is reported as a failed save; the document stays edited. So is a save for
+// which the system would not start a thread, or that ran out of memory. A save that succeeds
+// takes the stamp of the file it wrote from the file itself (not from whatever is at the path
+// by then), and removes the temporaries that earlier saves of the same file, killed midway,
+// left beside it (StaleSaveTemporaries); nothing else beside the file is touched.
 //
 // Autosave writes an edited document that has a file back into that file (in place),
 // autosavingDelay seconds (DocumentController) after its first unsaved change, as long as

@@ -38,3 +38,8 @@ std::optional<FileStamp> FileStamp::ofDescriptor(int fd)
         return std::nullopt;
     return stampOf(st);
 }
+
+QDateTime FileStamp::modificationTime() const
+{
+    return QDateTime::fromMSecsSinceEpoch(modifiedSeconds * 1000 + modifiedNanoseconds / 1000000);
+}

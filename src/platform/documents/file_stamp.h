@@ -8,6 +8,7 @@
 // A stamp is taken of an open descriptor (the file that was actually read) or of a path;
 // a path with no file, or one that cannot be examined, has no stamp.
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +23,9 @@ struct FileStamp {
 
     static std::optional<FileStamp> ofPath(const QString& path);
     static std::optional<FileStamp> ofDescriptor(int fd);
+
+    // The modification time, to the millisecond, in local time.
+    QDateTime modificationTime() const;
 
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };

@@ -6,29 +6,23 @@
 // never created wider and narrowed afterwards (a descriptor opened in between would stay
 // valid and read what is written later). The umask can only make a file narrower.
 //
-// - openOwnerOnly: a document save through QSaveFile. Its temporary is 0600 from the start;
-//   a new file stays 0600, a file that exists keeps its mode (the document was the user's
-//   to share).
+// - a document save: ReplacementFile (Replace::KeepingMode). Its temporary is 0600 from the
+//   start; a new file stays 0600, a file that exists keeps its mode (the document was the
+//   user's to share).
 // - writeOwnerOnly: a whole file written at once, atomically (an export). The bytes go to a
-//   new 0600 file beside the target (unnamed where the file system allows it, so that an
-//   interrupted write leaves nothing behind), which then takes the target's place. The
-//   result is 0600 whatever was there before: a new file, never the old one rewritten.
+//   new 0600 file beside the target (a ReplacementFile, Replace::AsNewOwnerOnlyFile), which
+//   then takes the target's place. The result is 0600 whatever was there before: a new file,
+//   never the old one rewritten.
 // - createEmptyOwnerOnly: a new empty 0600 file in place of whatever was at the path, for a
 //   writer (the PDF printer) that then opens the path itself and truncates it.
 // - createOwnerOnlyIfMissing: an empty 0600 file where none exists, for a library that
 //   rewrites a file keeping its mode (QSettings); an existing file is left alone.
 //
 // Failure rules: nothing is half done. A write that fails leaves the target as it was and
-// no temporary behind; the system's reason comes back in `error` (or the QSaveFile's
-// errorString()).
+// no temporary behind; the system's reason comes back in `error`.
 
 #include <QByteArray>
 #include <QString>
-
-class QSaveFile;
-
-// Opens `file` for writing as above.
-bool openOwnerOnly(QSaveFile& file);
 
 // Writes `bytes` to `path` atomically as a new 0600 file.
 bool writeOwnerOnly(const QString& path, const QByteArray& bytes, QString* error = nullptr);

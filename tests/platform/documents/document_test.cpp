@@ -1,5 +1,6 @@
 #include "platform/documents/document.h"
 #include "platform/documents/document_controller.h"
+#include "platform/files/stale_save_temporaries.h"
 #include "platform/ui/sheets.h"
 #include "platform/ui/standard_commands.h"
 
@@ -27,7 +28,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -506,47 +510,78 @@ TEST_F(DocumentTest, HugeFilesAndMemoryThatRunsOutAreFailuresNotTheEnd)
     EXPECT_TRUE(edited->isDocumentEdited());
 }
 
-// Saves killed midway (where the file system has no unnamed temporaries) left "<name>.XXXXXX"
-// files beside the document; its next save removes those of its own that were written before
-// this process started, and nothing else: not a newer one (a save that may still run), not
-// other names, not a link, not a folder.
-TEST_F(DocumentTest, ASaveRemovesTheTemporariesThatKilledSavesOfTheSameFileLeft)
+// A save killed midway leaves its temporary beside the document, under a name only this
+// program makes; the document's next save, or its autosave, removes those of its own file that
+// were written before this process started, and nothing else: not a newer one (a save that may
+// still run), not another file's, not a link, not a folder, and never a file the user named
+// like a copy of the document, however old (the pattern of earlier versions' temporaries
+// included: a person names a copy "Vault.kymo.backup" just as well).
+TEST_F(DocumentTest, ASaveRemovesOnlyItsOwnKilledTemporariesAndNeverTheUsersFiles)
 {
+    controller.setAutosavingDelay(0.02);
     TestDocument* document = static_cast<TestDocument*>(controller.newDocument());
     document->edit("first");
     ASSERT_TRUE(document->writeToPath(path("doc.ktest"), TestDocument::kTypeName, true));
+    const QByteArray target = QFile::encodeName(path("doc.ktest"));
+    const auto leftover = [&] { return QFileInfo(QFile::decodeName(StaleSaveTemporaries::freshPathBeside(target))).fileName(); };
     const auto make = [&](const QString& name, bool old) {
-        writeFile(path(name), "encrypted leftovers");
+        writeFile(path(name), "bytes of the user's, or encrypted leftovers");
         if (old) {
             QFile file(path(name));
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                                         QFileDevice::FileModificationTime));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
         }
     };
     struct Case {
-        const char* name;
+        QString name;
         bool old;
         bool removed;
-    } cases[] = {
-        {"doc.ktest.AbCdEf", true, true},    {"doc.ktest.zzzzzz", true, true},
-        {"doc.ktest.QwErTy", false, false}, // written since this process started
-        {"doc.ktest.abc12X", true, false},  // not six letters
-        {"doc.ktest.ABCDEFG", true, false},  {"doc.ktest.ABCDE", true, false},
-        {"other.ktest.ABCDEF", true, false}, {"doc.ktestXABCDEF", true, false},
     };
-    for (const Case& c : cases)
-        make(QString::fromLatin1(c.name), c.old);
-    ASSERT_TRUE(QFile::link(path("other.ktest.ABCDEF"), path("doc.ktest.LinkTo")));
-    ASSERT_TRUE(QDir(dir.path()).mkdir("doc.ktest.Folder"));
+    const auto casesFor = [&] {
+        return std::vector<Case>{
+            {leftover(), true, true}, // killed saves of this file
+            {leftover(), true, true},
+            {leftover(), false, false}, // written since this process started
+            {"doc.ktest.backup", true, false}, // the user's copies, dated days back
+            {"doc.ktest.before", true, false},
+            {"doc.ktest.Broken", true, false},
+            {"doc.ktest.AbCdEf", true, false},
+            {"doc.ktest.keymora-save-0123456789abcdef", true, false},
+            {".other.ktest.keymora-save-0123456789abcdef", true, false},
+            {".doc.ktest.keymora-save-0123456789ABCDEF", true, false},
+        };
+    };
+    // A link and a folder under such names, dated days back as well.
+    const QString link = leftover();
+    const QString folder = leftover();
+    ASSERT_TRUE(QFile::link(path("doc.ktest.backup"), path(link)));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
+    for (const QString& name : {link, folder}) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3 * 24 * 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(name)).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
 
-    document->edit("second");
-    ASSERT_TRUE(document->saveDocument());
-    for (const Case& c : cases)
-        EXPECT_EQ(QFileInfo::exists(path(QString::fromLatin1(c.name))), !c.removed) << c.name;
-    EXPECT_TRUE(QFileInfo(path("doc.ktest.LinkTo")).isSymLink());
-    EXPECT_TRUE(QFileInfo(path("doc.ktest.Folder")).isDir());
-    EXPECT_EQ(readFile(path("doc.ktest")), "second");
+    // By the save command, then by an autosave alone.
+    for (const bool byAutosave : {false, true}) {
+        SCOPED_TRACE(byAutosave ? "autosave" : "save");
+        const std::vector<Case> cases = casesFor();
+        for (const Case& c : cases)
+            make(c.name, c.old);
+        const QByteArray content = byAutosave ? "autosaved" : "saved";
+        document->edit(content);
+        if (byAutosave)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !document->isDocumentEdited(); }, 5000));
+        else
+            ASSERT_TRUE(document->saveDocument());
+        for (const Case& c : cases)
+            EXPECT_EQ(QFileInfo::exists(path(c.name)), !c.removed) << c.name.toStdString();
+        for (const Case& c : cases)
+            if (!c.removed)
+                EXPECT_EQ(readFile(path(c.name)), "bytes of the user's, or encrypted leftovers") << c.name.toStdString();
+        EXPECT_TRUE(QFileInfo(path(link)).isSymLink());
+        EXPECT_TRUE(QFileInfo(path(folder)).isDir());
+        EXPECT_EQ(readFile(path("doc.ktest")), content);
+    }
 }
 
 TEST_F(DocumentTest, OpenPanelFiltersTheRegisteredExtensions)
@@ -802,6 +837,36 @@ TEST_F(ChangedOnDiskTest, ClosingWithSaveAsksAboutTheChangedFileBeforeClosing)
     EXPECT_TRUE(watched.isNull()); // saved, then closed
 }
 
+// What a save remembers of its file is the file it wrote: a file another program puts at the
+// path right after (here, as the document takes the new path) is another program's, and the
+// next save asks before writing over it.
+TEST_F(ChangedOnDiskTest, AFileThatTakesTheSavedFilesPlaceAtOnceIsNotTakenForIt)
+{
+    const QString elsewhere = path("elsewhere.kact");
+    const QMetaObject::Connection replacing =
+        QObject::connect(document, &Document::filePathChanged, [&](const QString& now) {
+            EXPECT_EQ(now, elsewhere);
+            writeFile(path("theirs.tmp"), "theirs, at once");
+            EXPECT_EQ(::rename(QFile::encodeName(path("theirs.tmp")).constData(), QFile::encodeName(now).constData()), 0);
+        });
+    document->edit("ours");
+    ASSERT_TRUE(document->writeToPath(elsewhere, document->fileType(), true));
+    QObject::disconnect(replacing);
+    EXPECT_EQ(document->filePath(), elsewhere);
+    EXPECT_EQ(readFile(elsewhere), "theirs, at once");
+    EXPECT_TRUE(document->fileWasChangedOnDisk());
+
+    document->edit("ours, again");
+    document->performAction(StandardCommand::saveDocument, nullptr);
+    QMessageBox* box = question();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), Document::kFileChangedMessage);
+    Sheets::endSheet(document->window(), kSheetThirdButtonReturn); // Cancel
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readFile(elsewhere), "theirs, at once");
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
 TEST_F(ChangedOnDiskTest, AFileThatIsGoneOrUntouchedIsWrittenWithoutAQuestion)
 {
     // Written by this document and touched by nobody: no question, save after save.
@@ -851,6 +916,32 @@ private:
     struct rlimit m_previous {};
     sighandler_t m_previousHandler = nullptr;
 };
+
+// A save for which the system would start no thread fails like any other: told on the window,
+// the file as it was, no temporary left, the document edited; the next save can succeed.
+TEST_F(DocumentTest, ASaveForWhichNoThreadCanStartFailsAndLeavesTheFile)
+{
+    const QString file = path("threads.ktest");
+    writeFile(file, "old content");
+    TestDocument* document = openDocument(file);
+    ASSERT_NE(document, nullptr);
+    document->edit("new content");
+    document->threadsRefused = true;
+    document->performAction(StandardCommand::saveDocument, nullptr);
+    QMessageBox* box = attachedAlert(document);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("The document \u201Cthreads.ktest\u201D could not be saved."));
+    EXPECT_TRUE(box->informativeText().startsWith(QStringLiteral("The system could not start the work of writing")))
+        << box->informativeText().toStdString();
+    Sheets::endSheet(document->window(), 1000);
+    EXPECT_EQ(readFile(file), "old content");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"threads.ktest"});
+
+    document->threadsRefused = false;
+    EXPECT_TRUE(document->saveDocument());
+    EXPECT_EQ(readFile(file), "new content");
+}
 
 TEST_F(DocumentTest, AFailedSaveTellsTheSystemsReason)
 {

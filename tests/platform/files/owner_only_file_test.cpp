@@ -1,16 +1,26 @@
-// Files that may hold secrets are created 0600: a document save's temporary and new file, a
-// whole-file write (0600 whatever it replaces, atomic, nothing left behind on failure), an
-// empty file put in place for a printer, and a settings file created when missing. Every
-// case runs under a umask that would leave new files world-readable.
+// Files that may hold secrets are created 0600 under any umask. A document's save
+// (ReplacementFile): its temporary 0600 from the first moment and named only as this program
+// names them, the mode of an existing file kept, links followed, nothing left behind by a
+// write that fails or is dropped, and the descriptor still showing the file written once
+// another program has put its own in its place. A whole-file write (0600 whatever it
+// replaces, atomic, nothing left behind on failure), an empty file put in place for a
+// printer, and a settings file created when missing.
 
 #include "platform/files/owner_only_file.h"
+
+#include "platform/files/descriptor_writer.h"
+#include "platform/files/replacement_file.h"
+#include "platform/files/stale_save_temporaries.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +46,12 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeThrough(ReplacementFile& file, const QByteArray& bytes)
+{
+    DescriptorWriter writer(file.handle());
+    return writer.write(bytes) && writer.finish();
 }
 
 // Runs the test body under a umask that would make new files world-readable.
@@ -65,36 +81,142 @@ private:
     mode_t m_previous = 0;
 };
 
-TEST_F(OwnerOnlyFileTest, NewFilesAndTheirTemporariesAreTheOwnersAlone)
+TEST_F(OwnerOnlyFileTest, NewFilesAndTheirTemporariesAreTheOwnersAloneAndNamedOnlyAsThisProgramNamesThem)
 {
-    const QString path = dir.filePath("new.kymo");
-    QSaveFile file(path);
-    ASSERT_TRUE(openOwnerOnly(file));
-    // While it is written, the temporary file (named or not) is 0600 already.
-    struct stat st {};
-    ASSERT_EQ(::fstat(file.handle(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
-    for (const QString& entry : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-        EXPECT_EQ(modeOf(dir.filePath(entry)), mode_t(0600)) << entry.toStdString();
-    file.write("secret");
-    ASSERT_TRUE(file.commit());
-    EXPECT_EQ(modeOf(path), mode_t(0600));
+    for (const auto how : {ReplacementFile::Replace::KeepingMode, ReplacementFile::Replace::AsNewOwnerOnlyFile}) {
+        const QString name = how == ReplacementFile::Replace::KeepingMode ? "new.kymo" : "new.txt";
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        const QStringList before = entries();
+        ReplacementFile file(path, how);
+        ASSERT_TRUE(file.open()) << file.errorString().toStdString();
+        // While it is written the temporary (named or not) is 0600 already, and a name it has
+        // is one of this program's own temporaries.
+        struct stat st {};
+        ASSERT_EQ(::fstat(file.handle(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+        for (const QString& entry : entries()) {
+            if (before.contains(entry))
+                continue;
+            EXPECT_TRUE(StaleSaveTemporaries::isTemporaryName(entry, name)) << entry.toStdString();
+            EXPECT_EQ(modeOf(dir.filePath(entry)), mode_t(0600)) << entry.toStdString();
+        }
+        ASSERT_TRUE(writeThrough(file, "secret"));
+        ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+        EXPECT_EQ(modeOf(path), mode_t(0600));
+        EXPECT_EQ(readAll(path), "secret");
+        QStringList expected = before;
+        expected << name;
+        expected.sort();
+        EXPECT_EQ(entries(), expected);
+    }
     // The umask of the process is as it was.
     const mode_t now = ::umask(022);
     EXPECT_EQ(now, mode_t(022));
 }
 
-TEST_F(OwnerOnlyFileTest, ADocumentSavedOverAnExistingFileKeepsItsMode)
+TEST_F(OwnerOnlyFileTest, ADocumentSavedOverAnExistingFileKeepsItsModeAndAnExportIsOwnerOnly)
 {
-    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0664)}) {
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0664), mode_t(0400)}) {
         SCOPED_TRACE(mode);
-        const QString path = existingFile(QStringLiteral("kept-%1.kymo").arg(mode, 0, 8), mode);
-        QSaveFile file(path);
-        ASSERT_TRUE(openOwnerOnly(file));
-        file.write("new");
-        ASSERT_TRUE(file.commit());
-        EXPECT_EQ(modeOf(path), mode);
+        const QString kept = existingFile(QStringLiteral("kept-%1.kymo").arg(mode, 0, 8), mode);
+        const QString exported = existingFile(QStringLiteral("exported-%1.txt").arg(mode, 0, 8), mode);
+        for (const auto& [path, how, expected] :
+             {std::tuple{kept, ReplacementFile::Replace::KeepingMode, mode},
+              std::tuple{exported, ReplacementFile::Replace::AsNewOwnerOnlyFile, mode_t(0600)}}) {
+            ReplacementFile file(path, how);
+            ASSERT_TRUE(file.open());
+            ASSERT_TRUE(writeThrough(file, "new"));
+            ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
+            EXPECT_EQ(modeOf(path), expected) << path.toStdString();
+            EXPECT_EQ(readAll(path), "new");
+        }
     }
+}
+
+// A document reached through a link is the file at the link's end (the link stays); an export
+// to a link's path replaces the link itself.
+TEST_F(OwnerOnlyFileTest, ADocumentFollowsLinksAndAnExportReplacesThem)
+{
+    const QString real = existingFile("real.kymo", 0640);
+    const QString first = dir.filePath("first-link.kymo");
+    const QString second = dir.filePath("second-link.kymo");
+    ASSERT_TRUE(QFile::link(real, first));
+    ASSERT_TRUE(QFile::link(first, second));
+
+    ReplacementFile document(second, ReplacementFile::Replace::KeepingMode);
+    ASSERT_TRUE(document.open());
+    EXPECT_EQ(document.targetPath(), QFileInfo(real).absoluteFilePath());
+    ASSERT_TRUE(writeThrough(document, "saved"));
+    ASSERT_TRUE(document.commit());
+    EXPECT_TRUE(QFileInfo(second).isSymLink());
+    EXPECT_TRUE(QFileInfo(first).isSymLink());
+    EXPECT_EQ(readAll(real), "saved");
+    EXPECT_EQ(modeOf(real), mode_t(0640));
+
+    ReplacementFile exported(second, ReplacementFile::Replace::AsNewOwnerOnlyFile);
+    ASSERT_TRUE(exported.open());
+    ASSERT_TRUE(writeThrough(exported, "exported"));
+    ASSERT_TRUE(exported.commit());
+    EXPECT_FALSE(QFileInfo(second).isSymLink());
+    EXPECT_EQ(readAll(second), "exported");
+    EXPECT_EQ(readAll(real), "saved");
+}
+
+// A write dropped before its commit, or whose commit cannot replace the target, leaves the
+// target as it was and no temporary behind.
+TEST_F(OwnerOnlyFileTest, WhatFailsOrIsDroppedLeavesTheTargetAndNoTemporary)
+{
+    const QString path = existingFile("doc.kymo", 0600, "as it was");
+    {
+        ReplacementFile dropped(path, ReplacementFile::Replace::KeepingMode);
+        ASSERT_TRUE(dropped.open());
+        ASSERT_TRUE(writeThrough(dropped, "half"));
+    }
+    EXPECT_EQ(entries(), QStringList{"doc.kymo"});
+    EXPECT_EQ(readAll(path), "as it was");
+
+    // The target became a folder holding a file while the temporary was written: the rename
+    // cannot replace it.
+    ReplacementFile refused(path, ReplacementFile::Replace::KeepingMode);
+    ASSERT_TRUE(refused.open());
+    ASSERT_TRUE(writeThrough(refused, "new"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("doc.kymo/inside"));
+    EXPECT_FALSE(refused.commit());
+    EXPECT_FALSE(refused.errorString().isEmpty());
+    EXPECT_EQ(entries(), QStringList{"doc.kymo"});
+    EXPECT_TRUE(QFileInfo(path).isDir());
+
+    for (const QString& bad : {QString(), dir.filePath("gone/doc.kymo"), dir.filePath("doc.kymo")}) {
+        ReplacementFile file(bad, ReplacementFile::Replace::KeepingMode);
+        EXPECT_FALSE(file.open()) << bad.toStdString();
+        EXPECT_FALSE(file.errorString().isEmpty());
+    }
+    EXPECT_EQ(entries(), QStringList{"doc.kymo"});
+}
+
+// Once committed, the descriptor is the file written, whatever another program then puts at
+// the path: what a save remembers of its file is taken from it.
+TEST_F(OwnerOnlyFileTest, AfterTheCommitTheDescriptorIsTheFileWrittenNotWhatTookItsPlace)
+{
+    const QString path = dir.filePath("doc.kymo");
+    ReplacementFile file(path, ReplacementFile::Replace::KeepingMode);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(writeThrough(file, "ours"));
+    ASSERT_TRUE(file.commit());
+    struct stat ours {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &ours), 0);
+
+    const QString other = existingFile("theirs.tmp", 0600, "theirs, longer");
+    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    struct stat written {};
+    ASSERT_EQ(::fstat(file.handle(), &written), 0);
+    EXPECT_EQ(written.st_ino, ours.st_ino);
+    EXPECT_EQ(written.st_size, 4);
+    struct stat atPath {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &atPath), 0);
+    EXPECT_NE(atPath.st_ino, written.st_ino);
 }
 
 // A whole-file write is a new 0600 file, whatever the umask and whatever it replaces; the
