@@ -60,11 +60,15 @@ public:
     // Data of the graph written from elsewhere (KeyedArchiver::LateData), or none.
     void setLateData(const KeyedArchiver::LateData* late) { m_late = late; }
 
-    // Encodes the graph of `root`; top() then finishes the archive's objects.
+    // Encodes the graph of `root`; top() then finishes the archive's objects. With late data,
+    // its stand-in must be in the graph: an archive without it would lack that part.
     bool archive(const Value& root, QString* error)
     {
         m_objects.push_back(m_w.addString(kNull));
-        if (!encode(root, 0, &m_rootUid)) {
+        bool encoded = encode(root, 0, &m_rootUid);
+        if (encoded && m_late && !m_lateDataPlaced)
+            encoded = fail(QStringLiteral("The late data's stand-in is not in the archive."));
+        if (!encoded) {
             setError(error, m_error);
             return false;
         }
@@ -172,6 +176,7 @@ private:
     plist::BinaryPlistWriter m_w;
     std::uint64_t m_rootUid = 0;
     const KeyedArchiver::LateData* m_late = nullptr;
+    bool m_lateDataPlaced = false; // its stand-in was found, and the late data put in its place
     // The two tables by UID; large blocks, so that they go back to the system when freed.
     using RefTable = std::vector<plist::Ref, plist::BlockAllocator<plist::Ref>>;
     RefTable m_objects;                                    // by UID
@@ -552,9 +557,13 @@ private:
         case Value::Type::Data: {
             const QByteArray& bytes = *v.dataPtr();
             // The stand-in of late data is known by its buffer, which every copy shares.
-            if (m_late && !bytes.isEmpty() && bytes.constData() == m_late->standIn.constData())
+            if (m_late && !bytes.isEmpty() && bytes.constData() == m_late->standIn.constData()) {
+                // Its bytes can be given once only: a second place would hold none of them.
+                if (m_lateDataPlaced)
+                    return fail(QStringLiteral("The late data's stand-in is in the archive twice."));
+                m_lateDataPlaced = true;
                 *uid = newUid(m_w.addDataFrom(m_late->size, m_late->source));
-            else
+            } else
                 *uid = newUid(m_w.addData(bytes));
             return true;
         }

@@ -75,8 +75,9 @@ public:
     };
     // The archive of `root`, with `late` in place of its stand-in, written to `sink` in pieces:
     // the bytes archivedData() would give with the late bytes in the stand-in's place. False,
-    // with a message, on the failures above, or when the sink or the source failed (the sink
-    // may then hold part of an archive).
+    // with a message, on the failures above, when the stand-in is not in the graph exactly once
+    // (nothing is written then), or when the sink or the source failed (the sink may then hold
+    // part of an archive).
     static bool archiveTo(const Value& root, ByteSink& sink, const LateData& late, QString* error = nullptr);
 };
 

@@ -313,6 +313,31 @@ TEST(KeyedArchive, LateDataTakesItsStandInsPlace)
         EXPECT_FALSE(KeyedArchiver::archiveTo(rootWith(bad.standIn), partialSink, bad, &error));
         EXPECT_FALSE(error.isEmpty());
     }
+
+    // A stand-in that is not in the graph (equal bytes in another buffer, as a copy that no
+    // longer shares would be), or that is in it twice: nothing is written, and it fails. An
+    // archive written anyway would hold a one-byte part in place of the large one.
+    const Value twice(Dictionary::create({{"records", late.standIn}, {"again", late.standIn}}));
+    for (const auto& [name, root] : {std::pair{"a copy in its place", rootWith(QByteArray("x"))},
+                                     std::pair{"an empty stand-in", rootWith(QByteArray())},
+                                     std::pair{"twice", twice}}) {
+        SCOPED_TRACE(name);
+        KeyedArchiver::LateData lost = late;
+        if (std::string(name) == "an empty stand-in")
+            lost.standIn = QByteArray();
+        bool asked = false;
+        lost.source = [&](ByteSink& out) {
+            asked = true;
+            return late.source(out);
+        };
+        QByteArray nothing;
+        ByteArraySink nothingSink(nothing);
+        error.clear();
+        EXPECT_FALSE(KeyedArchiver::archiveTo(root, nothingSink, lost, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(nothing.isEmpty());
+        EXPECT_FALSE(asked);
+    }
 }
 
 // Dictionaries read with the same keys in the same order share one key list; others read as
