@@ -344,10 +344,12 @@ bool QXCryptoDoc::writeToSink(ByteSink& sink)
 bool QXCryptoDoc::readFromData(const QByteArray& data, const QString& typeName)
 {
     Q_UNUSED(typeName);
-    // Memory that runs out here throws before anything has changed (a revert keeps the
-    // document as it was).
+    m_refusedNewerFile = false;
+    // Nothing changes until the file is known to be one this program takes in: a read that
+    // fails (a revert of a file another program cut short or wrote over) leaves the document
+    // as it was, its content, lock state and permission to write included. Memory that runs
+    // out here throws before anything has changed.
     const std::optional<Value> root = KeyedUnarchiver::unarchive(data);
-    m_YouCanSave = false;
     if (!root || !root->isDictionary())
         return false;
     const Dictionary& dictionary = *root->toDictionary();
@@ -362,14 +364,17 @@ bool QXCryptoDoc::readFromData(const QByteArray& data, const QString& typeName)
     if (version <= kCurrentFormatVersion && !generationMatchesVersion(dictionary, version))
         return false;
 
-    m_docVersionRapresentation = version;
-    m_docReleaseString = QXAppSupportUtility::calcReleaseString(
-        static_cast<qint64>(qMin<quint64>(version, std::numeric_limits<qint64>::max())));
-
     if (version > kCurrentFormatVersion) {
+        m_refusedNewerFile = true;
         QXAppSupportUtility::sayFilecreatedWithANewerVersion(nullptr);
         return false;
     }
+
+    // Nothing is written from a file read until it has been unlocked.
+    m_YouCanSave = false;
+    m_docVersionRapresentation = version;
+    m_docReleaseString = QXAppSupportUtility::calcReleaseString(
+        static_cast<qint64>(qMin<quint64>(version, std::numeric_limits<qint64>::max())));
 
     m_convertFormatString = version == kCurrentFormatVersion ? currentFormatText() : oldFormatText();
     m_content->setLocked(true);

@@ -118,12 +118,14 @@ public:
     // Reads a file into the locked document. False for bytes that hold no keyed archive of a
     // dictionary, for a file whose version does not match what it holds (a damaged file, see
     // generationMatchesVersion), and for a file newer than this program (after the
-    // newer-document alert);
-    // writing is then not allowed. A file of the current generation leaves the encrypted parts,
-    // salt, IV, check pair, layout values and the iOS edition's dictionary held and allows
-    // writing after the unlock; an older one leaves its stored arrays. The type name is not
-    // used.
+    // newer-document alert; refusedNewerFile() then tells so); the document then holds what it
+    // held before, unchanged (an unlocked, edited document stays so and may still be written).
+    // A file of the current generation leaves the encrypted parts, salt, IV, check pair, layout
+    // values and the iOS edition's dictionary held and allows writing after the unlock; an
+    // older one leaves its stored arrays. The type name is not used.
     bool readFromData(const QByteArray& data, const QString& typeName = QString());
+    // Whether the last readFromData() refused a file newer than this program, with its alert.
+    bool refusedNewerFile() const { return m_refusedNewerFile; }
     // Whether a file whose first bytes are `head` may be a document: it is a keyed archive, a
     // binary or XML property list.
     static bool mayBeginFile(QByteArrayView head);
@@ -217,6 +219,7 @@ private:
     QString m_convertFormatString;
     QString m_moreDocDescription;
     bool m_YouCanSave = true;
+    bool m_refusedNewerFile = false;
     std::unique_ptr<QXCommonCrypto> m_myCommonCrypto;
     EncryptedForm m_encrypted;
     older_generation::StoredArrays m_olderStored;

@@ -106,11 +106,13 @@ bool MyDocument::writeContentsOfType(const QString& typeName, ByteSink& sink)
 
 bool MyDocument::readFromData(const QByteArray& data, const QString& typeName)
 {
-    m_requiresMandatoryPassword = false;
+    // A read that fails changes nothing: a revert of a damaged file leaves the document as it
+    // was, edited, unlocked and writable.
     const bool ok = m_file->readFromData(data, typeName);
-    if (!ok && m_file->docVersionRapresentation() > QXCryptoDoc::kCurrentFormatVersion)
+    if (!ok && m_file->refusedNewerFile())
         noteErrorWasPresented(); // the newer-document alert has been shown
     if (ok) {
+        m_requiresMandatoryPassword = false; // an opened file never asks for a new password
         // What was shown before (a revert) is not the file's: forget it until the unlock.
         undoManager()->clear();
         m_file->dropUnlockedContent();

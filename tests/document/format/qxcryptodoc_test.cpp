@@ -528,8 +528,9 @@ TEST(QXCryptoDocTest, VersionThatDoesNotMatchWhatTheFileHoldsIsRefusedAsDamaged)
             rewriteRoot(file, [&](Dictionary& root) { root.insert("appversion", version); });
         QXCryptoDoc opened;
         EXPECT_FALSE(opened.readFromData(relabelled));
-        EXPECT_FALSE(opened.YouCanSave());
-        EXPECT_FALSE(opened.dataOfType());
+        EXPECT_TRUE(opened.YouCanSave()); // a new document's, unchanged
+        EXPECT_EQ(opened.docVersionRapresentation(), 0u);
+        EXPECT_FALSE(opened.dataOfType()); // no password
         opened.setPlainPassword("anything");
         EXPECT_NE(opened.Decript(), 0);
         EXPECT_TRUE(opened.content()->records()->isEmpty());
@@ -597,11 +598,66 @@ TEST(QXCryptoDocTest, NewerFileIsRefusedWithTheAlert)
     EXPECT_EQ(alerts.requests[0].messageText,
               "The document you requested to open was created with a more recent version of "
               "this application");
-    EXPECT_FALSE(opened.YouCanSave());
+    EXPECT_TRUE(opened.refusedNewerFile());
+    // Nothing of it was taken: the document is the new one it was.
+    EXPECT_TRUE(opened.YouCanSave());
+    EXPECT_EQ(opened.docVersionRapresentation(), 0u);
     EXPECT_FALSE(opened.isEncrypted());
     EXPECT_TRUE(opened.encryptedForm().salt.isEmpty());
     EXPECT_TRUE(opened.encryptedForm().records.isEmpty());
     EXPECT_FALSE(opened.myiOSPlatformDictionary());
+}
+
+// A read that fails (a revert of a file another program cut short, wrote over, relabelled or
+// saved with a newer release) leaves an unlocked, edited document exactly as it was: still
+// unlocked, its version and texts as they were, and writable, its next file holding every
+// edit.
+TEST(QXCryptoDocTest, AReadThatFailsLeavesAnUnlockedDocumentAsItWasAndWritable)
+{
+    QXCryptoDoc doc;
+    fill(doc);
+    const QByteArray file = savedFile(doc);
+    ASSERT_FALSE(file.isEmpty());
+    doc.content()->records()->append(Dictionary::create({{"name", "typed after the save"}}));
+    const QJsonValue edited = savedContent(doc);
+    const QString release = doc.docReleaseString();
+    const QString description = doc.moreDocDescription();
+
+    QByteArray overwritten = file;
+    for (qsizetype i = 0; i < overwritten.size(); ++i)
+        overwritten[i] = char((i * 7919 + 13) & 0xff);
+    FakeAlertPresenter alerts;
+    alerts.answerButton("Cancel");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"cut short", file.left(file.size() / 3), false},
+        {"written over", overwritten, false},
+        {"emptied", QByteArray(), false},
+        {"relabelled as an older generation", rewriteRoot(file, [](Dictionary& r) { r.insert("appversion", qint64{2100}); }),
+         false},
+        {"from a newer release", rewriteRoot(file, [](Dictionary& r) { r.insert("appversion", quint64{40301}); }), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(doc.readFromData(c.bytes));
+        EXPECT_EQ(doc.refusedNewerFile(), c.newer);
+        EXPECT_FALSE(doc.isEncrypted());
+        EXPECT_TRUE(doc.YouCanSave());
+        EXPECT_EQ(doc.docVersionRapresentation(), QXCryptoDoc::kCurrentFormatVersion);
+        EXPECT_EQ(doc.docReleaseString(), release);
+        EXPECT_EQ(doc.moreDocDescription(), description);
+        EXPECT_EQ(savedContent(doc), edited);
+
+        const QByteArray again = savedFile(doc);
+        ASSERT_FALSE(again.isEmpty());
+        const std::unique_ptr<QXCryptoDoc> reopened = openDocument(again, "secret-1");
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(savedContent(*reopened), edited);
+    }
 }
 
 // ------------------------------------------------------------------ damaged files
@@ -714,7 +770,12 @@ TEST(QXCryptoDocTest, DamagedFilesFailCleanlyAndLeaveTheDocumentIntact)
         before->append(Dictionary::create({{"name", "kept"}}));
         if (!c.reads) {
             EXPECT_FALSE(opened.readFromData(c.bytes));
-            EXPECT_FALSE(opened.YouCanSave());
+            EXPECT_FALSE(opened.refusedNewerFile());
+            // Nothing changed: unlocked, writable, the content from before.
+            EXPECT_TRUE(opened.YouCanSave());
+            EXPECT_FALSE(opened.isEncrypted());
+            EXPECT_EQ(opened.content()->records(), before);
+            EXPECT_EQ(before->size(), 1u);
             continue;
         }
         ASSERT_TRUE(opened.readFromData(c.bytes));

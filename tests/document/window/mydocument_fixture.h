@@ -42,6 +42,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <cstdio>
 
 namespace mydocument_testing {
 
@@ -136,6 +137,33 @@ inline QStringList recordNames(MyDocument* doc)
         names << record.toDictionary()->value(RecordKey::name).toString();
     names.sort();
     return names;
+}
+
+// Another program puts another document (one record, another password) in place of the
+// file, as a sync client or the other edition's atomic save does. Returns its bytes.
+inline QByteArray replaceWithAnotherDocument(const QString& file)
+{
+    const QString other = file + QStringLiteral(".incoming");
+    MyDocument* doc = newProtectedDocument();
+    doc->editContentToggle();
+    doc->performAction(QStringLiteral("addRow"), nullptr);
+    spin();
+    doc->content()->setPassword(QStringLiteral("theirs-password"));
+    EXPECT_TRUE(doc->writeToPath(other, MyDocument::kTypeName, true));
+    doc->close();
+    spin();
+    QFile written(other);
+    EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    written.close();
+    EXPECT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+    return bytes;
+}
+
+inline QByteArray contentsOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class MyDocumentTest : public ::testing::Test {

@@ -184,33 +184,6 @@ TEST_F(MyDocumentTest, TheRecordCountNamesOneRecordInTheSingular)
     EXPECT_EQ(label->text(), QStringLiteral("1 record"));
 }
 
-// Another program puts another document (one record, another password) in place of the
-// file, as a sync client or the other edition's atomic save does. Returns its bytes.
-QByteArray replaceWithAnotherDocument(const QString& file)
-{
-    const QString other = file + QStringLiteral(".incoming");
-    MyDocument* doc = newProtectedDocument();
-    doc->editContentToggle();
-    doc->performAction(QStringLiteral("addRow"), nullptr);
-    spin();
-    doc->content()->setPassword(QStringLiteral("theirs-password"));
-    EXPECT_TRUE(doc->writeToPath(other, MyDocument::kTypeName, true));
-    doc->close();
-    spin();
-    QFile written(other);
-    EXPECT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray bytes = written.readAll();
-    written.close();
-    EXPECT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
-    return bytes;
-}
-
-QByteArray contentsOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST_F(MyDocumentTest, ASaveOverAReplacedFileAsksAndRevertReadsTheOtherDocumentLocked)
 {
     MyDocument* doc = savedDocument();
