@@ -476,9 +476,12 @@ void MyDocument::submitPasswordToDecrypt(const QString& text)
     }
     updateChangeCount(DocumentChangeType::Cleared);
     if (status == QXCryptoDoc::kDecriptSuccess && m_editedAtLock) {
-        // The edits an automatic lock could not save are still not in the file.
+        // The edits an automatic lock could not save are still not in the file. Where that
+        // is because another program changed the file, the question a locked document could
+        // not be asked is asked now that its answers can be carried out.
         m_editedAtLock = false;
         updateChangeCount(DocumentChangeType::Done);
+        askAboutChangedFileIfNeeded();
     }
 }
 

@@ -27,7 +27,9 @@
 // not be saved first; the content could not be encrypted, so the document stayed unlocked)
 // is told on the window as soon as the application is active again. A document locked with
 // edits that are not in its file does not offer a save it cannot do when it is closed: it
-// asks the user to unlock it first, or to close it without the edits.
+// asks the user to unlock it first, or to close it without the edits. Nor is it asked about
+// its file changed by another program while locked: that question comes with the unlock,
+// when every answer can be carried out.
 
 #include "document/format/qxcryptodoc.h"
 #include "platform/documents/document.h"

@@ -355,11 +355,17 @@ bool Document::isApplicationActive() const
 
 void Document::applicationDidBecomeActive()
 {
-    if (!m_changedFileQuestionWaiting || m_closed)
+    // A document that cannot write its edits now (a locked one) is asked once it can.
+    if (!m_changedFileQuestionWaiting || m_closed || autosavingFileType().isEmpty())
         return;
     m_changedFileQuestionWaiting = false;
-    // Still worth asking: edits that are not in the file, and a file still changed.
-    if (isDocumentEdited() && fileWasChangedOnDisk())
+    askAboutChangedFileIfNeeded();
+}
+
+void Document::askAboutChangedFileIfNeeded()
+{
+    // Worth asking: edits that are not in the file, a way to write them, and a file still changed.
+    if (!m_closed && isDocumentEdited() && !autosavingFileType().isEmpty() && fileWasChangedOnDisk())
         askAboutChangedFile({});
 }
 

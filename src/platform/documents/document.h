@@ -27,7 +27,8 @@
 // The document's file is never written over when another program changed it on disk since
 // the document last read or wrote it (FileStamp: device, inode, size, modification time).
 // A save asks first ("Save Anyway", "Revert", "Cancel"); an autosave writes nothing and asks
-// once the application is active; any other write over the file fails with
+// once the application is active and the document can write its edits (a locked document is
+// never asked: it is asked once unlocked); any other write over the file fails with
 // kFileChangedMessage. A file that is gone is no file changed: writing makes it again.
 //
 // Closing an edited document first asks whether to save it (a sheet on its window).
@@ -197,8 +198,15 @@ public:
 
     // Whether the application is the active one (questions wait for it); Qt's state here.
     virtual bool isApplicationActive() const;
-    // The application became active: a question an autosave left is asked now.
+    // The application became active: a question an autosave left is asked now, unless the
+    // document cannot write its edits at the moment (autosavingFileType() names no type, as
+    // for a locked document); it then waits for askAboutChangedFileIfNeeded().
     virtual void applicationDidBecomeActive();
+    // The question about a file changed on disk, now, when it is worth asking: the document
+    // has edits that are not in its file, can write them (autosavingFileType() names a type),
+    // and its file was changed by another program. Otherwise nothing. A subclass calls it when
+    // its edits become writable again (an unlock).
+    void askAboutChangedFileIfNeeded();
 
     // The controller that holds the document (set when it is added to one).
     DocumentController* controller() const;

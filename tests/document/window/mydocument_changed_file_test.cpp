@@ -1,5 +1,7 @@
 // A document whose file another program changed, on the user's path: a revert that cannot read
-// the changed file leaves the edited document as it was and writable by every way there is.
+// the changed file leaves the edited document as it was and writable by every way there is;
+// a document locked automatically over a changed file is asked about it only once unlocked,
+// where each answer is carried out.
 
 #include "document/window/mydocument_fixture.h"
 
@@ -147,6 +149,81 @@ TEST_F(ChangedFileTest, ARevertThatFailsLeavesTheEditedDocumentSavableEveryWay)
             }
             EXPECT_EQ(namesInFile(written, kPassword), expected);
         }
+    }
+}
+
+// Edited, away from the application: an autosave finds the file replaced by another program
+// and waits to ask; then the automatic lock comes, and cannot save first. Back at the
+// application, the lock's notice is right and no save question follows on the locked
+// document. The question comes with the unlock, and each answer does what it says.
+TEST_F(ChangedFileTest, AnAutomaticLockOverAReplacedFileAsksOnlyOnceUnlockedAndEveryAnswerWorks)
+{
+    bool active = true;
+    MyDocument::ApplicationHooks hooks;
+    hooks.applicationIsActive = [&active] { return active; };
+    MyDocument::setApplicationHooks(hooks);
+    // Autosave is on; its timer's work is done by the test, once the file has been replaced.
+    controller.setAutosavingDelay(600);
+    const QStringList ours = {QStringLiteral("Bank"), QStringLiteral("Mail"), QStringLiteral("Shop"),
+                              QStringLiteral("Typed before the lock")};
+    struct Case {
+        const char* answer;
+        int code;
+    } cases[] = {{"Save Anyway", kSheetFirstButtonReturn},
+                 {"Revert", kSheetSecondButtonReturn},
+                 {"Cancel", kSheetThirdButtonReturn}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        MyDocument* doc = controlledSavedDocument(QStringLiteral("away-%1.kymo").arg(++run));
+        active = false;
+        addRecord(doc, QStringLiteral("Typed before the lock"));
+        const QByteArray theirs = replaceWithAnotherDocument(path);
+        ASSERT_TRUE(doc->isAutosaveScheduled());
+        EXPECT_FALSE(doc->autosave());
+        spin();
+        EXPECT_EQ(contentsOf(path), theirs); // the autosave wrote nothing over it
+        EXPECT_EQ(alertOn(doc->window()), nullptr); // nor asked while the user is away
+        doc->lockAutomatically();
+        spin();
+        ASSERT_TRUE(doc->isEncrypted());
+        EXPECT_EQ(contentsOf(path), theirs);
+
+        active = true;
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        spin();
+        answerAlert(doc, QStringLiteral("The document was locked before its changes could be saved."), 1000);
+        EXPECT_EQ(alertOn(doc->window()), nullptr) << "a question on the locked document";
+        EXPECT_EQ(contentsOf(path), theirs);
+
+        unlockByTyping(doc, kPassword);
+        ASSERT_FALSE(doc->isEncrypted());
+        EXPECT_TRUE(doc->isDocumentEdited());
+        EXPECT_EQ(recordNames(doc), ours);
+        answerAlert(doc, Document::kFileChangedMessage, c.code);
+        spin();
+        if (c.code == kSheetFirstButtonReturn) {
+            EXPECT_FALSE(doc->isDocumentEdited());
+            EXPECT_EQ(namesInFile(path, kPassword), ours);
+        } else if (c.code == kSheetSecondButtonReturn) {
+            EXPECT_EQ(contentsOf(path), theirs);
+            ASSERT_TRUE(doc->isEncrypted());
+            EXPECT_FALSE(doc->isDocumentEdited());
+            unlockByTyping(doc, QStringLiteral("theirs-password"));
+            ASSERT_FALSE(doc->isEncrypted());
+            EXPECT_EQ(doc->content()->records()->size(), 1u);
+        } else {
+            // Kept as it is, and the next save asks again and can write.
+            EXPECT_TRUE(doc->isDocumentEdited());
+            EXPECT_EQ(contentsOf(path), theirs);
+            doc->performAction(QStringLiteral("saveDocument"), nullptr);
+            answerAlert(doc, Document::kFileChangedMessage, kSheetFirstButtonReturn);
+            EXPECT_FALSE(doc->isDocumentEdited());
+            EXPECT_EQ(namesInFile(path, kPassword), ours);
+        }
+        EXPECT_EQ(alertOn(doc->window()), nullptr);
+        doc->close();
+        spin();
     }
 }
 
