@@ -22,6 +22,11 @@ X11Session::RoleStart X11Session::startRole(QProcess& child, const char* role, c
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(role), QStringLiteral("1"));
+    // Under LeakSanitizer the role's leaks are checked, but for the session bus library's own
+    // buffers, which the xcb platform allocates for itself.
+    const QString supp = QStringLiteral("suppressions=" KEYMORA_TEST_DATA_DIR "/sanitizers/x11_roles.supp");
+    const QString lsan = env.value(QStringLiteral("LSAN_OPTIONS"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"), lsan.isEmpty() ? supp : lsan + QLatin1Char(':') + supp);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + gtestFilter});
     if (!child.waitForStarted(kRunMs))

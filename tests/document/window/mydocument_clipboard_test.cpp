@@ -388,8 +388,9 @@ TEST_F(MyDocumentTest, X11LockAndCloseWithdrawTheWindowsSelectionFromPrimary)
     role.closeWriteChannel();
     ASSERT_TRUE(role.waitForFinished(60000));
     said += role.readAllStandardOutput() + role.readAllStandardError();
-    // The role's own checks ran as a test there. (Its exit code is not looked at: under the
-    // leak checker the desktop's own libraries, loaded on xcb only, end it with a report.)
+    // The role's own checks ran as a test there, and under the leak checker found no leak of
+    // ours (the session bus library's own buffers are left out, see X11Session::startRole).
+    EXPECT_EQ(role.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains("[  PASSED  ] 1 test.")) << said.toStdString();
     EXPECT_FALSE(said.contains("[  FAILED  ]")) << said.toStdString();
 }
