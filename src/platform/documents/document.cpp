@@ -24,6 +24,7 @@
 #include <memory>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -471,8 +472,11 @@ void Document::canCloseDocument(std::function<void(bool)> completion)
         completion(true);
         return;
     }
+    // The question already on the window answers this request too (a quit while the close
+    // box's question is up).
+    m_closeQuestionWaiters.push_back(std::move(completion));
     if (m_closeQuestionShown)
-        return; // the question is already on the window
+        return;
     m_closeQuestionShown = true;
     if (m_window)
         showWindows();
@@ -480,16 +484,18 @@ void Document::canCloseDocument(std::function<void(bool)> completion)
     presentAlert(QStringLiteral("Do you want to save the changes made to the document %1?").arg(quoted(displayName())),
                  QStringLiteral("Your changes will be lost if you don't save them."),
                  {QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")},
-                 [self, completion](int code) {
+                 [self](int code) {
                      if (!self)
                          return;
                      self->m_closeQuestionShown = false;
+                     const auto answer = [waiters = std::exchange(self->m_closeQuestionWaiters, {})](bool shouldClose) {
+                         for (const std::function<void(bool)>& waiter : waiters)
+                             waiter(shouldClose);
+                     };
                      if (code == kSheetFirstButtonReturn)
-                         self->saveDocumentThen(completion);
-                     else if (code == kSheetThirdButtonReturn)
-                         completion(true);
+                         self->saveDocumentThen(answer);
                      else
-                         completion(false);
+                         answer(code == kSheetThirdButtonReturn);
                  });
 }
 

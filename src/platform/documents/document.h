@@ -47,6 +47,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class ByteSink;
 class QTimer;
@@ -231,6 +232,7 @@ private:
     bool m_closed = false;
     bool m_errorPresented = false;
     bool m_closeQuestionShown = false;
+    std::vector<std::function<void(bool)>> m_closeQuestionWaiters; // each asker of the question up
     bool m_changedFileQuestionShown = false;
     bool m_changedFileQuestionWaiting = false; // an autosave found the file changed
     std::optional<FileStamp> m_diskStamp;      // the file as last read or written

@@ -673,6 +673,38 @@ TEST_F(DocumentTest, CloseAllClosesNothingUntilEveryDocumentMayClose)
     EXPECT_EQ(readFile(path("c2.ktest")), "2");
 }
 
+// Quit while the close box's question is up on a window: that question answers both.
+TEST_F(DocumentTest, CloseAllTakesTheAnswerOfTheQuestionAlreadyUp)
+{
+    for (const int answer : {1001, 1002}) { // Cancel, Don't Save
+        SCOPED_TRACE(answer);
+        writeFile(path("q1.ktest"), "1");
+        writeFile(path("q2.ktest"), "2");
+        TestDocument* first = openDocument(path("q1.ktest"));
+        TestDocument* second = openDocument(path("q2.ktest"));
+        ASSERT_TRUE(first && second);
+        first->edit("edited");
+        first->performClose();
+        QMessageBox* question = attachedAlert(first);
+        ASSERT_NE(question, nullptr);
+
+        std::optional<bool> result;
+        controller.closeAllDocuments([&](bool all) { result = all; });
+        EXPECT_EQ(attachedAlert(first), question); // no second question
+        Sheets::endSheet(first->window(), answer);
+        ASSERT_TRUE(result.has_value()) << "the quit waits for an answer already given";
+        EXPECT_EQ(*result, answer == 1002);
+        if (answer == 1001) {
+            EXPECT_EQ(controller.documents(), (QList<Document*>{first, second}));
+            EXPECT_TRUE(first->isDocumentEdited());
+        } else {
+            EXPECT_TRUE(controller.documents().isEmpty());
+        }
+        for (Document* document : controller.documents())
+            document->close();
+    }
+}
+
 TEST_F(DocumentTest, CloseAllSavingWherePossibleWritesEditedFiles)
 {
     controller.setAutosavingDelay(20);
