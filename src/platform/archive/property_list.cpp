@@ -1252,18 +1252,40 @@ bool mayBeginPropertyList(QByteArrayView head)
 {
     if (head.startsWith(QByteArrayView(kMagic, qsizetype(kHeaderSize))))
         return true;
-    // XML in UTF-16, with or without a byte-order mark: left to the XML reader.
-    if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE") || head.startsWith(QByteArrayView("<\0", 2))
-        || head.startsWith(QByteArrayView("\0<", 2)))
-        return true;
+    // XML: its root element (<plist>, or a <dict> standing alone) within the head, after a
+    // byte-order mark, white space, the XML declaration, a document type and comments.
     if (head.startsWith("\xEF\xBB\xBF"))
         head = head.sliced(3);
-    for (const char c : head) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        return c == '<';
+    const auto skipTo = [&head](QByteArrayView end) {
+        const qsizetype at = head.indexOf(end);
+        if (at < 0)
+            return false;
+        head = head.sliced(at + end.size());
+        return true;
+    };
+    for (;;) {
+        while (!head.isEmpty() && (head[0] == ' ' || head[0] == '\t' || head[0] == '\r' || head[0] == '\n'))
+            head = head.sliced(1);
+        if (head.startsWith("<?")) {
+            if (!skipTo("?>"))
+                return false;
+        } else if (head.startsWith("<!--")) {
+            if (!skipTo("-->"))
+                return false;
+        } else if (head.startsWith("<!DOCTYPE")) {
+            if (!skipTo(">"))
+                return false;
+        } else {
+            break;
+        }
     }
-    return true;
+    for (const QByteArrayView root : {QByteArrayView("<plist"), QByteArrayView("<dict")}) {
+        if (head.size() > root.size() && head.startsWith(root)) {
+            const char after = head[root.size()];
+            return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n';
+        }
+    }
+    return false;
 }
 
 // ================================================================ Values from binary

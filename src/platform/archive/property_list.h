@@ -248,9 +248,10 @@ private:
 };
 
 bool isBinaryPlist(const QByteArray& bytes);
-// Whether a file whose first bytes are `head` may be a property list, binary (its magic
-// number) or XML (markup first, after a byte-order mark and white space). A head of white
-// space alone may still be one. For refusing a large file that is none after its first bytes.
+// Whether a file whose first bytes are `head` (a few kilobytes) may be a property list: binary
+// (its magic number), or XML whose root element (<plist>, or a <dict> standing alone) comes in
+// the head, after a byte-order mark, white space, the XML declaration, a document type and
+// comments. For refusing a large file that is none after its first bytes.
 bool mayBeginPropertyList(QByteArrayView head);
 
 // Whole property lists as Values. Containers referenced twice come back shared; cycles,

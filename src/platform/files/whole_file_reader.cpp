@@ -102,13 +102,19 @@ std::optional<QByteArray> WholeFileReader::read(const QString& path, qint64 maxB
         setReason(whyNot, outOfMemoryReason());
         return std::nullopt;
     }
+    // On a failure, what was read is wiped (only those bytes: the rest of the room was never
+    // written, and writing it would make the system back every page of it).
+    const auto dropWhatWasRead = [&] {
+        crypto::wipeMemory(bytes.data(), std::size_t(filled));
+        bytes = QByteArray();
+    };
     // The bytes are read up to the end of the head first, when it is to be looked at.
     qsizetype headEnd = headAccepted ? std::min<qsizetype>(kHeadBytes, bytes.size() - 1) : 0;
     for (;;) {
         if (headEnd > 0 && filled >= headEnd) {
             headEnd = 0;
             if (!headAccepted(QByteArrayView(bytes.constData(), filled))) {
-                crypto::secureWipe(bytes);
+                dropWhatWasRead();
                 setReason(whyNot, headRefused);
                 return std::nullopt;
             }
@@ -116,12 +122,12 @@ std::optional<QByteArray> WholeFileReader::read(const QString& path, qint64 maxB
         if (filled == bytes.size()) {
             // The file grew while it was read: on, up to the bound.
             if (filled > maxBytes) {
-                crypto::secureWipe(bytes);
+                dropWhatWasRead();
                 setReason(whyNot, tooLarge);
                 return std::nullopt;
             }
             if (!makeRoom(std::min<qint64>(maxBytes + 1, qint64(filled) * 2))) {
-                crypto::secureWipe(bytes);
+                dropWhatWasRead();
                 setReason(whyNot, outOfMemoryReason());
                 return std::nullopt;
             }
@@ -131,7 +137,7 @@ std::optional<QByteArray> WholeFileReader::read(const QString& path, qint64 maxB
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            crypto::secureWipe(bytes);
+            dropWhatWasRead();
             setReason(whyNot, reasonForError(errno));
             return std::nullopt;
         }

@@ -61,7 +61,8 @@ TEST_F(MyDocumentTest, FileWhoseVersionDoesNotMatchItsPartsIsRefusedAndNeverWrit
     }
 }
 
-// A file that does not begin as a document (a large file of zeros or of random bytes, a text)
+// A file that does not begin as a document (a large file of zeros or of random bytes, random
+// bytes after a "<", a text)
 // is refused as damaged, the document taking in nothing; a document opens and unlocks as a
 // binary property list and as XML.
 TEST_F(MyDocumentTest, OnlyAFileThatBeginsAsADocumentIsReadWhole)
@@ -92,6 +93,7 @@ TEST_F(MyDocumentTest, OnlyAFileThatBeginsAsADocumentIsReadWhole)
         {"xml.kymo", xml, true},
         {"zeros.kymo", QByteArray(16 << 20, '\0'), false},
         {"random.kymo", random, false},
+        {"markup.kymo", "<" + random, false},
         {"text.kymo", "Bank,secret\n" + QByteArray(1 << 20, 'x'), false},
     };
     for (const Case& c : cases) {

@@ -1216,10 +1216,11 @@ TEST(PropertyListStoredInputs, FuzzFindingsFailCleanlyOrRoundTrip)
         checkStoredInput(path, false);
 }
 
-// A file's first bytes tell whether it may be a property list: the binary magic number, or
-// XML markup after a byte-order mark and white space (UTF-16 left to the XML reader); white
-// space alone tells nothing yet. Anything else, a file of zeros or random bytes, a text, a
-// file too short for the magic number, is not one.
+// A file's first bytes tell whether it may be a property list: the binary magic number, or an
+// XML root element (<plist>, or a <dict> alone) after what may come before it. Anything else
+// is not one: a file of zeros or random bytes, a text, markup that is not a property list's, a
+// root the head does not reach (a comment that does not end in it, white space alone), a
+// file too short for the magic number, XML in UTF-16 (which the XML reader does not take).
 TEST(PropertyListHead, MayBeginOnlyAsABinaryOrXmlPropertyList)
 {
     struct Case {
@@ -1228,19 +1229,25 @@ TEST(PropertyListHead, MayBeginOnlyAsABinaryOrXmlPropertyList)
     };
     const Case cases[] = {
         {QByteArray("bplist00\xD1\x01\x02", 11), true},
-        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist>", true},
-        {"\xEF\xBB\xBF\n  \t<!DOCTYPE plist>", true},
-        {"\r\n<plist version=\"1.0\"><dict/></plist>", true},
-        {"   \n\t ", true},
-        {QByteArray("\xFF\xFE<\0?\0x\0", 8), true},
-        {QByteArray("<\0?\0x\0m\0", 8), true},
-        {"", true},
-        {QByteArray(4096, '\0'), false},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">",
+         true},
+        {"\xEF\xBB\xBF\n  <!-- made by hand -->\t<plist>", true},
+        {"\r\n<dict><key>$archiver</key>", true},
+        {"<plist/>", true},
         {"bplist0", false},
         {"bplist01", false},
-        {"\xEF\xBB\xBF plist", false},
+        {QByteArray(4096, '\0'), false},
+        {QByteArray(4096, ' '), false},
+        {"", false},
+        {"<?xml version=\"1.0\"?><html>", false},
+        {"<plistx>", false},
+        {"<plist", false},
+        {"<!-- " + QByteArray(4000, 'x'), false},
+        {"<\x8F\x13\xC4\x7A\x01\xEE", false},
+        {QByteArray("\xFF\xFE<\0?\0x\0", 8), false},
         {"name,password\nbank,secret\n", false},
-        {"\x8F\x13\xC4\x7A\x01\xEE<plist", false},
+        {"\x8F\x13\xC4\x7A\x01\xEE<plist>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.head.toHex().toStdString());
