@@ -23,8 +23,12 @@
 //   key 1   the first search keystroke (the letter "e" into the toolbar's search field), until
 //           the filtered table has painted; key 2: a second letter ("r") after it
 //   save    the window's Save command ("saveDocument"), until it returns
-//   lock    the lock confirmed on its alert, until the window is locked
-//   peak    the process's peak resident memory through unlock, both keystrokes and the save
+//   lock    the lock confirmed on its alert, until the locked window has painted; locked: until
+//           the encrypted form is held and the content let go of; block: the longest time the
+//           interface thread did not answer (a timer of 2 ms) from the confirmation to `locked`
+//   peak    the process's peak resident memory through unlock, both keystrokes and the save;
+//           beside it the resident memory after the unlock and after the lock, and the peaks
+//           of the unlock and of the lock (from the confirmation, started over there)
 // The core column is the file layer's open of the same file in a process of its own, with its
 // own peak. Every figure printed is the median of the runs.
 
@@ -266,16 +270,41 @@ int windowRun(const QString& path, int argc, char** argv)
     figures["peak"] = bench::peakMemoryMiB();
     QCoreApplication::processEvents();
 
-    // Lock, confirmed on its alert.
+    // Lock, confirmed on its alert: until the locked window has painted (`lock`), and until
+    // the encrypted form is held and the content let go of (`locked`). Meanwhile a timer
+    // ticks on the interface thread: the longest wait between two ticks (or from the
+    // confirmation to the first) is the longest the window could not answer (`block`).
     doc->performAction(QStringLiteral("lockDocument"), nullptr);
     if (!waitUntil([doc] { return Sheets::attachedSheet(doc->window()) != nullptr; }))
         return 7;
-    start = Clock::now();
+    PaintProbe lockedAgain(passwordField);
+    lockedAgain.arm();
+    double longestBlock = 0;
+    auto lastTick = Clock::now();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestBlock = std::max(longestBlock, secondsSince(lastTick));
+        lastTick = Clock::now();
+    });
+    ticks.start(2);
+    // The peak starts over from the memory in use now (nothing given back first).
+    if (QFile clear(QStringLiteral("/proc/self/clear_refs")); clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    figures["rssBeforeLock"] = currentMemoryMiB();
+    start = lastTick = Clock::now();
     Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
-    if (!waitUntil([doc] { return doc->isEncrypted(); }))
+    if (!lockedAgain.wait() || !doc->isEncrypted())
         return 8;
     figures["lock"] = secondsSince(start);
-    figures["peakAll"] = bench::peakMemoryMiB();
+    if (!waitUntil([doc] { return doc->isEncrypted() && !doc->file()->encryptedForm().records.isEmpty(); }))
+        return 9;
+    figures["locked"] = secondsSince(start);
+    longestBlock = std::max(longestBlock, secondsSince(lastTick));
+    ticks.stop();
+    figures["block"] = longestBlock;
+    QCoreApplication::processEvents();
+    figures["rssLocked"] = currentMemoryMiB();
+    figures["peakLock"] = bench::peakMemoryMiB();
 
     for (const auto& [name, value] : figures)
         std::printf("%s %.17g\n", name.c_str(), value);
@@ -359,8 +388,8 @@ void runSizes(const QString& dir, const std::vector<std::size_t>& counts, bench:
 {
     std::printf("The document window on %s records, seconds (median of %d runs, each a process of its own)\n",
                 kind == bench::TextKind::Ascii ? "generated" : "generated non-ASCII", runs);
-    std::printf("%10s %8s | %7s %7s %7s %7s %7s %7s %7s | %8s | %7s %8s\n", "records", "file MiB", "read",
-                "unlock", "index", "key 1", "key 2", "save", "lock", "peak MiB", "core", "core MiB");
+    std::printf("%10s %8s | %7s %7s %7s %7s %7s %7s | %8s | %7s %8s\n", "records", "file MiB", "read", "unlock",
+                "index", "key 1", "key 2", "save", "peak MiB", "core", "core MiB");
     std::map<std::size_t, double> unlockOf;
     for (std::size_t count : counts) {
         const QString path = filePath(dir, count);
@@ -387,10 +416,13 @@ void runSizes(const QString& dir, const std::vector<std::size_t>& counts, bench:
             continue;
         }
         const auto m = [&](const char* name) { return median(all[name]); };
-        std::printf("%10zu %8.1f | %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f | %8.1f | %7.3f %8.1f%s\n",
-                    count, double(QFile(path).size()) / (1024.0 * 1024.0), m("read"), m("unlock"), m("index"),
-                    m("key1"), m("key2"), m("save"), m("lock"), m("peak"), m("core"), m("corePeak"),
-                    failed ? "  (some runs FAILED)" : "");
+        std::printf("%10zu %8.1f | %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f | %8.1f | %7.3f %8.1f%s\n", count,
+                    double(QFile(path).size()) / (1024.0 * 1024.0), m("read"), m("unlock"), m("index"), m("key1"),
+                    m("key2"), m("save"), m("peak"), m("core"), m("corePeak"), failed ? "  (some runs FAILED)" : "");
+        std::printf("%10s %8s   lock %.3f, locked %.3f, longest block %.3f s; resident MiB after unlock %.1f, before "
+                    "the lock %.1f, after it %.1f; peak MiB of the unlock %.1f, of the lock %.1f\n",
+                    "", "", m("lock"), m("locked"), m("block"), m("rssUnlocked"), m("rssBeforeLock"), m("rssLocked"), m("peakUnlock"),
+                    m("peakLock"));
         unlockOf[count] = m("unlock");
         QFile::remove(path);
     }

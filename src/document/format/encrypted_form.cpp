@@ -2,6 +2,7 @@
 
 #include "document/crypto/qxcommoncrypto.h"
 #include "platform/archive/keyed_archive.h"
+#include "platform/crypto/chunk_digest_sink.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/crypto/secure_value.h"
 
@@ -83,7 +84,7 @@ void EncryptedForm::write(Dictionary& root) const
     root.insert(kSha1RC, sha1Rc);
 }
 
-bool EncryptedForm::verify(const QString& password) const
+bool EncryptedForm::verify(const QString& password, const crypto::ChunkDigestSink* recordsArchive) const
 {
     if (password.isEmpty() || salt.isEmpty() || iv.isEmpty())
         return false;
@@ -101,7 +102,13 @@ bool EncryptedForm::verify(const QString& password) const
         if (!digest || sha1Rc.isEmpty() || *digest != sha1Rc)
             return false;
     }
+    if (recordsArchive
+        && !crypto::ChunkDigestSink::decryptionMatches(recordsArchive->digests(), recordsArchive->size(),
+                                                       engine->AESKey(), iv, records))
+        return false;
     for (const QByteArray* part : {&records, &categories, &emails, &creationDate}) {
+        if (recordsArchive && part == &records)
+            continue;
         std::optional<QByteArray> plain = engine->decrypt(*part, &status);
         if (!plain)
             return false;

@@ -13,6 +13,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace crypto {
+class ChunkDigestSink;
+}
+
 struct EncryptedForm {
     QByteArray salt;
     QByteArray iv;
@@ -41,6 +45,9 @@ struct EncryptedForm {
     // Puts the form under the file's root keys.
     void write(Dictionary& root) const;
 
-    // Whether `password` passes the check pair and decrypts every part to an archive.
-    bool verify(const QString& password) const;
+    // Whether `password` passes the check pair and decrypts every part to an archive. Given
+    // `recordsArchive`, the sink the records' archive passed through on its way to the cipher,
+    // the records part must instead decrypt to exactly the bytes that passed (compared by their
+    // digests, chunk by chunk at once): the archive is not decoded again.
+    bool verify(const QString& password, const crypto::ChunkDigestSink* recordsArchive = nullptr) const;
 };

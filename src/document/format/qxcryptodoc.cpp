@@ -6,14 +6,17 @@
 #include "document/model/record.h"
 #include "platform/archive/keyed_archive.h"
 #include "platform/archive/property_list.h"
+#include "platform/crypto/chunk_digest_sink.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/crypto/secure_value.h"
+#include "platform/services/freed_memory.h"
 #include "toolkit/appsupport/qxappsupportutility.h"
 
 #include <QHash>
 
 #include <limits>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -90,7 +93,20 @@ QXCryptoDoc::QXCryptoDoc(DocumentContent* content)
 {
 }
 
-QXCryptoDoc::~QXCryptoDoc() = default;
+// A lock under way: what it took from the document, and the form it makes on its thread.
+struct QXCryptoDoc::PendingLock {
+    DocumentContent::Taken content;
+    std::unique_ptr<QXCommonCrypto> engine;
+    EncryptedForm form; // the check pair held before; the new form once made
+    std::function<void()> finished;
+    bool succeeded = false;
+    std::thread thread;
+};
+
+QXCryptoDoc::~QXCryptoDoc()
+{
+    finishLock();
+}
 
 // ---------------------------------------------------------------- generations
 
@@ -161,6 +177,26 @@ ArrayPtr savedCopies(const Array& array, const KeyedArchiver::DictionaryForm& fo
     return out;
 }
 
+// Encrypts an archive where it was made (a large document's plaintext is never copied) into
+// `out`; false, the plaintext wiped, when there is no archive or the cipher fails.
+bool encryptPart(QXCommonCrypto& engine, QByteArray part, QByteArray& out)
+{
+    crypto::WipeOnExit<QByteArray> wipeUnlessEncrypted(part);
+    if (part.isEmpty() || !engine.encryptInPlace(part) || part.isEmpty())
+        return false;
+    out = std::move(part);
+    return true;
+}
+
+// The categories, e-mail list and creation date parts, encrypted into out[0..2].
+bool encryptSmallParts(QXCommonCrypto& engine, const Array& categories, const ArrayPtr& emails,
+                       const std::optional<Date>& creationDate, QByteArray* out)
+{
+    return encryptPart(engine, KeyedArchiver::archivedData(dictionariesIn(categories), savedCategoryForm), out[0])
+           && encryptPart(engine, KeyedArchiver::archivedData(Value(emails)), out[1])
+           && encryptPart(engine, KeyedArchiver::archivedData(creationDate ? Value(*creationDate) : Value()), out[2]);
+}
+
 } // namespace
 
 ArrayPtr QXCryptoDoc::getCopyOfContentArrayForSaveOperation() const
@@ -199,6 +235,27 @@ std::optional<QXCryptoDoc::CheckPair> QXCryptoDoc::makeCheckPair(QXCommonCrypto&
     return CheckPair{std::move(*encrypted), std::move(*digest)};
 }
 
+bool QXCryptoDoc::needsNewCheckPair(const EncryptedForm& form, const QXCommonCrypto& engine)
+{
+    return form.salt != engine.salt() || form.iv != engine.IV() || form.rc.isEmpty()
+           || form.sha1Rc.size() != kSha1Length;
+}
+
+void QXCryptoDoc::holdParts(EncryptedForm& form, QByteArray (&parts)[4], const QXCommonCrypto& engine,
+                            std::optional<CheckPair> newPair)
+{
+    form.records = std::move(parts[0]);
+    form.categories = std::move(parts[1]);
+    form.emails = std::move(parts[2]);
+    form.creationDate = std::move(parts[3]);
+    form.salt = engine.salt();
+    form.iv = engine.IV();
+    if (newPair) {
+        form.rc = std::move(newPair->rc);
+        form.sha1Rc = std::move(newPair->sha1);
+    }
+}
+
 bool QXCryptoDoc::ensureEngine()
 {
     if (!m_myCommonCrypto || m_myCommonCrypto->password() != m_content->password())
@@ -223,8 +280,7 @@ bool QXCryptoDoc::encryptParts(bool withRecords)
     // The check pair held must belong to the salt and IV the parts are encrypted with: a new
     // engine, or one given a fresh salt and IV before a save, needs a new pair.
     std::optional<CheckPair> newPair;
-    if (m_encrypted.salt != engine.salt() || m_encrypted.iv != engine.IV() || m_encrypted.rc.isEmpty()
-        || m_encrypted.sha1Rc.size() != kSha1Length) {
+    if (needsNewCheckPair(m_encrypted, engine)) {
         newPair = makeCheckPair(engine);
         if (!newPair)
             return false;
@@ -232,35 +288,14 @@ bool QXCryptoDoc::encryptParts(bool withRecords)
 
     // The records and categories are archived from the content itself, as their saved copies
     // would be; nothing else runs while a save does, so the parts are one consistent state.
-    const std::function<QByteArray()> archives[4] = {
-        [this] { return archivedRecordsForSave(); },
-        [this] { return archivedCategoriesForSave(); },
-        [this] { return KeyedArchiver::archivedData(Value(m_content->emails())); },
-        [this] {
-            const std::optional<Date> date = m_content->creationDate();
-            return KeyedArchiver::archivedData(date ? Value(*date) : Value());
-        },
-    };
     QByteArray parts[4];
-    for (int i = withRecords ? 0 : 1; i < 4; ++i) {
-        // Encrypted where it was archived: a large document's plaintext is never copied.
-        QByteArray part = archives[i]();
-        crypto::WipeOnExit<QByteArray> wipeUnlessEncrypted(part);
-        if (part.isEmpty() || !engine.encryptInPlace(part) || part.isEmpty())
-            return false;
-        parts[i] = std::move(part);
-    }
+    if (withRecords && !encryptPart(engine, archivedRecordsForSave(), parts[0]))
+        return false;
+    if (!encryptSmallParts(engine, *m_content->categories(), m_content->emails(), m_content->creationDate(),
+                           parts + 1))
+        return false;
 
-    m_encrypted.records = std::move(parts[0]);
-    m_encrypted.categories = std::move(parts[1]);
-    m_encrypted.emails = std::move(parts[2]);
-    m_encrypted.creationDate = std::move(parts[3]);
-    m_encrypted.salt = engine.salt();
-    m_encrypted.iv = engine.IV();
-    if (newPair) {
-        m_encrypted.rc = std::move(newPair->rc);
-        m_encrypted.sha1Rc = std::move(newPair->sha1);
-    }
+    holdParts(m_encrypted, parts, engine, std::move(newPair));
     m_docVersionRapresentation = kCurrentFormatVersion;
     return true;
 }
@@ -348,7 +383,8 @@ bool QXCryptoDoc::readFromData(const QByteArray& data, const QString& typeName)
     // Nothing changes until the file is known to be one this program takes in: a read that
     // fails (a revert of a file another program cut short or wrote over) leaves the document
     // as it was, its content, lock state and permission to write included. Memory that runs
-    // out here throws before anything has changed.
+    // out here throws before anything has changed. A lock under way ends first.
+    finishLock();
     const std::optional<Value> root = KeyedUnarchiver::unarchive(data);
     if (!root || !root->isDictionary())
         return false;
@@ -640,6 +676,112 @@ void QXCryptoDoc::restoreFromSaveOperationContent(const ArrayPtr& records, const
         slot.category->insert(CategoryKey::howManyUsingThis, static_cast<qint64>(slot.records->size()));
 }
 
+// ---------------------------------------------------------------- locking
+
+bool QXCryptoDoc::beginLock(std::function<void()> finished)
+{
+    if (m_lock || m_content->password().isEmpty() || !ensureEngine())
+        return false;
+    auto lock = std::make_unique<PendingLock>();
+    lock->form = m_encrypted;
+    lock->form.clearParts();
+    lock->finished = std::move(finished);
+    lock->engine = std::move(m_myCommonCrypto);
+    lock->content = m_content->take();
+    PendingLock* work = lock.get();
+    try {
+        lock->thread = std::thread([work] {
+            try {
+                work->succeeded = encryptAndCheck(*work);
+            } catch (...) {
+                work->succeeded = false; // out of memory, no thread: the content goes back as it was
+            }
+            if (work->succeeded) {
+                // The form opens: the plaintext goes, its texts wiped where no one else holds them.
+                DocumentContent::Taken& content = work->content;
+                try {
+                    DocumentContent::wipeAndRelease(std::move(content.records), std::move(content.categories),
+                                                    std::move(content.emails));
+                } catch (const std::bad_alloc&) {
+                    content.records.reset(); // out of memory for the walk: only released
+                    content.categories.reset();
+                    content.emails.reset();
+                }
+                crypto::secureWipe(content.password);
+                work->engine.reset();
+                // What the content took goes back to the system, not only to the allocator.
+                FreedMemory::giveBack();
+            }
+            if (work->finished)
+                work->finished();
+        });
+    } catch (...) {
+        // No thread: nothing was changed.
+        m_myCommonCrypto = std::move(lock->engine);
+        m_content->give(std::move(lock->content));
+        return false;
+    }
+    m_lock = std::move(lock);
+    return true;
+}
+
+bool QXCryptoDoc::encryptAndCheck(PendingLock& lock)
+{
+    QXCommonCrypto& engine = *lock.engine;
+    EncryptedForm& form = lock.form;
+    const DocumentContent::Taken& content = lock.content;
+    std::optional<CheckPair> newPair;
+    if (needsNewCheckPair(form, engine)) {
+        newPair = makeCheckPair(engine);
+        if (!newPair)
+            return false;
+    }
+
+    // The records are archived into the cipher as the archive is written (the cipher on a
+    // thread of its own), digested on their way: their plaintext is never held whole.
+    std::unique_ptr<KeyedArchiver::Prepared> prepared =
+        KeyedArchiver::prepare(dictionariesIn(*content.records), savedRecordForm);
+    if (!prepared)
+        return false;
+    // The memory the window let go of meanwhile (its views of the content), and what earlier
+    // work left free, goes back to the system before the ciphertext takes its room.
+    FreedMemory::giveBack();
+    QByteArray records;
+    records.reserve(qsizetype(crypto::CbcEncryptingSink::encryptedSize(prepared->size())));
+    ByteArraySink toPart(records);
+    const std::unique_ptr<crypto::CbcEncryptingSink> cipher = engine.encryptingSink(toPart);
+    if (!cipher)
+        return false;
+    PipelinedSink toCipher(*cipher);
+    crypto::ChunkDigestSink archive(toCipher);
+    if (!prepared->writeTo(archive) || !archive.finish() || !toCipher.finish() || !cipher->finish())
+        return false;
+    prepared.reset();
+
+    QByteArray parts[4] = {std::move(records)};
+    if (!encryptSmallParts(engine, *content.categories, content.emails, content.creationDate, parts + 1))
+        return false;
+    holdParts(form, parts, engine, std::move(newPair));
+    return form.isComplete() && form.verify(content.password, &archive);
+}
+
+bool QXCryptoDoc::finishLock()
+{
+    if (!m_lock)
+        return false;
+    const std::unique_ptr<PendingLock> lock = std::move(m_lock);
+    lock->thread.join();
+    if (lock->succeeded) {
+        m_encrypted = std::move(lock->form);
+        m_docVersionRapresentation = kCurrentFormatVersion;
+        return true;
+    }
+    lock->form.clearParts();
+    m_myCommonCrypto = std::move(lock->engine);
+    m_content->give(std::move(lock->content));
+    return false;
+}
+
 bool QXCryptoDoc::verifyEncryptedForm() const
 {
     return m_encrypted.verify(m_content->password());
@@ -647,6 +789,7 @@ bool QXCryptoDoc::verifyEncryptedForm() const
 
 void QXCryptoDoc::dropUnlockedContent()
 {
+    finishLock();
     m_content->drop();
     m_myCommonCrypto.reset();
 }

@@ -104,6 +104,23 @@ public:
     QByteArray archivedRecordsForSave() const;
     QByteArray archivedCategoriesForSave() const;
 
+    // A lock in two steps, so that a window stays responsive while a large content is
+    // encrypted. beginLock() takes the unlocked content out of the document (its views let go
+    // of it, and it reads as empty) and, on a thread of its own, encrypts it into a new
+    // encrypted form and checks that form: the check pair opens with the password, the small
+    // parts decrypt to archives, and the records part decrypts to exactly the archive that was
+    // encrypted (compared through digests taken on its way in, without decoding it again).
+    // Only then is the content wiped and freed there. `finished` is called on that thread when
+    // the work is done. finishLock() waits for it and ends the lock: true when the form was made
+    // and checked (it is held now; the password and the engine are gone); false when any step
+    // failed, the content, the password and the engine then being put back as they were.
+    // beginLock() is false, with nothing changed, without a password or a usable engine, or
+    // while a lock is under way. The lock state is the caller's. While a lock is under way
+    // nothing else of the codec may be used; its destructor waits for the work to end.
+    bool beginLock(std::function<void()> finished = {});
+    bool isLocking() const { return m_lock != nullptr; }
+    bool finishLock();
+
     // Whether the held encrypted parts open with plainPassword: the check pair matches and
     // every part decrypts to an archive. Nothing changes. A lock asks this before it lets go
     // of the unlocked content.
@@ -204,12 +221,21 @@ private:
         QByteArray sha1;
     };
     static std::optional<CheckPair> makeCheckPair(QXCommonCrypto& engine);
+    // Whether parts encrypted by `engine` need a new check pair: the one `form` holds is of
+    // another salt or IV, or missing.
+    static bool needsNewCheckPair(const EncryptedForm& form, const QXCommonCrypto& engine);
+    // Puts the four encrypted parts (records, categories, e-mail list, date), the engine's salt
+    // and IV and the new check pair (when one was made) into `form`.
+    static void holdParts(EncryptedForm& form, QByteArray (&parts)[4], const QXCommonCrypto& engine,
+                          std::optional<CheckPair> newPair);
     // The document's engine, replaced by a new one for plainPassword when there is none or its
     // password differs. False when no usable engine could be made.
     bool ensureEngine();
     // encryptData(), the records part left out (and the held one dropped) unless `withRecords`.
     bool encryptParts(bool withRecords);
     void readCurrentGenerationRootKeys(const Dictionary& root);
+    struct PendingLock;
+    static bool encryptAndCheck(PendingLock& lock);
     qint32 decriptCurrentGeneration(std::unique_ptr<QXCommonCrypto> engine);
 
     std::unique_ptr<DocumentContent> m_ownContent;
@@ -229,4 +255,5 @@ private:
     bool m_useMyWinRect = false;
     DocumentLayout m_storedLayout;
     LayoutSource m_layoutSource;
+    std::unique_ptr<PendingLock> m_lock;
 };

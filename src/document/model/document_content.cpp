@@ -204,7 +204,31 @@ void DocumentContent::drop()
     // PINs, security values, notes...) are overwritten in place wherever the content is their
     // last holder.
     replace(nullptr, nullptr);
+    wipeAndRelease(std::move(records), std::move(categories), std::move(emails));
+}
+
+void DocumentContent::wipeAndRelease(ArrayPtr records, ArrayPtr categories, ArrayPtr emails)
+{
     wipeTexts({records, categories, emails});
     categories.reset(); // it holds the records too
+    emails.reset();
     releaseInParts(std::move(records));
+}
+
+DocumentContent::Taken DocumentContent::take()
+{
+    Taken taken{std::exchange(m_records, nullptr), std::exchange(m_categories, nullptr),
+                std::exchange(m_emails, Array::create()), std::exchange(m_creationDate, std::nullopt),
+                std::exchange(m_password, QString())};
+    replace(nullptr, nullptr);
+    return taken;
+}
+
+void DocumentContent::give(Taken content)
+{
+    setPassword(content.password);
+    crypto::secureWipe(content.password);
+    m_creationDate = content.creationDate;
+    setEmails(std::move(content.emails));
+    replace(std::move(content.records), std::move(content.categories));
 }

@@ -50,6 +50,24 @@ public:
     // lock state is not changed.
     void drop();
 
+    // What take() hands over: the content as it was, with the password.
+    struct Taken {
+        ArrayPtr records;
+        ArrayPtr categories;
+        ArrayPtr emails;
+        std::optional<Date> creationDate;
+        QString password;
+    };
+    // Hands the content over as it is, nothing wiped, and holds none of it from then on (empty
+    // arrays, no date, no password), saying so: whoever shows the arrays lets go of them. For a
+    // lock that encrypts the content elsewhere; give() puts it back when that failed.
+    Taken take();
+    void give(Taken content);
+    // What drop() does to the arrays it let go of: every text wiped in place (as wipeTexts
+    // does), then the arrays freed, a large one in parts at once. Any thread may call it on
+    // arrays no one else uses.
+    static void wipeAndRelease(ArrayPtr records, ArrayPtr categories, ArrayPtr emails);
+
     // Overwrites, in place, every text and data buffer reachable from the arrays (through
     // arrays and dictionaries, not links) that no other string shares. For content that is
     // being let go: whatever still holds a container afterwards reads empty texts there.

@@ -24,11 +24,14 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 const QString MyDocument::kTypeName = QStringLiteral("Keymora Document");
 const QString MyDocument::kExtension = QStringLiteral("kymo");
 
 namespace {
+
+std::size_t recordsForBackgroundLock = 4096;
 
 MyDocument::ApplicationHooks& applicationHooks()
 {
@@ -72,8 +75,15 @@ MyDocument::MyDocument(QObject* parent)
         applicationHooks().setDocumentIsOpening(true);
 }
 
+std::size_t MyDocument::setRecordsForBackgroundLock(std::size_t records)
+{
+    return std::exchange(recordsForBackgroundLock, records);
+}
+
 MyDocument::~MyDocument()
 {
+    // A lock under way ends first: its thread holds the content.
+    m_file->finishLock();
     // The window's views show the context's controllers, so the window goes first (a document
     // deleted without a pass of the event loop still has it). Then the undo steps, which hold
     // records, and the context, before the content it shows (children would go in the order
@@ -107,7 +117,8 @@ bool MyDocument::writeContentsOfType(const QString& typeName, ByteSink& sink)
 bool MyDocument::readFromData(const QByteArray& data, const QString& typeName)
 {
     // A read that fails changes nothing: a revert of a damaged file leaves the document as it
-    // was, edited, unlocked and writable.
+    // was, edited, unlocked and writable. A lock under way ends first.
+    endLock();
     const bool ok = m_file->readFromData(data, typeName);
     if (!ok && m_file->refusedNewerFile())
         noteErrorWasPresented(); // the newer-document alert has been shown
@@ -439,7 +450,10 @@ qint32 MyDocument::decryptDone()
 
 void MyDocument::submitPasswordToDecrypt(const QString& text)
 {
-    if (text.isEmpty() || !isEncrypted())
+    if (text.isEmpty())
+        return;
+    endLock();
+    if (!isEncrypted())
         return;
     m_decryptEncrypt->setPlainPasswordInserted(text);
     m_content->setPassword(text);
@@ -538,42 +552,28 @@ void MyDocument::doLockDocument(bool manual)
 
     const DocumentLayout atLock = currentLayout();
     m_file->setOSXPlatformDictionary(document_layout::toPlatformDictionary(atLock, false));
+    const bool wasEditable = m_context->isEditable();
     m_context->setEditable(false);
-
-    // The plaintext goes only once the encrypted form is known to hold it.
-    bool encrypted = false;
-    try {
-        encrypted = m_file->encryptData() && m_file->verifyEncryptedForm();
-    } catch (const std::bad_alloc&) {
-        encrypted = false; // out of memory: the content stays as it is, unlocked
-    }
-    if (!encrypted) {
-        if (manual)
-            presentAlert(QStringLiteral("The document could not be locked."),
-                  QStringLiteral("Its content could not be encrypted. Nothing was changed."), {QStringLiteral("OK")});
-        else
-            alertWhenActive(QStringLiteral("The document could not be locked."),
-                            QStringLiteral("It was to be locked automatically, but its content could not be "
-                                           "encrypted. It stays unlocked."));
-        return;
-    }
-    m_file->setYouCanSave(false);
-    if (unsaved) {
-        m_editedAtLock = true;
-        alertWhenActive(QStringLiteral("The document was locked before its changes could be saved."),
-                        QStringLiteral("%1\n\nThe changes are kept in the locked document only. Unlock it with its "
-                                       "master password and save it to keep them.")
-                            .arg(error));
-    }
     const bool toolbarShown = m_ui && !m_ui->modernToolbar->isHidden();
+    const bool inBackground = m_content->records()->size() >= recordsForBackgroundLock;
 
-    // Let go of every plaintext object; the unlock rebuilds them from the encrypted form.
+    // The undo steps let go of the records they hold, and the fields of the texts they show,
+    // before the content is taken away to be encrypted, checked and wiped.
     undoManager()->clear();
-    // The fields let go of the texts they show before the content wipes them.
     if (m_detailPane)
         m_detailPane->clear();
+    const bool begun = m_file->beginLock([this] {
+        // On the lock's thread: the end of the lock comes on the document's.
+        QMetaObject::invokeMethod(this, [this] { endLock(); }, Qt::QueuedConnection);
+    });
+    if (!begun) {
+        m_context->setEditable(wasEditable);
+        lockFailed(manual);
+        return;
+    }
+    m_lockUnderWay = LockUnderWay{manual, wasEditable, unsaved ? std::optional<QString>(error) : std::nullopt};
     m_content->setLocked(true);
-    m_file->dropUnlockedContent();
+    m_file->setYouCanSave(false);
     m_decryptEncrypt->dropTypedPasswords();
     withdrawCopies();
     if (m_searchField)
@@ -596,4 +596,38 @@ void MyDocument::doLockDocument(bool manual)
     }
     if (m_detailPane)
         m_detailPane->refresh();
+    if (!inBackground)
+        endLock();
+}
+
+void MyDocument::endLock()
+{
+    if (!m_file->isLocking())
+        return;
+    const LockUnderWay lock = std::exchange(m_lockUnderWay, LockUnderWay{});
+    if (m_file->finishLock()) {
+        if (lock.saveError) {
+            m_editedAtLock = true;
+            alertWhenActive(QStringLiteral("The document was locked before its changes could be saved."),
+                            QStringLiteral("%1\n\nThe changes are kept in the locked document only. Unlock it with "
+                                           "its master password and save it to keep them.")
+                                .arg(*lock.saveError));
+        }
+        return;
+    }
+    // The content is back as it was: the document is unlocked again, its window as at the lock.
+    decryptDone();
+    m_context->setEditable(lock.wasEditable);
+    lockFailed(lock.manual);
+}
+
+void MyDocument::lockFailed(bool manual)
+{
+    if (manual)
+        presentAlert(QStringLiteral("The document could not be locked."),
+                     QStringLiteral("Its content could not be encrypted. Nothing was changed."), {QStringLiteral("OK")});
+    else
+        alertWhenActive(QStringLiteral("The document could not be locked."),
+                        QStringLiteral("It was to be locked automatically, but its content could not be "
+                                       "encrypted. It stays unlocked."));
 }

@@ -19,6 +19,11 @@
 // A lock first saves an edited document in place, then encrypts and checks the content and
 // lets go of every plaintext object (records, categories, e-mail list, password, engine, undo
 // steps, typed passwords, widget texts); unlocking rebuilds them from the encrypted form.
+// The window shows the locked document at once: a large content is encrypted, checked and
+// wiped on a thread of its own (QXCryptoDoc::beginLock) while the window stays responsive;
+// a small one is waited for at once. Until that work has ended the document is locked and
+// holds no encrypted form yet: an unlock, a revert or the document's end wait for it first.
+// Should the content not be encrypted, it comes back and the document is unlocked again.
 // Every sheet and alert of the window goes through the window's sheet queue (Sheets); the
 // automatic lock ends whatever is shown or waiting without accepting it. Deferred steps run on
 // a later pass of the event loop.
@@ -114,6 +119,11 @@ public:
     void lockAutomatically();
     // The lock itself. `manual` tells whether a failed save stops it.
     void doLockDocument(bool manual = true);
+    // Whether a lock's encryption is still under way (the document shows as locked).
+    bool isLockUnderWay() const { return m_file->isLocking(); }
+    // Documents with at least this many records are encrypted on a thread of their own at a
+    // lock; smaller ones are waited for at once. Gives back the value before (tests set 0).
+    static std::size_t setRecordsForBackgroundLock(std::size_t records);
     // The application became active: what an automatic lock left to tell is shown now, and
     // the question an autosave left.
     void applicationDidBecomeActive() override;
@@ -153,6 +163,10 @@ private:
     void withdrawCopies();
     // An alert on the window now when the application is active, else once it becomes so.
     void alertWhenActive(const QString& message, const QString& informative);
+    // Ends a lock whose encryption was under way: the encrypted form is held, or, should it
+    // have failed, the content is back and the window unlocked again, with the failure told.
+    void endLock();
+    void lockFailed(bool manual);
 
     DocumentContent* m_content;
     std::unique_ptr<QXCryptoDoc> m_file;
@@ -176,4 +190,10 @@ private:
     bool m_editedAtLock = false;
     // Alerts an automatic lock left for the user's return.
     QList<std::pair<QString, QString>> m_alertsWhenActive;
+    // The lock under way: whether it was asked for, whether editing was on, why its save failed.
+    struct LockUnderWay {
+        bool manual = true;
+        bool wasEditable = true;
+        std::optional<QString> saveError;
+    } m_lockUnderWay;
 };

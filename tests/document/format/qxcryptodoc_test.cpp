@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -467,6 +468,68 @@ TEST(QXCryptoDocTest, SaveLetsGoOfThePartsItWrote)
     EXPECT_TRUE(doc.encryptedForm().isComplete());
     EXPECT_EQ(doc.encryptedForm().salt, written.salt);
     EXPECT_TRUE(doc.verifyEncryptedForm());
+}
+
+// A lock takes the content out of the document at once and encrypts it on a thread of its
+// own; the form it leaves opens with the password to the content as it was, whose texts are
+// wiped. A content that cannot be encrypted (a record holding a link, which no archive holds)
+// comes back as it was, the very same objects, with the password and the engine, and no form
+// is held: a lock never drops what would not open again.
+TEST(QXCryptoDocTest, LockInTwoStepsDropsTheContentOnlyOnceItsFormOpens)
+{
+    struct Case {
+        const char* name;
+        bool savedFirst; // the check pair of the save is kept; else a new one is made
+        bool archivable;
+    };
+    const Case cases[] = {
+        {"after a save", true, true},
+        {"never saved", false, true},
+        {"a record holding a link", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QXCryptoDoc doc;
+        fill(doc);
+        if (c.savedFirst) {
+            ASSERT_FALSE(savedFile(doc).isEmpty());
+        }
+        const QByteArray checkText = doc.encryptedForm().rc;
+        const QJsonValue before = savedContent(doc);
+        const ArrayPtr records = doc.content()->records();
+        if (!c.archivable)
+            records->at(2).toDictionary()->insert("linked", Value::linkTo(doc.content()->categories()->at(0).toDictionary()));
+        const QString name = records->at(0).toDictionary()->value("name").toString();
+
+        std::atomic<int> finished{0};
+        ASSERT_TRUE(doc.beginLock([&finished] { ++finished; }));
+        EXPECT_TRUE(doc.isLocking());
+        EXPECT_TRUE(doc.content()->records()->isEmpty());
+        EXPECT_TRUE(doc.content()->password().isEmpty());
+        EXPECT_FALSE(doc.beginLock()) << "one lock at a time";
+        EXPECT_EQ(doc.finishLock(), c.archivable);
+        EXPECT_EQ(finished.load(), 1);
+        EXPECT_FALSE(doc.isLocking());
+
+        if (!c.archivable) {
+            EXPECT_EQ(doc.content()->records(), records);
+            EXPECT_EQ(doc.content()->password(), "secret-1");
+            ASSERT_NE(doc.myCommonCrypto(), nullptr);
+            EXPECT_TRUE(doc.encryptedForm().records.isEmpty());
+            records->at(2).toDictionary()->remove("linked");
+            EXPECT_EQ(savedContent(doc), before);
+            continue;
+        }
+        EXPECT_TRUE(doc.encryptedForm().isComplete());
+        EXPECT_EQ(doc.encryptedForm().rc == checkText, c.savedFirst);
+        EXPECT_EQ(doc.myCommonCrypto(), nullptr);
+        EXPECT_TRUE(doc.content()->records()->isEmpty());
+        EXPECT_NE(records->at(0).toDictionary()->value("name").toString(), name) << "the texts are wiped";
+        doc.content()->setLocked(true);
+        doc.setPlainPassword("secret-1");
+        ASSERT_EQ(doc.Decript(), QXCryptoDoc::kDecriptSuccess);
+        EXPECT_EQ(savedContent(doc), before);
+    }
 }
 
 // ------------------------------------------------------------------ versions

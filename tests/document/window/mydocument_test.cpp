@@ -1,6 +1,7 @@
 #include "document/window/mydocument_fixture.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 
 #include "document/format/qxcryptodoc.h"
@@ -326,6 +327,120 @@ TEST_F(MyDocumentTest, ValidationTable)
     UserInterfaceItem usage(QStringLiteral("switchColumnVisibilityUsageCount"), 0);
     docs[WithFile]->validateUserInterfaceItem(usage);
     EXPECT_TRUE(usage.isChecked());
+}
+
+namespace {
+
+// Lets every lock run off the window while it lives.
+struct EveryLockInTheBackground {
+    std::size_t before = MyDocument::setRecordsForBackgroundLock(0);
+    ~EveryLockInTheBackground() { MyDocument::setRecordsForBackgroundLock(before); }
+};
+
+// Runs the event loop until the document's lock has ended; false after a long while.
+bool waitForTheLockToEnd(MyDocument* doc)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (doc->isLockUnderWay() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return !doc->isLockUnderWay();
+}
+
+} // namespace
+
+// The lock of a large document goes on off the window: confirmed, the window is locked at once,
+// with nothing left to do; a password typed at once waits for the lock to end and unlocks the
+// same records, as one typed later does; a document closed while its lock is under way goes.
+TEST_F(MyDocumentTest, LockOffTheWindowShowsItLockedAtOnceAndUnlocksTheSameRecords)
+{
+    EveryLockInTheBackground inBackground;
+    struct Case {
+        const char* name;
+        bool waitForTheEnd;
+        bool close;
+    };
+    const Case cases[] = {
+        {"unlocked at once", false, false},
+        {"unlocked once the lock ended", true, false},
+        {"closed at once", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MyDocument* doc = savedDocument();
+        const QStringList names = recordNames(doc);
+        doc->performAction(QStringLiteral("lockDocument"), nullptr);
+        spin();
+        Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+        QCoreApplication::processEvents(); // the lock's deferred start
+        ASSERT_TRUE(doc->isEncrypted());
+        EXPECT_EQ(doc->getEncryptedTabIndex(), 1);
+        EXPECT_EQ(alertOn(doc->window()), nullptr);
+        EXPECT_TRUE(doc->content()->records()->isEmpty());
+        EXPECT_TRUE(doc->content()->password().isEmpty());
+        EXPECT_EQ(doc->context()->recordController()->arrangedCount(), 0);
+        for (const char* action : {"saveDocument", "addRow", "lockDocument", "documentPassword"}) {
+            UserInterfaceItem item(QString::fromLatin1(action), 0);
+            EXPECT_FALSE(doc->validateUserInterfaceItem(item)) << action;
+        }
+        if (c.close) {
+            QPointer<MyDocument> closed(doc);
+            doc->close();
+            spin();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(closed);
+            continue;
+        }
+        if (c.waitForTheEnd) {
+            ASSERT_TRUE(waitForTheLockToEnd(doc));
+            EXPECT_TRUE(doc->file()->encryptedForm().isComplete());
+            EXPECT_EQ(doc->file()->myCommonCrypto(), nullptr);
+        }
+        doc->submitPasswordToDecrypt(kPassword);
+        EXPECT_FALSE(doc->isLockUnderWay());
+        EXPECT_FALSE(doc->isEncrypted());
+        EXPECT_EQ(recordNames(doc), names);
+        EXPECT_FALSE(doc->isDocumentEdited());
+        EXPECT_EQ(doc->getEncryptedTabIndex(), 0);
+    }
+}
+
+// A content that cannot be encrypted (here a record holding a link, which no archive holds)
+// is not dropped: the document stays unlocked with every record, and says so; at once or off
+// the window alike.
+TEST_F(MyDocumentTest, LockThatCannotEncryptLeavesTheDocumentUnlockedWithItsRecords)
+{
+    for (const bool inBackground : {false, true}) {
+        SCOPED_TRACE(inBackground ? "off the window" : "at once");
+        const std::size_t before = MyDocument::setRecordsForBackgroundLock(inBackground ? 0 : 1000000);
+        MyDocument* doc = savedDocument();
+        const QStringList names = recordNames(doc);
+        const DictionaryPtr first = doc->content()->records()->at(0).toDictionary();
+        first->insert(QStringLiteral("linked"), Value::linkTo(doc->content()->categories()->at(0).toDictionary()));
+
+        doc->doLockDocument(true);
+        if (inBackground) {
+            ASSERT_TRUE(waitForTheLockToEnd(doc));
+        }
+        spin();
+        EXPECT_FALSE(doc->isEncrypted());
+        EXPECT_EQ(doc->getEncryptedTabIndex(), 0);
+        EXPECT_EQ(recordNames(doc), names);
+        EXPECT_TRUE(doc->content()->records()->at(0).isSameObject(Value(first)));
+        EXPECT_EQ(doc->content()->password(), kPassword);
+        EXPECT_EQ(doc->context()->recordController()->arrangedCount(), names.size());
+        answerAlert(doc, QStringLiteral("The document could not be locked."), kSheetFirstButtonReturn,
+                    QStringLiteral("Its content could not be encrypted. Nothing was changed."));
+
+        // Without the link it locks, and unlocks to the same records.
+        first->remove(QStringLiteral("linked"));
+        doc->doLockDocument(true);
+        ASSERT_TRUE(waitForTheLockToEnd(doc));
+        ASSERT_TRUE(doc->isEncrypted());
+        doc->submitPasswordToDecrypt(kPassword);
+        EXPECT_EQ(recordNames(doc), names);
+        MyDocument::setRecordsForBackgroundLock(before);
+    }
 }
 
 TEST_F(MyDocumentTest, LockSavesAnEditedDocumentFirstAndDropsThePlaintext)
