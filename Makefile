@@ -57,7 +57,8 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEYMORA_BUILD_TESTS=OFF -DKEYMORA_BUILD_FUZZ=ON
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS)
 
-# Each fuzz target in turn for FUZZ_SECONDS (a minute), from nothing: a target that stops
+# Each fuzz target in turn for FUZZ_SECONDS (a minute), from nothing and with a fixed seed (a
+# failure here comes back the same way on a developer's machine): a target that stops
 # at once (a crash, a failed check, a leak) fails the run, so that a broken target is seen when
 # it breaks. What made it stop is left in the fuzz build folder (crash-*, leak-*, timeout-*).
 FUZZ_SECONDS ?= 60
@@ -66,7 +67,7 @@ fuzz-smoke: fuzz
 		if [ -f "$$t" ] && [ -x "$$t" ]; then \
 			echo "== $$t ($(FUZZ_SECONDS) s)"; \
 			log="$$t.log"; status=0; \
-			"$$t" -max_total_time=$(FUZZ_SECONDS) -timeout=60 -print_final_stats=1 \
+			"$$t" -seed=1 -max_total_time=$(FUZZ_SECONDS) -timeout=60 -print_final_stats=1 \
 				-artifact_prefix=$(BUILD_DIR)-fuzz/ >"$$log" 2>&1 || status=$$?; \
 			tail -n 25 "$$log"; \
 			test "$$status" -eq 0; \
