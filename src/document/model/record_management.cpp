@@ -162,6 +162,14 @@ void RecordManagement::finishStep()
 {
     m_doc->recordController()->rearrangeObjects();
     m_doc->updateChangeCount(DocumentChangeType::Done);
+    showSelectedRecord();
+}
+
+void RecordManagement::showSelectedRecord()
+{
+    const qsizetype row = m_doc ? m_doc->recordController()->selectionIndex() : ArrayController::kNoSelection;
+    if (row != ArrayController::kNoSelection)
+        emit scrollRowToVisibleRequested(int(row));
 }
 
 void RecordManagement::performAddTheRecord(const DictionaryPtr& record)
@@ -170,9 +178,6 @@ void RecordManagement::performAddTheRecord(const DictionaryPtr& record)
         return;
     m_doc->recordController()->addObject(record);
     finishStep();
-    const qsizetype row = m_doc->recordController()->arrangedIndexOf(record);
-    if (row >= 0)
-        emit scrollRowToVisibleRequested(int(row));
 }
 
 void RecordManagement::addTheRecordUndo(const DictionaryPtr& record)

@@ -59,6 +59,11 @@ public:
     // controller): the usage count may rise again.
     void tableViewSelectionDidChange();
 
+    // Asks the record table to scroll the first selected row wholly into view: a record the
+    // program selected for the user (a new, duplicated or restored record, the first row after
+    // a filtering or an unlock) is always in sight. Nothing without a selection.
+    void showSelectedRecord();
+
     // Sets a value of every selected record, gives them the current modification date and
     // marks the document edited (a dropped address, an e-mail chosen from the list).
     void setSelectedRecordValue(const QString& key, const QString& value);
@@ -79,6 +84,7 @@ signals:
     void lengthOfEmailFieldChanged(qint32 length);
 
 private:
+    // The step's record is selected (an inserted record is) and shown.
     void finishStep();
     void setLengthOfEmailField(qsizetype length);
     qsizetype currentEmailLength() const;

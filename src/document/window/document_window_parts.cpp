@@ -45,7 +45,7 @@ DocumentWindowParts::DocumentWindowParts(QMainWindow* w, DocumentModelContext* c
     m_detailPane = new RecordDetailPane(m_context, model.records, model.categories, m_ui.get(), w);
     connect(m_detailPane, &RecordDetailPane::refreshed, this, &DocumentWindowParts::detailPaneRefreshed);
     m_print = new Print(m_context, m_table, w);
-    m_filter = new RecordFilterControls(m_context, model.categories,
+    m_filter = new RecordFilterControls(m_context, model.categories, model.records,
                                         {m_ui->myActionPopup, m_searchField, m_ui->filterInfoPane,
                                          m_ui->usedFilterDisplayLabel, m_ui->showAllAndResetFilterButton,
                                          m_ui->myTableView->viewport()},
@@ -54,6 +54,8 @@ DocumentWindowParts::DocumentWindowParts(QMainWindow* w, DocumentModelContext* c
         m_context, model.categories,
         {m_ui->detailPaneLayout, m_ui->recordCategoryPopup, m_ui->recordDatesLabel, m_ui->documentCreationDateLabel}, w);
     connect(m_detailPane, &RecordDetailPane::refreshed, m_recordInfo, &RecordCategoryAndDates::refresh);
+    connect(model.records, &RecordManagement::scrollRowToVisibleRequested, m_table,
+            &TableManagement::scrollRowToVisible);
     connect(model.categories, &CategoryManagement::categoryColumnNeedsDisplay, m_ui->myTableView->viewport(),
             [this] { m_ui->myTableView->viewport()->update(); });
     new WindowShortcutGuard(w);

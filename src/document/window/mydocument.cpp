@@ -10,6 +10,7 @@
 #include "document/window/decrypt_encrypt.h"
 #include "document/window/document_window_parts.h"
 #include "document/window/record_detail_pane.h"
+#include "document/window/record_filter_controls.h"
 #include "document/window/table_layout.h"
 #include "document/window/table_management.h"
 #include "platform/documents/document_window.h"
@@ -440,6 +441,9 @@ qint32 MyDocument::decryptDone()
     m_ui->decryptProgressIndicator->hide();
     m_layout->restore(m_file->storedLayout(), m_file->useMyWinRect());
     m_table->orderByColumnWithidentifier(m_table->latestOrderedColumn(), m_table->latestOrderedColumnAscending());
+    // Opened or unlocked again alike: the controls show the filter kept through the lock, and
+    // the first row of the sorted table is selected and in view.
+    m_window->filterControls()->setFilterPredicate();
     m_ui->passwordToDecryptField->clear();
     m_ui->modernToolbar->setVisible(m_file->storedLayout().toolbarVisible);
     if (m_file->storedLayout().toolbarVisible)

@@ -2,6 +2,7 @@
 
 #include "document/model/category_management.h"
 #include "document/model/record.h"
+#include "document/model/record_management.h"
 #include "document/search/record_search_filter.h"
 #include "document/window/category_widgets.h"
 
@@ -14,8 +15,8 @@
 #include <QTimer>
 
 RecordFilterControls::RecordFilterControls(DocumentModelContext* context, CategoryManagement* categories,
-                                           Widgets widgets, QObject* parent)
-    : QObject(parent), m_context(context), m_categories(categories), m_widgets(widgets)
+                                           RecordManagement* records, Widgets widgets, QObject* parent)
+    : QObject(parent), m_context(context), m_categories(categories), m_records(records), m_widgets(widgets)
 {
     context->setFilterPredicateHook([this] { setFilterPredicate(); });
     RecordSearchFilter::invalidateOnEdits(*context->recordController(), m_index);
@@ -39,8 +40,16 @@ RecordFilterControls::RecordFilterControls(DocumentModelContext* context, Catego
         m_widgets.usedFilterDisplay->setTextFormat(Qt::PlainText);
     if (m_widgets.filterInfoPane)
         m_widgets.filterInfoPane->hide();
-    connect(categories, &CategoryManagement::categorySubMenuChanged, this,
-            [this](const QStringList& titles) { synkCategoryItems(m_widgets.actionPopup, titles); });
+    connect(categories, &CategoryManagement::categorySubMenuChanged, this, [this](const QStringList& titles) {
+        synkCategoryItems(m_widgets.actionPopup, titles);
+        // A category filter whose title went (renamed or removed in the editor) shows no record
+        // any more: the table says so at once, not at its next rearrange.
+        const QString category = m_context ? m_context->categoryString() : QString();
+        if (!category.isEmpty() && !titles.contains(category) && !m_context->isLocked())
+            setFilterPredicate();
+        else
+            showFilterInForce();
+    });
     if (m_widgets.actionPopup) {
         // The item after "All Categories" only separates it from the categories.
         if (auto* items = qobject_cast<QStandardItemModel*>(m_widgets.actionPopup->model());
@@ -106,14 +115,7 @@ void RecordFilterControls::setFilterPredicate()
     const QString category = m_context->categoryString();
     const QString search = m_context->searchString();
     showSearchInfoView(RecordSearchFilter::isActive(category, search));
-    // The controls show the filter in force, however it was set.
-    if (m_widgets.searchField && m_widgets.searchField->text() != search) {
-        const bool blocked = m_widgets.searchField->blockSignals(true);
-        m_widgets.searchField->setText(search);
-        m_widgets.searchField->blockSignals(blocked);
-    }
-    if (category.isEmpty() && m_widgets.actionPopup && m_widgets.actionPopup->currentIndex() != 0)
-        m_widgets.actionPopup->setCurrentIndex(0);
+    showFilterInForce();
     if (m_widgets.usedFilterDisplay)
         m_widgets.usedFilterDisplay->setText(RecordSearchFilter::filterDescription(category, search));
     // A search before the index was made (a keystroke right after the unlock) makes it now.
@@ -121,10 +123,45 @@ void RecordFilterControls::setFilterPredicate()
         m_indexBuildPending = true;
         buildIndex();
     }
-    // The first row is selected after each filtering.
+    // The first row is selected after each filtering, and shown.
     m_context->recordController()->filterSelectingFirstRow(
         RecordSearchFilter::predicate(m_index, category, search),
         RecordSearchFilter::batch(m_index, category, search));
+    if (m_records)
+        m_records->showSelectedRecord();
+}
+
+void RecordFilterControls::showFilterInForce()
+{
+    if (!m_context)
+        return;
+    // A locked window shows no text of the document; the unlock applies the filter again.
+    if (m_widgets.searchField && !m_context->isLocked()) {
+        // The field's own change signal finds the text already in force and filters nothing
+        // again; unblocked, the field's clear button follows its text.
+        const QString search = m_context->searchString();
+        if (m_widgets.searchField->text() != search)
+            m_widgets.searchField->setText(search);
+    }
+    QComboBox* popup = m_widgets.actionPopup;
+    if (!popup)
+        return;
+    const QString category = m_context->categoryString();
+    int shown = 0; // every category
+    if (!category.isEmpty()) {
+        shown = -1;
+        for (int i = CategoryManagement::kFixedActionPopupItems; i < popup->count() && shown < 0; ++i)
+            if (popup->itemText(i) == category)
+                shown = i;
+    }
+    // A title that no category has any more (renamed in the editor) still filters, and so
+    // is still what the pop-up says until another item is chosen.
+    popup->setPlaceholderText(shown < 0 ? category : QString());
+    if (popup->currentIndex() != shown) {
+        const bool blocked = popup->blockSignals(true);
+        popup->setCurrentIndex(shown);
+        popup->blockSignals(blocked);
+    }
 }
 
 void RecordFilterControls::showAllCategory()

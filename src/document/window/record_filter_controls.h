@@ -2,7 +2,11 @@
 
 // The window's record filter: the action pop-up (all categories, then one item per category,
 // rebuilt whenever the categories change), the toolbar search field, and the search-info pane
-// that says which filter is in force.
+// that says which filter is in force. The pop-up and the field always show the filter in force,
+// however it was set or kept (a lock and unlock, the category items rebuilt): the pop-up the
+// chosen category's item (a title no category has any more as its text), the field the search
+// text (left empty while the document is locked). Each filtering selects the first row shown
+// and asks the table to show it.
 //
 // The filter itself is RecordSearchFilter's over one RecordSearchIndex per window, kept
 // current with the edits made through the record controller and wiped at every lock. The
@@ -22,6 +26,7 @@
 
 class CategoryManagement;
 class QComboBox;
+class RecordManagement;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,10 +45,11 @@ public:
         // The record table's viewport: its first paint after an unlock starts the index.
         QWidget* recordTable = nullptr;
     };
-    RecordFilterControls(DocumentModelContext* context, CategoryManagement* categories, Widgets widgets,
-                         QObject* parent = nullptr);
+    RecordFilterControls(DocumentModelContext* context, CategoryManagement* categories, RecordManagement* records,
+                         Widgets widgets, QObject* parent = nullptr);
 
-    // Applies the current category and search text (setFilterPredicate).
+    // Applies the current category and search text (setFilterPredicate): the controls show
+    // them, the first row shown is selected and scrolled into view.
     void setFilterPredicate();
     // Every category, and then no search text either.
     void showAllCategory();
@@ -58,12 +64,15 @@ protected:
 
 private:
     void popupActivated(int index);
+    // The search field and the pop-up show the filter strings now in force.
+    void showFilterInForce();
     // The index is to be made once the table has painted (or at once without a table shown).
     void scheduleIndexBuild();
     void buildIndex();
 
     QPointer<DocumentModelContext> m_context;
     QPointer<CategoryManagement> m_categories;
+    QPointer<RecordManagement> m_records;
     Widgets m_widgets;
     bool m_prevFilterInaction = false;
     bool m_indexBuildPending = false;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -101,6 +102,7 @@ TableManagement::TableManagement(DocumentModelContext* context, QTableView* tabl
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // The table does not sort itself: a header click sorts the record controller.
     table->setSortingEnabled(false);
+    table->installEventFilter(this);
     new ArrayControllerSelectionBinder(context->recordController(), table->selectionModel(), table);
     // A click on the row a filter selected makes it the user's choice too.
     connect(table, &QAbstractItemView::pressed, context->recordController(),
@@ -246,6 +248,39 @@ void TableManagement::scrollListViewToBottom()
 {
     if (m_table)
         m_table->verticalScrollBar()->setValue(m_table->verticalScrollBar()->maximum());
+}
+
+void TableManagement::scrollRowToVisible(int row)
+{
+    if (!m_table || !m_model || row < 0 || row >= m_model->rowCount())
+        return;
+    // The name column always shows, so the table scrolls to its cell, up or down only.
+    const int scrolled = m_table->horizontalScrollBar()->value();
+    m_table->scrollTo(m_model->index(row, columnIndex(kName)), QAbstractItemView::EnsureVisible);
+    m_table->horizontalScrollBar()->setValue(scrolled);
+}
+
+bool TableManagement::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_table || event->type() != QEvent::KeyPress || !m_context || m_context->isLocked())
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() != Qt::Key_Home && key->key() != Qt::Key_End)
+        || (modifiers != Qt::NoModifier && modifiers != Qt::ControlModifier))
+        return QObject::eventFilter(watched, event);
+    FilteringArrayController* records = m_context->recordController();
+    if (records->arrangedCount() > 0) {
+        // The keys move up and down only: the columns stay where the user scrolled them.
+        const int scrolled = m_table->horizontalScrollBar()->value();
+        const qsizetype row = key->key() == Qt::Key_Home ? 0 : records->arrangedCount() - 1;
+        records->setSelectionIndex(row);
+        // Chosen by the user, as a click on the row is.
+        records->selectionChosenByUser();
+        scrollRowToVisible(int(row));
+        m_table->horizontalScrollBar()->setValue(scrolled);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- secrets

@@ -11,7 +11,8 @@
 // arrays, the new-document preset, its own width changes) does not. A hidden column keeps the
 // width it had when last shown, and that width is what a file stores for it. A stored width
 // shows rounded to whole pixels and is stored again as it was read (123.5 stays 123.5) until
-// the user changes that column's width. Sorting keeps the table's horizontal scroll.
+// the user changes that column's width. Sorting keeps the table's horizontal scroll. Home and
+// End, with or without Ctrl, select the first and the last record and scroll it into view.
 //
 // Stored values come from files and are not trusted: an entry that is not a dictionary, that
 // names no column of the table or whose value has the wrong type is skipped; a missing
@@ -60,6 +61,9 @@ public:
     ArrayPtr customTableSettings() const { return m_customTableSettings; }
     void setCustomTableSettings(const ArrayPtr& settings) { m_customTableSettings = settings; }
     void scrollListViewToBottom();
+    // Scrolls the table vertically so that the row is wholly in view; the columns stay where
+    // the user scrolled them. Nothing for a row the table does not have.
+    void scrollRowToVisible(int row);
 
     // The secret columns in clear or as bullets; starts off for every document.
     void showPasswordsInTable();
@@ -97,6 +101,10 @@ public:
     // The other commands of this part with the operation each one performs.
     using Operation = void (TableManagement::*)();
     static const QList<std::pair<QString, Operation>>& commands();
+
+protected:
+    // Home and End (also with Ctrl) in the table select its first and last record.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setColumnHidden(int index, bool hidden);

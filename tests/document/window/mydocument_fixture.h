@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +123,18 @@ inline void closeThroughTheWindow(MyDocument* doc)
         Sheets::endSheet(closing->window(), kSheetThirdButtonReturn);
     spin();
     ASSERT_TRUE(!closing || closing->isClosing());
+}
+
+// Writes the file of an unlocked document made in the test (its content and password set),
+// as a save writes it.
+inline void writeDocumentFile(QXCryptoDoc& file, const QString& path)
+{
+    const std::optional<QByteArray> bytes = file.dataOfType();
+    ASSERT_TRUE(bytes.has_value());
+    QSaveFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(*bytes);
+    ASSERT_TRUE(out.commit());
 }
 
 inline void typeInto(QLineEdit* lineEdit, const QString& text)

@@ -6,8 +6,6 @@
 #include "document/window/record_filter_controls.h"
 #include "toolkit/search/text_folding.h"
 
-#include <QSaveFile>
-
 namespace {
 
 using namespace mydocument_testing;
@@ -40,12 +38,7 @@ protected:
         }
         file.content()->replace(records, Array::create({Value(category)}));
         file.setPlainPassword(kPassword);
-        const std::optional<QByteArray> bytes = file.dataOfType();
-        ASSERT_TRUE(bytes.has_value());
-        QSaveFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(*bytes);
-        ASSERT_TRUE(out.commit());
+        writeDocumentFile(file, path);
     }
 
     // The locked document, unlocked through its password field; no event is handled after
