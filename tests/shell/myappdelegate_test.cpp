@@ -594,7 +594,7 @@ TEST_F(AppDelegateTest, SoftwareUpdateShowsItsCheckRunningUntilCancelled)
 
 // The application's shortcuts answer in the application's own windows too, where no menu bar
 // shows: the preferences and the password generator. Commands of a document have no target
-// there and stay disabled.
+// there and stay disabled; Close closes the window.
 TEST(ApplicationShortcutsTest, WorkFromThePreferencesAndThePasswordGenerator)
 {
     TemporaryUserDefaults defaults;
@@ -637,6 +637,13 @@ TEST(ApplicationShortcutsTest, WorkFromThePreferencesAndThePasswordGenerator)
                     save = action;
             ASSERT_NE(save, nullptr);
             EXPECT_FALSE(save->isEnabled());
+            // Close has no document here either: it closes the window itself.
+            const QKeySequence close(QKeySequence::Close);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keySequence(focus && focus->window() == window ? focus : window, close);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(window->isVisible()) << close.toString().toStdString();
+            EXPECT_EQ(delegate.quitRequests, quits + 1);
         }
         preferences->hide();
         generator->hide();

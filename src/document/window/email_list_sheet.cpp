@@ -1,9 +1,13 @@
 #include "document/window/email_list_sheet.h"
 
 #include "platform/controllers/array_controller_model.h"
+#include "platform/documents/document_window.h"
+#include "platform/ui/commands.h"
+#include "platform/ui/standard_commands.h"
 
 #include "ui_EmailListSheet.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -84,6 +88,7 @@ EmailListSheet::EmailListSheet(EmailManagement* management, QWidget* window)
         if (m_management)
             m_management->closeEmailListSheet();
     });
+    forwardUndoAndRedo(qobject_cast<DocumentWindow*>(window));
     connect(emails, &ArrayController::selectionChanged, this, &EmailListSheet::refreshButtons);
     connect(emails, &ArrayController::arrangedObjectsReset, this, &EmailListSheet::refreshButtons);
     connect(emails, &ArrayController::arrangedObjectsRemoved, this, &EmailListSheet::refreshButtons);
@@ -91,6 +96,27 @@ EmailListSheet::EmailListSheet(EmailManagement* management, QWidget* window)
 }
 
 EmailListSheet::~EmailListSheet() = default;
+
+void EmailListSheet::forwardUndoAndRedo(DocumentWindow* window)
+{
+    if (!window || !window->commands())
+        return;
+    for (const QString& name : {StandardCommand::undo, StandardCommand::redo}) {
+        auto* key = new QAction(this);
+        key->setShortcuts(window->commands()->action(name)->shortcuts());
+        key->setShortcutContext(Qt::WindowShortcut);
+        addAction(key);
+        connect(key, &QAction::triggered, this, [commands = QPointer<CommandSet>(window->commands()), name] {
+            if (!commands)
+                return;
+            // As the window's Edit menu would: only when the command is enabled there.
+            commands->validate();
+            if (commands->action(name)->isEnabled())
+                commands->perform(name);
+            commands->setNeedsValidation();
+        });
+    }
+}
 
 void EmailListSheet::aboutToBegin()
 {

@@ -6,7 +6,9 @@
 // window's close button.
 //
 // Every change goes through EmailManagement: an edited address marks the document edited
-// when it changed; new and delete are undoable steps.
+// when it changed; new and delete are undoable steps. While it is up, the window's Undo and
+// Redo keys work in it as the window's Edit menu does (an address being typed keeps them for
+// its own text).
 
 #include "document/model/email_management.h"
 #include "document/window/kept_sheet.h"
@@ -16,6 +18,7 @@
 #include <memory>
 
 class ArrayControllerSelectionBinder;
+class DocumentWindow;
 class QPushButton;
 class QTableView;
 
@@ -40,6 +43,8 @@ protected:
 
 private:
     void refreshButtons();
+    // The window's Undo and Redo, with their keys, as actions of the sheet.
+    void forwardUndoAndRedo(DocumentWindow* window);
 
     QPointer<EmailManagement> m_management;
     std::unique_ptr<Ui::EmailListSheet> m_ui;

@@ -484,10 +484,16 @@ void MyDocument::submitPasswordToDecrypt(const QString& text)
     if (status != QXCryptoDoc::kDecriptSuccess) {
         if (m_ui)
             m_ui->decryptProgressIndicator->hide();
+        // Once the alert is gone, the wrong text is selected: what is typed next replaces it.
         presentAlert(QStringLiteral("Wrong Password"),
               QStringLiteral("You inserted a wrong password.\nTo access this document you must insert exactly the "
                              "password used to protect it"),
-              {QStringLiteral("OK")});
+              {QStringLiteral("OK")}, [field = QPointer<QLineEdit>(m_ui ? m_ui->passwordToDecryptField : nullptr)](int) {
+                  if (field) {
+                      field->setFocus();
+                      field->selectAll();
+                  }
+              });
     } else {
         decryptDone();
         m_decryptEncrypt->dropTypedPasswords();

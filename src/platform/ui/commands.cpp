@@ -190,6 +190,10 @@ bool CommandSet::perform(const QString& name, QObject* sender)
     if (QWidget* focus = focusTargetForAction(name))
         return QMetaObject::invokeMethod(focus, name.toLatin1().constData());
     CommandResponder* target = targetForAction(name);
+    if (!target && closesItself(name)) {
+        m_window->close();
+        return true;
+    }
     if (!target)
         return false;
     return target->performAction(name, sender);
@@ -222,7 +226,7 @@ void CommandSet::validateAction(QAction* action)
     }
     CommandResponder* target = targetForAction(name);
     if (!target) {
-        action->setEnabled(false);
+        action->setEnabled(closesItself(name));
         return;
     }
     UserInterfaceItem asked(name, action->data().toInt());
@@ -290,8 +294,14 @@ QMenuBar* CommandSet::buildMenuBar(QWidget* parent)
     return bar;
 }
 
+bool CommandSet::closesItself(const QString& name) const
+{
+    return m_closesItself && m_window && name == StandardCommand::performClose;
+}
+
 void CommandSet::addMainMenuShortcuts()
 {
+    m_closesItself = true;
     addShortcuts(m_registry.mainMenu());
     if (m_window)
         m_window->installEventFilter(this);

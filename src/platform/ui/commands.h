@@ -200,8 +200,9 @@ public:
     void fillToolBar(QToolBar* toolBar, const QStringList& actions); // "" is a separator
     // The main menu's commands as shortcuts of a window that shows no menu bar (the
     // preferences, the password generator): the application's commands answer there as in
-    // any document window, the others have no target there and stay disabled. The states
-    // are refreshed whenever the window becomes active.
+    // any document window, the others have no target there and stay disabled, except Close,
+    // which closes the window itself when nothing of the chain has it. The states are
+    // refreshed whenever the window becomes active.
     void addMainMenuShortcuts();
 
 protected:
@@ -213,8 +214,12 @@ private:
     CommandResponder* m_first = nullptr;
     QHash<QString, QAction*> m_actions;
     bool m_validationPending = false;
+    // A window without a document (addMainMenuShortcuts): Close closes it.
+    bool m_closesItself = false;
 
     void validateAction(QAction* action);
+    // Whether the window itself closes for the command, nothing of its chain having it.
+    bool closesItself(const QString& name) const;
     void addShortcuts(const QList<MenuEntry>& items);
     // The focused text field of this window, for cut, copy, paste and select all.
     QWidget* focusTargetForAction(const QString& name) const;
