@@ -262,7 +262,8 @@ void TableManagement::scrollRowToVisible(int row)
 
 bool TableManagement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_table || event->type() != QEvent::KeyPress || !m_context || m_context->isLocked())
+    // The type first: a table being destroyed still sends events, and is no table any more.
+    if (event->type() != QEvent::KeyPress || watched != m_table || !m_context || m_context->isLocked())
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
