@@ -1,8 +1,11 @@
 // Times the document window on the user's path, on generated documents, with the file layer's
 // own open of the same file beside it, so that the window's share shows.
 //
-//   keymora_bench_window [--runs N] [--non-ascii] [count...]   (default: 5 runs of 10000,
-//                                           100000 and 200000, then of 100000 non-ASCII)
+//   keymora_bench_window [--runs N] [--non-ascii] [--foreign] [count...]   (default: 5 runs of
+//                                           10000, 100000 and 200000, then of 100000 non-ASCII,
+//                                           then 100000 written by another program, ASCII and
+//                                           non-ASCII, beside the same records in this program's
+//                                           shape; --foreign: only those, of the counts given)
 //   keymora_bench_window --write DIR [--non-ascii] count...
 //                                         only writes the documents, as DIR/records-COUNT.kymo
 //   keymora_bench_window --window FILE    one run of the window path on FILE, as its own
@@ -23,6 +26,8 @@
 //   key 1   the first search keystroke (the letter "e" into the toolbar's search field), until
 //           the filtered table has painted; key 2: a second letter ("r") after it
 //   save    the window's Save command ("saveDocument"), until it returns
+//   print   the window's Print command, OK in its sheet, to a PDF file (A4, the shared
+//           printer's margins), until the print has ended
 //   lock    the lock confirmed on its alert, until the locked window has painted; locked: until
 //           the encrypted form is held and the content let go of; block: the longest time the
 //           interface thread did not answer (a timer of 2 ms) from the confirmation to `locked`
@@ -46,6 +51,8 @@
 #include "platform/ui/sheets.h"
 #include "platform/ui/standard_commands.h"
 #include "shell/registered_defaults.h"
+#include "toolkit/print/table_print_panels.h"
+#include "toolkit/print/table_print_run.h"
 #include "transfer/document_transfer.h"
 
 #include <QApplication>
@@ -53,6 +60,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -270,6 +278,7 @@ int windowRun(const QString& path, int argc, char** argv)
     figures["peak"] = bench::peakMemoryMiB();
     QCoreApplication::processEvents();
 
+
     // Lock, confirmed on its alert: until the locked window has painted (`lock`), and until
     // the encrypted form is held and the content let go of (`locked`). Meanwhile a timer
     // ticks on the interface thread: the longest wait between two ticks (or from the
@@ -305,6 +314,37 @@ int windowRun(const QString& path, int argc, char** argv)
     QCoreApplication::processEvents();
     figures["rssLocked"] = currentMemoryMiB();
     figures["peakLock"] = bench::peakMemoryMiB();
+
+    // Print through the window's command, to a PDF file: from OK in the print sheet until the
+    // print has ended (its progress shown meanwhile, the window answering). It comes last,
+    // after an unlock again, so that it does not weigh on the figures above; every record
+    // prints.
+    passwordField->setText(kPassword);
+    tablePaint.arm();
+    pressKey(passwordField, Qt::Key_Return);
+    if (doc->isEncrypted() || !tablePaint.wait())
+        return 12;
+    // The search shown before the lock is typed away, so that every record prints.
+    search->setText(QStringLiteral("e"));
+    search->clear();
+    const int records = int(doc->content()->records()->size());
+    if (!waitUntil([table, records] { return table->model()->rowCount() == records; }))
+        return 13;
+    figures["printRows"] = table->model()->rowCount();
+    QPrinter* printer = TablePrintPanels::sharedPrinter();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(home.filePath(QStringLiteral("print.pdf")));
+    doc->performAction(StandardCommand::printDocument, nullptr);
+    if (!waitUntil([doc] { return Sheets::attachedSheet(doc->window()) != nullptr; }))
+        return 10;
+    start = Clock::now();
+    Sheets::endSheet(doc->window(), kSheetFirstButtonReturn);
+    if (!waitUntil([] { return !TablePrintRun::running(); }) || !QFile::exists(printer->outputFileName()))
+        return 11;
+    figures["print"] = secondsSince(start);
+    figures["printMiB"] = double(QFile(printer->outputFileName()).size()) / (1024.0 * 1024.0);
+    QFile::remove(printer->outputFileName());
+    QCoreApplication::processEvents();
 
     for (const auto& [name, value] : figures)
         std::printf("%s %.17g\n", name.c_str(), value);
@@ -382,6 +422,49 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// `runs` window runs and core runs of the file, each a process; prints the medians in a row
+// named `label` and gives back the unlock's.
+double measureFile(const QString& path, const std::string& label, int runs)
+{
+    std::map<std::string, std::vector<double>> all;
+    int failed = 0;
+    // Every window run has a copy of its own: its Save command writes the file in this
+    // program's shape.
+    const QString copy = path + QStringLiteral(".run");
+    for (int run = 0; run < runs; ++run) {
+        QFile::remove(copy);
+        if (!QFile::copy(path, copy)) {
+            ++failed;
+            continue;
+        }
+        const auto window = runChild({"--window", copy.toStdString()});
+        const auto core = runChild({"--core", path.toStdString()});
+        if (window.empty() || core.empty()) {
+            ++failed;
+            continue;
+        }
+        for (const auto* figures : {&window, &core})
+            for (const auto& [name, value] : *figures)
+                all[name].push_back(value);
+    }
+    QFile::remove(copy);
+    if (all.empty()) {
+        std::printf("%10s  every run FAILED\n", label.c_str());
+        return 0;
+    }
+    const auto m = [&](const char* name) { return median(all[name]); };
+    std::printf("%10s %8.1f | %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f | %8.1f | %7.3f %8.1f%s\n", label.c_str(),
+                double(QFile(path).size()) / (1024.0 * 1024.0), m("read"), m("unlock"), m("index"), m("key1"),
+                m("key2"), m("save"), m("peak"), m("core"), m("corePeak"), failed ? "  (some runs FAILED)" : "");
+    std::printf("%10s %8s   print %.3f s (the window's Print command to a PDF file of %.1f MiB)\n", "", "",
+                m("print"), m("printMiB"));
+    std::printf("%10s %8s   lock %.3f, locked %.3f, longest block %.3f s; resident MiB after unlock %.1f, before "
+                "the lock %.1f, after it %.1f; peak MiB of the unlock %.1f, of the lock %.1f\n",
+                "", "", m("lock"), m("locked"), m("block"), m("rssUnlocked"), m("rssBeforeLock"), m("rssLocked"), m("peakUnlock"),
+                m("peakLock"));
+    return m("unlock");
+}
+
 // Every size: generated once, then `runs` window runs and core runs, each a process; prints
 // the medians.
 void runSizes(const QString& dir, const std::vector<std::size_t>& counts, bench::TextKind kind, int runs)
@@ -398,38 +481,71 @@ void runSizes(const QString& dir, const std::vector<std::size_t>& counts, bench:
             if (!write(n, path, kind))
                 std::printf("%10zu  could not write %s\n", n, qPrintable(path));
         });
-        std::map<std::string, std::vector<double>> all;
-        int failed = 0;
-        for (int run = 0; run < runs; ++run) {
-            const auto window = runChild({"--window", path.toStdString()});
-            const auto core = runChild({"--core", path.toStdString()});
-            if (window.empty() || core.empty()) {
-                ++failed;
-                continue;
-            }
-            for (const auto* figures : {&window, &core})
-                for (const auto& [name, value] : *figures)
-                    all[name].push_back(value);
-        }
-        if (all.empty()) {
-            std::printf("%10zu  every run FAILED\n", count);
-            continue;
-        }
-        const auto m = [&](const char* name) { return median(all[name]); };
-        std::printf("%10zu %8.1f | %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f | %8.1f | %7.3f %8.1f%s\n", count,
-                    double(QFile(path).size()) / (1024.0 * 1024.0), m("read"), m("unlock"), m("index"), m("key1"),
-                    m("key2"), m("save"), m("peak"), m("core"), m("corePeak"), failed ? "  (some runs FAILED)" : "");
-        std::printf("%10s %8s   lock %.3f, locked %.3f, longest block %.3f s; resident MiB after unlock %.1f, before "
-                    "the lock %.1f, after it %.1f; peak MiB of the unlock %.1f, of the lock %.1f\n",
-                    "", "", m("lock"), m("locked"), m("block"), m("rssUnlocked"), m("rssBeforeLock"), m("rssLocked"), m("peakUnlock"),
-                    m("peakLock"));
-        unlockOf[count] = m("unlock");
+        unlockOf[count] = measureFile(path, std::to_string(count), runs);
         QFile::remove(path);
     }
     if (unlockOf.count(100000) && unlockOf.count(200000) && unlockOf[100000] > 0)
         std::printf("200000 / 100000: %.2fx the unlock (goal: at most 2.1x)\n",
                     unlockOf[200000] / unlockOf[100000]);
     std::printf("\n");
+}
+
+// Runs a program to its end; whether it ended well.
+bool runProgram(const std::vector<std::string>& arguments)
+{
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The records of a document written by another program (bench/foreign_document.py, on the
+// independent tools of the tests: every key, string and date an object of its own), beside
+// the same records as this program saves them (the document opened and saved here, in a
+// process of its own).
+void runForeign(const QString& dir, std::size_t count, bench::TextKind kind, int runs)
+{
+    const bool ascii = kind == bench::TextKind::Ascii;
+    std::printf("The document window on %zu %srecords written by another program, and the same records as this "
+                "program saves them, seconds (median of %d runs)\n",
+                count, ascii ? "" : "non-ASCII ", runs);
+    const QString foreign = QStringLiteral("%1/foreign-%2.kymo").arg(dir).arg(count);
+    const QString own = QStringLiteral("%1/own-%2.kymo").arg(dir).arg(count);
+    std::vector<std::string> generate = {"python3", KEYMORA_SOURCE_DIR "/bench/foreign_document.py",
+                                         foreign.toStdString(), std::to_string(count), kPassword.toStdString()};
+    if (!ascii)
+        generate.push_back("--non-ascii");
+    if (!runProgram(generate)) {
+        std::printf("could not write %s (python3 and openssl are needed)\n\n", qPrintable(foreign));
+        return;
+    }
+    bench::forEachSizeInChild({count}, [&](std::size_t) {
+        QXCryptoDoc doc;
+        if (!bench::readAndUnlock(doc, foreign, kPassword))
+            return;
+        doc.decryptDone();
+        const std::optional<QByteArray> file = doc.dataOfType();
+        if (!file || !writeOwnerOnly(own, *file))
+            std::printf("could not write %s\n", qPrintable(own));
+    });
+    std::printf("%10s %8s | %7s %7s %7s %7s %7s %7s | %8s | %7s %8s\n", "shape", "file MiB", "read", "unlock",
+                "index", "key 1", "key 2", "save", "peak MiB", "core", "core MiB");
+    const double foreignUnlock = measureFile(foreign, "foreign", runs);
+    const double ownUnlock = measureFile(own, "own", runs);
+    if (ownUnlock > 0)
+        std::printf("foreign / own: %.2fx the unlock (goal: at most 1.3x, at a peak of at most 260 MiB)\n",
+                    foreignUnlock / ownUnlock);
+    std::printf("\n");
+    QFile::remove(foreign);
+    QFile::remove(own);
 }
 
 } // namespace
@@ -444,6 +560,7 @@ int main(int argc, char** argv)
 
     int runs = 5;
     bench::TextKind kind = bench::TextKind::Ascii;
+    bool foreign = false;
     QString writeDir;
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i) {
@@ -453,6 +570,8 @@ int main(int argc, char** argv)
             writeDir = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--non-ascii") == 0)
             kind = bench::TextKind::NonAscii;
+        else if (std::strcmp(argv[i], "--foreign") == 0)
+            foreign = true;
         else
             counts.push_back(std::strtoull(argv[i], nullptr, 10));
     }
@@ -467,6 +586,11 @@ int main(int argc, char** argv)
         // The default: the generated sizes, then the non-ASCII kind at 100,000.
         runSizes(dir.path(), {10000, 100000, 200000}, bench::TextKind::Ascii, runs);
         runSizes(dir.path(), {100000}, bench::TextKind::NonAscii, runs);
+        runForeign(dir.path(), 100000, bench::TextKind::Ascii, runs);
+        runForeign(dir.path(), 100000, bench::TextKind::NonAscii, runs);
+    } else if (foreign) {
+        for (std::size_t count : counts)
+            runForeign(dir.path(), count, kind, runs);
     } else {
         runSizes(dir.path(), counts, kind, runs);
     }
