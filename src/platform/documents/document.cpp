@@ -174,7 +174,8 @@ QString Document::autosavingFileType() const
 bool Document::canAutosave() const
 {
     return !m_closed && autosavesInPlace() && !m_filePath.isEmpty() && m_controller
-        && m_controller->autosavingDelay() > 0.0 && !autosavingFileType().isEmpty();
+        && m_controller->autosavingDelay() > 0.0 && !autosavingFileType().isEmpty()
+        && !m_controller->hasAgreedToClose(this);
 }
 
 void Document::scheduleAutosave()
@@ -188,6 +189,11 @@ void Document::scheduleAutosave()
 bool Document::isAutosaveScheduled() const
 {
     return m_autosaveTimer->isActive();
+}
+
+void Document::resumeAutosave()
+{
+    scheduleAutosave();
 }
 
 bool Document::autosave()

@@ -22,7 +22,9 @@
 //
 // Autosave writes an edited document that has a file back into that file (in place),
 // autosavingDelay seconds (DocumentController) after its first unsaved change, as long as
-// autosavingFileType() names a type. An untitled document is never autosaved.
+// autosavingFileType() names a type. An untitled document is never autosaved, nor one that
+// has said it may close while the controller closes all documents (hasAgreedToClose): it
+// writes nothing until it closes or the round is cancelled (resumeAutosave).
 //
 // The document's file is never written over when another program changed it on disk since
 // the document last read or wrote it (FileStamp: device, inode, size, modification time).
@@ -148,6 +150,11 @@ public:
     bool autosave();
     // Whether an autosave is waiting for its delay.
     bool isAutosaveScheduled() const;
+    // Starts the autosave delay when the document is edited and may autosave again (the
+    // controller stopped holding its writes); nothing when one is already waiting.
+    void resumeAutosave();
+    // The autosave's timer, for tests that fire it as if its delay had run out.
+    QTimer* autosaveTimer() const { return m_autosaveTimer; }
 
     // Whether the document's file on disk is no longer the one it last read or wrote. False
     // without a file, and when the file is gone.

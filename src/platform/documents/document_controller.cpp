@@ -269,7 +269,17 @@ void DocumentController::closeAllDocuments(std::function<void(bool)> completion)
 {
     auto round = std::make_shared<CloseRound>();
     round->completion = std::move(completion);
+    m_closeRounds.append(round);
     reviewNext(round);
+}
+
+bool DocumentController::hasAgreedToClose(const Document* document) const
+{
+    for (const std::shared_ptr<CloseRound>& round : m_closeRounds)
+        for (const QPair<QPointer<Document>, int>& answer : round->agreed)
+            if (answer.first == document)
+                return true;
+    return false;
 }
 
 void DocumentController::reviewNext(std::shared_ptr<CloseRound> round)
@@ -288,12 +298,23 @@ void DocumentController::reviewNext(std::shared_ptr<CloseRound> round)
         QPointer<DocumentController> self(this);
         document->canCloseDocument([self, asked, round](bool shouldClose) {
             if (!shouldClose) {
-                if (round->completion)
+                if (self)
+                    self->endCloseRound(round, false);
+                else if (round->completion)
                     round->completion(false);
                 return;
             }
-            if (asked)
-                round->agreed.append({asked, asked->changeCount()});
+            if (asked) {
+                // The latest answer stands for the document as it is now.
+                const auto answer = std::find_if(round->agreed.begin(), round->agreed.end(),
+                                                 [&asked](const QPair<QPointer<Document>, int>& earlier) {
+                                                     return earlier.first == asked;
+                                                 });
+                if (answer != round->agreed.end())
+                    answer->second = asked->changeCount();
+                else
+                    round->agreed.append({asked, asked->changeCount()});
+            }
             if (self)
                 self->reviewNext(round);
         });
@@ -302,8 +323,18 @@ void DocumentController::reviewNext(std::shared_ptr<CloseRound> round)
     // Every document may close: now they all do.
     for (Document* document : open)
         document->close();
+    endCloseRound(round, true);
+}
+
+void DocumentController::endCloseRound(const std::shared_ptr<CloseRound>& round, bool allClosed)
+{
+    m_closeRounds.removeOne(round);
+    // Kept open: an edited document is an ordinary one again, its autosave due as usual.
+    for (const QPair<QPointer<Document>, int>& answer : round->agreed)
+        if (answer.first && !answer.first->isClosing())
+            answer.first->resumeAutosave();
     if (round->completion)
-        round->completion(true);
+        round->completion(allClosed);
 }
 
 void DocumentController::closeAllDocumentsSavingWherePossible()

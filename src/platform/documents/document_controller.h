@@ -73,10 +73,15 @@ public:
     // once all of them may close: the first one the user keeps ends the round and every
     // document stays open as it was (those saved meanwhile stay saved). A document edited or
     // opened while the questions were up is asked too before anything closes. The completion
-    // tells whether every document closed.
+    // tells whether every document closed. A document that has said it may close ("Save" or
+    // "Don't Save") writes nothing of its own accord (no autosave) until the round ends: it
+    // closes as it is, or, when the round is cancelled, autosaves again as usual.
     void closeAllDocuments(std::function<void(bool allClosed)> completion);
+    // Whether the document has said it may close in a closeAllDocuments round still under way.
+    bool hasAgreedToClose(const Document* document) const;
     // Closes every document without questions; edited documents that have a file and
-    // can autosave are written first.
+    // can autosave are written first (not those that said they may close in a round under
+    // way: their answer stands).
     void closeAllDocumentsSavingWherePossible();
 
     // Seconds from a document's first unsaved change to its autosave; 0 turns autosave off.
@@ -109,6 +114,10 @@ private:
         std::function<void(bool)> completion;
     };
     void reviewNext(std::shared_ptr<CloseRound> round);
+    // The round is over: the documents it held write again (unless they closed), then its
+    // completion runs.
+    void endCloseRound(const std::shared_ptr<CloseRound>& round, bool allClosed);
+    QList<std::shared_ptr<CloseRound>> m_closeRounds; // under way
     // Where openFiles collects the files that could not be opened (path, reason); none
     // outside it.
     QList<std::pair<QString, QString>>* m_openFailures = nullptr;
