@@ -599,12 +599,17 @@ bool QXAppDelegateBase::needsStartWindow() const
         return false;
     // A document window has the menus, also while a sheet holds it: the sheet is answered
     // there, and nothing of the application's stands in front of it meanwhile.
+    return !documentWindowShown();
+}
+
+bool QXAppDelegateBase::documentWindowShown()
+{
     for (Document* document : DocumentController::shared()->documents()) {
         QWidget* window = document->window();
         if (window && window->isVisible())
-            return false;
+            return true;
     }
-    return true;
+    return false;
 }
 
 StartWindow* QXAppDelegateBase::startWindow()
@@ -623,12 +628,26 @@ bool QXAppDelegateBase::applicationModalIsUp()
     return modal && modal->windowModality() == Qt::ApplicationModal;
 }
 
+bool QXAppDelegateBase::holdsModal(const QWidget* window)
+{
+    for (const QWidget* w = QApplication::activeModalWidget(); w; w = w->parentWidget())
+        if (w == window)
+            return true;
+    return false;
+}
+
 void QXAppDelegateBase::updateStartWindow()
 {
     // An application-modal panel or alert (the open panel, a start-up alert) is answered
-    // first, with the start window as it is; its caller looks again afterwards.
-    if (applicationModalIsUp())
+    // first, with the start window as it is; its caller looks again afterwards. Only a
+    // document window that opened meanwhile (files handed over, some of which failed and are
+    // named in the alert) sends the start window away at once, unless the modal is its own.
+    if (applicationModalIsUp()) {
+        if (m_startWindow && m_startWindow->isVisible() && !m_quitting && documentWindowShown()
+            && !holdsModal(m_startWindow))
+            m_startWindow->hide();
         return;
+    }
     if (!needsStartWindow()) {
         // Kept only while quitting, so that the application does not seem to end before it
         // has (a document may still ask its question).

@@ -167,6 +167,10 @@ private:
 
     void updateStartWindow();
     static bool applicationModalIsUp();
+    // A document's window is shown.
+    static bool documentWindowShown();
+    // The application-modal widget up now is this window or one of its own.
+    static bool holdsModal(const QWidget* window);
 
     // Resolves the stored start-up bookmark, renewing it when stale. `resolveAgain`:
     // continue with the renewed bookmark's location (else with the first one).

@@ -4,6 +4,7 @@
 #include "support/test_document.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -201,6 +202,37 @@ TEST_F(StartWindowTest, NoSheetOrAlertOnTheOnlyDocumentWindowBringsIt)
     // Once the window closes, the start window is back.
     doc->close();
     EXPECT_TRUE(startWindowShown());
+}
+
+TEST_F(StartWindowTest, FilesHandedOverGoAwayFromTheStartWindowWhileTheirFailureAlertIsUp)
+{
+    setTag(4);
+    const QString existing = savedFile(QStringLiteral("existing.kymo"));
+    delegate->launch({});
+    ASSERT_TRUE(startWindowShown());
+
+    // A later launch hands over a missing file and a document: the document's window opens,
+    // and the alert naming the missing one holds the application as a real alert does.
+    bool documentShownThen = false;
+    bool startShownThen = true;
+    alerts.answer(kAlertFirstButtonReturn);
+    alerts.whileShown = [&](const AlertRequest&) {
+        QDialog modal;
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
+        spin();
+        auto* opened = qobject_cast<MyDocument*>(controller.documentForPath(existing));
+        documentShownThen = opened && opened->window()->isVisible();
+        startShownThen = delegate->startWindow()->isVisible();
+        modal.hide();
+    };
+    delegate->handOver({dir.filePath(QStringLiteral("missing.kymo")), existing});
+    alerts.whileShown = nullptr;
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_TRUE(documentShownThen);
+    EXPECT_FALSE(startShownThen); // never beside a document window, not even behind the alert
+    EXPECT_FALSE(startWindowShown());
+    EXPECT_EQ(openDocuments(), QStringList{QStringLiteral("existing.kymo")});
 }
 
 TEST_F(StartWindowTest, OpenPreferencesOnTheStartupAlertLeavesThePreferencesInFrontWithTheFocus)
