@@ -3,12 +3,14 @@
 #include "document/model/category_management.h"
 #include "document/model/document_content.h"
 #include "document/model/document_model_context.h"
+#include "document/model/record_management.h"
 #include "transfer/import_step.h"
 #include "transfer/mydataimportmanager.h"
 
 DocumentImport::DocumentImport(DocumentModelContext* model, CategoryManagement* categories,
-                               ArrayPtr keyArrayForImport, QObject* parent)
-    : QObject(parent), m_model(model), m_categories(categories), m_keyArrayForImport(std::move(keyArrayForImport))
+                               ArrayPtr keyArrayForImport, RecordManagement* records, QObject* parent)
+    : QObject(parent), m_model(model), m_categories(categories), m_records(records),
+      m_keyArrayForImport(std::move(keyArrayForImport))
 {
 }
 
@@ -41,5 +43,5 @@ void DocumentImport::justFinishedImporting()
         return;
     }
     // One step of the undo stack: its first redo takes the records over.
-    m_model->undoStack()->push(new ImportStep(m_model, m_categories, records));
+    m_model->undoStack()->push(new ImportStep(m_model, m_categories, records, m_records));
 }

@@ -6,7 +6,9 @@
 // requester protocol: it can take records while the document is unlocked, and when the
 // records are built it takes them over as one step of the document's undo stack
 // (ImportStep over ImportedRecords::takeOver: categories by title, categoryNAME removed,
-// the document marked edited), so that one Undo takes the import back.
+// the document marked edited), so that one Undo takes the import back. Given the document's
+// record operations, the step then selects the first imported record the table shows and
+// scrolls it into view.
 //
 // The document owns one, made with its model context, its category operations and its
 // list of ten field descriptors for import; the import's sheets go on the window given to
@@ -24,6 +26,7 @@
 class CategoryManagement;
 class DocumentModelContext;
 class MyDataImportManager;
+class RecordManagement;
 class QWidget;
 
 class DocumentImport : public QObject, public QXImporter {
@@ -32,7 +35,7 @@ class DocumentImport : public QObject, public QXImporter {
 
 public:
     DocumentImport(DocumentModelContext* model, CategoryManagement* categories, ArrayPtr keyArrayForImport,
-                   QObject* parent = nullptr);
+                   RecordManagement* records = nullptr, QObject* parent = nullptr);
     ~DocumentImport() override;
 
     // Starts an import on `window` with a new manager, which replaces the last one. Nothing
@@ -47,6 +50,7 @@ public:
 private:
     QPointer<DocumentModelContext> m_model;
     QPointer<CategoryManagement> m_categories;
+    QPointer<RecordManagement> m_records;
     ArrayPtr m_keyArrayForImport;
     std::unique_ptr<MyDataImportManager> m_manager;
 };

@@ -6,7 +6,8 @@
 #include "transfer/mydataimportmanager.h"
 
 DocumentTransfer::DocumentTransfer(const DocumentSide& document)
-    : m_import(std::make_unique<DocumentImport>(document.model, document.categories, document.keyArrayForImport)),
+    : m_import(std::make_unique<DocumentImport>(document.model, document.categories,
+                                                document.keyArrayForImport, document.records)),
       m_export(std::make_unique<DocumentExport>(document.model, document.keyArrayForExport))
 {
 }

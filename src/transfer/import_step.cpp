@@ -4,6 +4,7 @@
 #include "document/model/document_content.h"
 #include "document/model/document_model_context.h"
 #include "document/model/record.h"
+#include "document/model/record_management.h"
 #include "transfer/imported_records.h"
 
 #include <QCoreApplication>
@@ -39,9 +40,10 @@ void eraseAll(Array& array, const Identities& set)
 
 } // namespace
 
-ImportStep::ImportStep(DocumentModelContext* document, CategoryManagement* categories, ArrayPtr records)
+ImportStep::ImportStep(DocumentModelContext* document, CategoryManagement* categories, ArrayPtr records,
+                       RecordManagement* recordManagement)
     : QUndoCommand(actionName()), m_document(document), m_categories(categories),
-      m_records(records ? std::move(records) : Array::create())
+      m_recordManagement(recordManagement), m_records(records ? std::move(records) : Array::create())
 {
 }
 
@@ -72,6 +74,7 @@ void ImportStep::redo()
         }
         m_takenOver = true;
         m_done = true;
+        showFirstImportedRecord();
         return;
     }
 
@@ -102,6 +105,7 @@ void ImportStep::redo()
     m_done = true;
     refresh();
     m_document->updateChangeCount(DocumentChangeType::Redone);
+    showFirstImportedRecord();
 }
 
 void ImportStep::undo()
@@ -142,4 +146,21 @@ void ImportStep::refresh()
     m_document->recordController()->contentDidChange();
     if (m_categories)
         m_categories->synkCategorySubMenu();
+}
+
+void ImportStep::showFirstImportedRecord()
+{
+    if (!m_recordManagement || m_records->isEmpty())
+        return;
+    // One pass over the arranged records against the set of imported ones.
+    const Identities imported = identitiesOf(*m_records);
+    FilteringArrayController* recordController = m_document->recordController();
+    const std::vector<DictionaryPtr>& arranged = recordController->arrangedObjects();
+    for (std::size_t row = 0; row < arranged.size(); ++row) {
+        if (imported.count(arranged[row].get()) > 0) {
+            recordController->setSelectionIndex(qsizetype(row));
+            m_recordManagement->showSelectedRecord();
+            return;
+        }
+    }
 }

@@ -10,6 +10,9 @@
 //   category's list, and removes the categories the import made once no record uses them.
 //   Redo puts them back: the categories first, then the records, each into the category it
 //   had (the new-record category when that one is no longer the document's).
+// - After each redo the first imported record the table shows (under its sort and filter) is
+//   selected and its row scrolled wholly into view (RecordManagement::showSelectedRecord);
+//   when the filter shows none of them the selection is left as it was.
 // - The import marks the document edited (Done); undo takes that change back (Undone) and
 //   redo makes it again (Redone), so that a saved document whose import was undone is no
 //   longer edited, and an autosave follows either way.
@@ -26,10 +29,13 @@
 
 class CategoryManagement;
 class DocumentModelContext;
+class RecordManagement;
 
 class ImportStep : public QUndoCommand {
 public:
-    ImportStep(DocumentModelContext* document, CategoryManagement* categories, ArrayPtr records);
+    // `recordManagement` shows the imported records; without one they are not selected.
+    ImportStep(DocumentModelContext* document, CategoryManagement* categories, ArrayPtr records,
+               RecordManagement* recordManagement = nullptr);
     ~ImportStep() override;
 
     void redo() override;
@@ -41,9 +47,12 @@ public:
 
 private:
     void refresh();
+    // Selects and shows the first imported record of the arranged records, if one is shown.
+    void showFirstImportedRecord();
 
     QPointer<DocumentModelContext> m_document;
     QPointer<CategoryManagement> m_categories;
+    QPointer<RecordManagement> m_recordManagement;
     ArrayPtr m_records;
     std::vector<DictionaryPtr> m_madeCategories;
     bool m_done = false;

@@ -2,11 +2,13 @@
 
 #include "document/document_commands.h"
 #include "document/model/category_management.h"
+#include "document/model/record_management.h"
 #include "platform/ui/commands.h"
 
-ImportExport::ImportExport(DocumentModelContext* context, CategoryManagement* categories, QObject* parent)
-    : QObject(parent), m_context(context), m_categories(categories), m_keyArrayForImport(fieldDescriptors()),
-      m_keyArrayForExport(fieldDescriptors())
+ImportExport::ImportExport(DocumentModelContext* context, CategoryManagement* categories,
+                           RecordManagement* records, QObject* parent)
+    : QObject(parent), m_context(context), m_categories(categories), m_records(records),
+      m_keyArrayForImport(fieldDescriptors()), m_keyArrayForExport(fieldDescriptors())
 {
 }
 
@@ -41,8 +43,8 @@ bool ImportExport::hasServices() const
 ImportExportServices* ImportExport::services()
 {
     if (!m_services && m_context && ImportExportServices::factory())
-        m_services = ImportExportServices::factory()(
-            {m_context.data(), m_categories.data(), m_keyArrayForImport, m_keyArrayForExport});
+        m_services = ImportExportServices::factory()({m_context.data(), m_categories.data(), m_records.data(),
+                                                      m_keyArrayForImport, m_keyArrayForExport});
     return m_services.get();
 }
 

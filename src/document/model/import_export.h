@@ -27,13 +27,15 @@
 #include <optional>
 
 class CategoryManagement;
+class RecordManagement;
 class UserInterfaceItem;
 
 class ImportExport : public QObject {
     Q_OBJECT
 
 public:
-    ImportExport(DocumentModelContext* context, CategoryManagement* categories, QObject* parent = nullptr);
+    ImportExport(DocumentModelContext* context, CategoryManagement* categories, RecordManagement* records,
+                 QObject* parent = nullptr);
     ~ImportExport() override;
 
     // ---- actions
@@ -61,6 +63,7 @@ private:
 
     QPointer<DocumentModelContext> m_context;
     QPointer<CategoryManagement> m_categories;
+    QPointer<RecordManagement> m_records;
     ArrayPtr m_keyArrayForImport;
     ArrayPtr m_keyArrayForExport;
     std::unique_ptr<ImportExportServices> m_services;

@@ -6,7 +6,7 @@
 // every document asks it for its own services the first time it needs them.
 //
 // A service object belongs to one document: it is given the document's model context, its
-// category operations and its two field descriptor lists, starts the document's import and
+// category and record operations and its two field descriptor lists, starts the document's import and
 // its two exports on the window given, and holds the last import manager and the last export
 // manager until the next one replaces it or the document goes away.
 //
@@ -22,6 +22,7 @@
 
 class CategoryManagement;
 class DocumentModelContext;
+class RecordManagement;
 class QObject;
 class QWidget;
 
@@ -31,6 +32,8 @@ public:
     struct DocumentSide {
         DocumentModelContext* model = nullptr;
         CategoryManagement* categories = nullptr;
+        // Selects and shows the records an import brought.
+        RecordManagement* records = nullptr;
         ArrayPtr keyArrayForImport;
         ArrayPtr keyArrayForExport;
     };

@@ -60,8 +60,8 @@ public:
     void tableViewSelectionDidChange();
 
     // Asks the record table to scroll the first selected row wholly into view: a record the
-    // program selected for the user (a new, duplicated or restored record, the first row after
-    // a filtering or an unlock) is always in sight. Nothing without a selection.
+    // program selected for the user (a new, duplicated, restored or imported record, the first
+    // row after a filtering or an unlock) is always in sight. Nothing without a selection.
     void showSelectedRecord();
 
     // Sets a value of every selected record, gives them the current modification date and

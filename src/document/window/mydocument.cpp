@@ -60,7 +60,7 @@ MyDocument::MyDocument(QObject* parent)
     m_categories = new CategoryManagement(m_context, m_records, this);
     m_userDataTools = new UserDataTools(m_context, m_records, this);
     m_emails = new EmailManagement(m_context, m_records, this);
-    m_importExport = new ImportExport(m_context, m_categories, this);
+    m_importExport = new ImportExport(m_context, m_categories, m_records, this);
     m_decryptEncrypt = new DecryptEncrypt(m_context, this);
     connect(m_context, &DocumentModelContext::changeCountUpdated, this,
             [this](DocumentChangeType change) { updateChangeCount(change); });

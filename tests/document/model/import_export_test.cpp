@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <map>
@@ -549,6 +550,91 @@ TEST_F(ImportExportTest, LockDuringTheMappingSheetEndsItAndImportsNothing)
     EXPECT_EQ(recordNames(doc), before);
     EXPECT_FALSE(anyRecordHasCategoryName(doc));
     EXPECT_FALSE(doc->isDocumentEdited());
+}
+
+// A generated document of some thousands of records, sorted by name descending, takes an
+// import whose records sort far down the table: the first imported record the table shows
+// (under its sort and search filter, not the first of the file) is selected and its row
+// shown whole, also after Undo and Redo; when the filter shows none of them, the selection
+// stays where it was.
+TEST_F(ImportExportTest, TheFirstImportedRecordTheTableShowsIsSelectedAndScrolledIntoView)
+{
+    constexpr int kRecordCount = 3000;
+    const auto nameOf = [](int i) { return QStringLiteral("Record %1").arg(i, 4, 10, QLatin1Char('0')); };
+    {
+        const DictionaryPtr category = Dictionary::create(
+            {{CategoryKey::title, Value(QStringLiteral("Web"))}, {CategoryKey::uniqueID, Value(qint64{1})}});
+        auto categories = Array::create();
+        categories->append(Value(category));
+        auto records = Array::create();
+        for (int i = 0; i < kRecordCount; ++i) {
+            auto r = Dictionary::create({{RecordKey::name, Value(nameOf(i))}});
+            Record::setCategory(r, category);
+            Category::records(category)->append(Value(r));
+            records->append(Value(r));
+        }
+        Category::updateCount(category);
+        writeSortedByNameDescending(records, categories, path);
+    }
+    struct Case {
+        const char* what;
+        QString search;       // typed into the search field before the import
+        QStringList imported; // the names in the file, in its order
+        QString selected;     // the record selected after the import
+    };
+    const Case cases[] = {
+        // The second of the file sorts first; both far below the top of the table.
+        {"no filter", QString(), {"Record 1200x", "Record 1500x"}, "Record 1500x"},
+        // The filter hides the first of the file; the one it shows lands past the first screen.
+        {"filter shows one", QStringLiteral("Record 07"), {"Record 1300y", "Record 0701y"}, "Record 0701y"},
+        // Nothing imported shows: the search's first hit stays selected.
+        {"filter shows none", QStringLiteral("Record 07"), {"Record 1300z", "Record 2000z"}, "Record 0799"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MyDocument* doc = reopen();
+        doc->window()->resize(900, 600);
+        settle();
+        doc->submitPasswordToDecrypt(kPassword);
+        settle();
+        ASSERT_FALSE(doc->isEncrypted());
+        FilteringArrayController* records = doc->context()->recordController();
+        const auto selectedName = [records] {
+            const DictionaryPtr record = records->firstSelectedObject();
+            return record ? record->value(RecordKey::name).toString() : QStringLiteral("(none)");
+        };
+        if (!c.search.isEmpty())
+            QTest::keyClicks(doc->windowParts()->toolbarSearchField(), c.search);
+        settle();
+        ASSERT_EQ(selectedName(), nameOf(c.search.isEmpty() ? kRecordCount - 1 : 799));
+        QScrollBar* bar = doc->windowParts()->myTableView()->verticalScrollBar();
+        bar->setValue(bar->minimum());
+
+        const QString file = dir.filePath(QStringLiteral("%1.csv").arg(QString::fromLatin1(c.what)));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Name,Password\n" + c.imported.join(QStringLiteral(",pw\n")).toUtf8() + ",pw\n");
+        }
+        ImportSettingsPanel* sheet = startImport(doc, file);
+        ASSERT_TRUE(sheet);
+        useTool(sheet, ImportSettingsPanel::fromFirstRowToolTitle());
+        clickImport(sheet);
+        ASSERT_EQ(doc->content()->records()->size(), std::size_t(kRecordCount + c.imported.size()));
+        EXPECT_EQ(selectedName().toStdString(), c.selected.toStdString());
+        EXPECT_TRUE(selectedRowWhollyInView(doc));
+
+        // Redo selects and shows it again, wherever the table was left.
+        doc->performAction(StandardCommand::undo, nullptr);
+        settle();
+        records->setSelectionIndex(0);
+        bar->setValue(bar->minimum());
+        doc->performAction(StandardCommand::redo, nullptr);
+        settle();
+        ASSERT_EQ(doc->content()->records()->size(), std::size_t(kRecordCount + c.imported.size()));
+        EXPECT_EQ(selectedName().toStdString(), c.selected.toStdString());
+        EXPECT_TRUE(selectedRowWhollyInView(doc));
+    }
 }
 
 } // namespace

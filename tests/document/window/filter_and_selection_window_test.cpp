@@ -44,7 +44,6 @@ protected:
 
     void writeDocument()
     {
-        QXCryptoDoc file;
         auto categories = Array::create();
         std::vector<DictionaryPtr> byIndex;
         for (int c = 0; c < kCategories.size(); ++c) {
@@ -65,15 +64,7 @@ protected:
         }
         for (const DictionaryPtr& category : byIndex)
             Category::updateCount(category);
-        file.content()->replace(records, categories);
-        file.setPlainPassword(kPassword);
-        file.setLayoutSource([] {
-            DocumentLayout layout;
-            layout.latestOrderedColumn = QStringLiteral("name");
-            layout.latestOrderedColumnAscending = false;
-            return layout;
-        });
-        writeDocumentFile(file, path);
+        writeSortedByNameDescending(records, categories, path);
     }
 
     // The password typed into the locked window's field and Return pressed.
@@ -102,17 +93,6 @@ protected:
     {
         const DictionaryPtr record = records(doc)->firstSelectedObject();
         return record ? record->value(RecordKey::name).toString() : QStringLiteral("(none)");
-    }
-
-    // Whether the selected record's row shows whole in the table's viewport.
-    static bool selectedRowWhollyInView(MyDocument* doc)
-    {
-        const qsizetype row = records(doc)->selectionIndex();
-        if (row < 0)
-            return false;
-        const int name = doc->windowParts()->tableManagement()->columnIndex(QStringLiteral("name"));
-        const QRect cell = table(doc)->visualRect(table(doc)->model()->index(int(row), name));
-        return cell.isValid() && cell.top() >= 0 && cell.bottom() < table(doc)->viewport()->height();
     }
 
     static void scrollTableTo(MyDocument* doc, bool bottom)

@@ -10,6 +10,7 @@
 #include "document/window/decrypt_encrypt.h"
 #include "document/window/document_window_parts.h"
 #include "document/window/record_detail_pane.h"
+#include "document/window/table_management.h"
 #include "document/window/table_layout.h"
 
 #include "document/model/category_management.h"
@@ -135,6 +136,35 @@ inline void writeDocumentFile(QXCryptoDoc& file, const QString& path)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(*bytes);
     ASSERT_TRUE(out.commit());
+}
+
+// Whether the selected record's row shows whole in the record table's viewport.
+inline bool selectedRowWhollyInView(MyDocument* doc)
+{
+    const qsizetype row = doc->context()->recordController()->selectionIndex();
+    if (row < 0)
+        return false;
+    QTableView* table = doc->windowParts()->myTableView();
+    const int name = doc->windowParts()->tableManagement()->columnIndex(QStringLiteral("name"));
+    const QRect cell = table->visualRect(table->model()->index(int(row), name));
+    return cell.isValid() && cell.top() >= 0 && cell.bottom() < table->viewport()->height();
+}
+
+// Writes a document of these records and categories to `path`, protected by kPassword, its
+// table sorted by name, descending.
+inline void writeSortedByNameDescending(const ArrayPtr& records, const ArrayPtr& categories,
+                                        const QString& path)
+{
+    QXCryptoDoc file;
+    file.content()->replace(records, categories);
+    file.setPlainPassword(kPassword);
+    file.setLayoutSource([] {
+        DocumentLayout layout;
+        layout.latestOrderedColumn = QStringLiteral("name");
+        layout.latestOrderedColumnAscending = false;
+        return layout;
+    });
+    writeDocumentFile(file, path);
 }
 
 inline void typeInto(QLineEdit* lineEdit, const QString& text)
