@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -207,6 +208,23 @@ inline QByteArray contentsOf(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Lets every lock run off the window while it lives.
+struct EveryLockInTheBackground {
+    std::size_t before = MyDocument::setRecordsForBackgroundLock(0);
+    ~EveryLockInTheBackground() { MyDocument::setRecordsForBackgroundLock(before); }
+};
+
+// Runs the event loop until the document's lock has ended (at once when none is under way);
+// false after a long while.
+inline bool waitForTheLockToEnd(MyDocument* doc)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (doc->isLockUnderWay() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return !doc->isLockUnderWay();
 }
 
 class MyDocumentTest : public ::testing::Test {

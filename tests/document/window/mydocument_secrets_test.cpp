@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <iostream>
+#include <optional>
 
 #include <QPlainTextEdit>
 #include "toolkit/fields/secret_field_guard.h"
@@ -134,7 +135,61 @@ TEST_F(MyDocumentTest, LockAndCloseClearTheClipboardOnlyWhileItHoldsOurSecret)
 // After a lock, no copy of the master password, of a record's password or of its note is left
 // anywhere in the process's memory, live or freed, in UTF-8 or UTF-16: the three were typed
 // into the real fields of a document of 2,000 records, which was saved and locked.
-TEST_F(MyDocumentTest, LockLeavesNoCopyOfTheTypedSecretsInMemory)
+// Each kind of canary begins with "~kq#" and a letter of its own.
+const QByteArray kCanaryPrefix8 = QByteArrayLiteral("~kq#");
+const QByteArray kCanaryPrefix16 = QByteArray("~\0k\0q\0#\0", 8);
+
+// The scans of what a lock leaves run for both ways a lock goes: at once, and off the window
+// (every document's lock is sent there), each looked at once the lock has ended.
+class LockScanTest : public MyDocumentTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        MyDocumentTest::SetUp();
+        if (offTheWindow())
+            inBackground.emplace();
+    }
+    void TearDown() override
+    {
+        MyDocumentTest::TearDown();
+        inBackground.reset();
+    }
+    static bool offTheWindow() { return GetParam(); }
+
+    // Writes, with the independent tool, a file of `records` records whose passwords, notes and
+    // security values are canaries, locked with the masked `master`, and reads the canaries into
+    // utf8 and utf16 (masked): record i's password, note and security value at i, records + i
+    // and 2 * records + i. The test is skipped when the tool cannot run, and fails when it fails.
+    void writeCanaryFile(int records, const QByteArray& master)
+    {
+        const PythonToolRun written = runPythonTool(
+            QStringLiteral("kymo_tool.py"),
+            {QStringLiteral("canaries"), path, QString::number(records), QString::number(int(kMask))},
+            master.toHex());
+        if (!written.started)
+            GTEST_SKIP() << written.problem();
+        ASSERT_TRUE(written.ok()) << written.problem();
+        for (const char* kind : {"password", "note", "security"}) {
+            const QJsonArray texts = written.json.value(QLatin1String(kind)).toArray();
+            ASSERT_EQ(texts.size(), records) << kind;
+            for (const QJsonValue& text : texts) {
+                utf8 << QByteArray::fromHex(text.toString().toLatin1());
+                utf16 << memory_scan::utf16OfAscii(utf8.last(), kMask);
+            }
+        }
+    }
+
+    QList<QByteArray> utf8, utf16;
+
+    std::optional<EveryLockInTheBackground> inBackground;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLockPaths, LockScanTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OffTheWindow" : "AtOnce");
+                         });
+
+TEST_P(LockScanTest, LockLeavesNoCopyOfTheTypedSecretsInMemory)
 {
     const QByteArray master = maskedUtf8(kMasterMasked);
     const QByteArray recordPassword = maskedUtf8(kRecordPasswordMasked);
@@ -181,6 +236,8 @@ TEST_F(MyDocumentTest, LockLeavesNoCopyOfTheTypedSecretsInMemory)
 
     doc->doLockDocument(true);
     ASSERT_TRUE(doc->isEncrypted());
+    EXPECT_EQ(doc->isLockUnderWay(), offTheWindow());
+    ASSERT_TRUE(waitForTheLockToEnd(doc));
     spin();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -250,42 +307,28 @@ TEST_F(MyDocumentTest, LockLeavesNoCopyOfTheTypedSecretsInMemory)
 // AddressSanitizer no freed block is reused, so every copy our
 // own code let go of unwiped would be found: the test then checks that, except for the notes
 // of the records the pane showed, which only Qt's text edit copied (its document and layouts),
-// beyond our reach: those are reported.
-TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
+// beyond our reach: those are reported. The same holds off the window: whether the freed blocks
+// of Qt's text edit are reused before the scan depends on how the lock's thread and the window
+// took turns (under load the note of the first record shown was found now and then), so those
+// notes are reported there too; every other text is checked.
+TEST_P(LockScanTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
 {
     constexpr int kRecords = 2000;
 
     const QByteArray master = maskedUtf8(kWholeMasterMasked);
-    const PythonToolRun written = runPythonTool(
-        QStringLiteral("kymo_tool.py"),
-        {QStringLiteral("canaries"), path, QString::number(kRecords), QString::number(int(kMask))},
-        master.toHex());
-    if (!written.started)
-        GTEST_SKIP() << written.problem();
-    ASSERT_TRUE(written.ok()) << written.problem();
-    // Record i's texts are at i, kRecords + i and 2 * kRecords + i, masked.
+    writeCanaryFile(kRecords, master);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     const char* const kinds[] = {"password", "note", "security"};
     constexpr int kNotes = 1;
-    QList<QByteArray> utf8, utf16;
-    for (const char* kind : kinds) {
-        const QJsonArray texts = written.json.value(QLatin1String(kind)).toArray();
-        ASSERT_EQ(texts.size(), kRecords) << kind;
-        for (const QJsonValue& text : texts) {
-            utf8 << QByteArray::fromHex(text.toString().toLatin1());
-            utf16 << memory_scan::utf16OfAscii(utf8.last(), kMask);
-        }
-    }
-    // Each kind's texts begin with "~kq#" and a letter of their own.
-    const QByteArray prefix8 = QByteArrayLiteral("~kq#");
-    const QByteArray prefix16 = QByteArray("~\0k\0q\0#\0", 8);
     QSet<int> shownInThePane; // records whose notes Qt's text edit held
 
     // What is left, per kind; empty when nothing is. Under AddressSanitizer the notes of the
     // records the pane showed are only reported (through `reported`).
     std::string reported;
     const auto leftovers = [&]() -> std::string {
-        const memory_scan::Findings in8 = memory_scan::occurrencesOfEach(utf8, kMask, prefix8);
-        const memory_scan::Findings in16 = memory_scan::occurrencesOfEach(utf16, kMask, prefix16);
+        const memory_scan::Findings in8 = memory_scan::occurrencesOfEach(utf8, kMask, kCanaryPrefix8);
+        const memory_scan::Findings in16 = memory_scan::occurrencesOfEach(utf16, kMask, kCanaryPrefix16);
         if (!in8.readable || !in16.readable)
             return "/proc/self/mem could not be read";
         std::string out;
@@ -296,7 +339,7 @@ TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
                 const int at = k * kRecords + i;
                 if (in8.counts.at(at) == 0 && in16.counts.at(at) == 0)
                     continue;
-                if (kFreedBlocksStayUnused && k == kNotes && shownInThePane.contains(i)) {
+                if ((kFreedBlocksStayUnused || offTheWindow()) && k == kNotes && shownInThePane.contains(i)) {
                     ++qtCopies;
                     continue;
                 }
@@ -323,7 +366,7 @@ TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
     ASSERT_EQ(doc->content()->records()->size(), std::size_t(kRecords));
     // The scan finds every text while the document holds them.
     {
-        const memory_scan::Findings shown = memory_scan::occurrencesOfEach(utf16, kMask, prefix16);
+        const memory_scan::Findings shown = memory_scan::occurrencesOfEach(utf16, kMask, kCanaryPrefix16);
         ASSERT_EQ(shown.textsFound(), 3 * kRecords);
     }
 
@@ -381,6 +424,7 @@ TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
     answerAlert(doc, QStringLiteral("Lock Document back to the crypted state?"), 1000);
     spin();
     ASSERT_TRUE(doc->isEncrypted());
+    ASSERT_TRUE(waitForTheLockToEnd(doc));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(leftovers(), "") << "after the lock";
 
@@ -389,13 +433,52 @@ TEST_F(MyDocumentTest, LockAndCloseLeaveNoTextOfAnyRecordInMemory)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(leftovers(), "") << "after the close";
     if (!reported.empty())
-        std::cout << "Left by Qt's text edit, which AddressSanitizer keeps: " << reported << std::endl;
+        std::cout << "Left by Qt's text edit in freed blocks not reused: " << reported << std::endl;
+}
+
+// A lock that cannot encrypt gives the content back; what it made of the records meanwhile
+// (on the lock's thread too) does not outlive the next lock: once that one has ended, no
+// password, note or security value of any record is left in memory.
+TEST_P(LockScanTest, LockThatFailedLeavesNoCopyOfAnyRecordAfterTheNextLock)
+{
+    constexpr int kRecords = 300;
+    const QByteArray master = maskedUtf8(kWholeMasterMasked);
+    writeCanaryFile(kRecords, master);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    MyDocument* doc = reopen();
+    unlockByTyping(doc, master);
+    ASSERT_FALSE(doc->isEncrypted());
+    ASSERT_EQ(doc->content()->records()->size(), std::size_t(kRecords));
+    // A link in the last record: the records before it are archived before the lock fails.
+    const DictionaryPtr last = doc->content()->records()->at(kRecords - 1).toDictionary();
+    last->insert(QStringLiteral("linked"), Value::linkTo(doc->content()->categories()->at(0).toDictionary()));
+    doc->doLockDocument(true);
+    EXPECT_EQ(doc->isLockUnderWay(), offTheWindow());
+    ASSERT_TRUE(waitForTheLockToEnd(doc));
+    spin();
+    ASSERT_FALSE(doc->isEncrypted());
+    answerAlert(doc, QStringLiteral("The document could not be locked."), kSheetFirstButtonReturn);
+    ASSERT_EQ(memory_scan::occurrencesOfEach(utf16, kMask, kCanaryPrefix16).textsFound(), 3 * kRecords);
+
+    last->remove(QStringLiteral("linked"));
+    doc->doLockDocument(true);
+    ASSERT_TRUE(waitForTheLockToEnd(doc));
+    spin();
+    ASSERT_TRUE(doc->isEncrypted());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const memory_scan::Findings in8 = memory_scan::occurrencesOfEach(utf8, kMask, kCanaryPrefix8);
+    const memory_scan::Findings in16 = memory_scan::occurrencesOfEach(utf16, kMask, kCanaryPrefix16);
+    ASSERT_TRUE(in8.readable && in16.readable) << "/proc/self/mem could not be read";
+    EXPECT_EQ(in16.textsFound(), 0) << "UTF-16 copies: the model's";
+    EXPECT_EQ(in8.textsFound(), 0) << "UTF-8 copies: the archive's";
 }
 
 // A document unlocked from an older-generation file keys the Blowfish field cipher with the
 // master password only for the unlock itself: after the lock neither the password nor the key
 // bytes are left in memory.
-TEST_F(MyDocumentTest, OlderGenerationUnlockLeavesNoCopyOfTheMasterPasswordAfterTheLock)
+TEST_P(LockScanTest, OlderGenerationUnlockLeavesNoCopyOfTheMasterPasswordAfterTheLock)
 {
     const QByteArray master = maskedUtf8(kOlderMasterMasked);
     {
@@ -423,6 +506,8 @@ TEST_F(MyDocumentTest, OlderGenerationUnlockLeavesNoCopyOfTheMasterPasswordAfter
 
     doc->doLockDocument(true);
     ASSERT_TRUE(doc->isEncrypted());
+    EXPECT_EQ(doc->isLockUnderWay(), offTheWindow());
+    ASSERT_TRUE(waitForTheLockToEnd(doc));
     spin();
     // The key bytes of an ASCII password are its Mac OS Roman bytes, the same as its UTF-8.
     EXPECT_EQ(memory_scan::occurrences(master, kMask), 0);
@@ -431,7 +516,7 @@ TEST_F(MyDocumentTest, OlderGenerationUnlockLeavesNoCopyOfTheMasterPasswordAfter
 
 // A deleted record lives on in its undo step until the lock clears the steps; its texts are
 // wiped then.
-TEST_F(MyDocumentTest, LockWipesTheTextsOfADeletedRecordHeldOnlyByItsUndoStep)
+TEST_P(LockScanTest, LockWipesTheTextsOfADeletedRecordHeldOnlyByItsUndoStep)
 {
     const QByteArray deleted = maskedUtf8(kDeletedMasked);
     MyDocument* doc = savedDocument();
@@ -447,6 +532,8 @@ TEST_F(MyDocumentTest, LockWipesTheTextsOfADeletedRecordHeldOnlyByItsUndoStep)
 
     doc->doLockDocument(true);
     ASSERT_TRUE(doc->isEncrypted());
+    EXPECT_EQ(doc->isLockUnderWay(), offTheWindow());
+    ASSERT_TRUE(waitForTheLockToEnd(doc));
     spin();
     const int left = memory_scan::occurrences(maskedUtf16(deleted), kMask);
     if (kFreedBlocksStayUnused && left > 0)

@@ -329,26 +329,6 @@ TEST_F(MyDocumentTest, ValidationTable)
     EXPECT_TRUE(usage.isChecked());
 }
 
-namespace {
-
-// Lets every lock run off the window while it lives.
-struct EveryLockInTheBackground {
-    std::size_t before = MyDocument::setRecordsForBackgroundLock(0);
-    ~EveryLockInTheBackground() { MyDocument::setRecordsForBackgroundLock(before); }
-};
-
-// Runs the event loop until the document's lock has ended; false after a long while.
-bool waitForTheLockToEnd(MyDocument* doc)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (doc->isLockUnderWay() && waited.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return !doc->isLockUnderWay();
-}
-
-} // namespace
-
 // The lock of a large document goes on off the window: confirmed, the window is locked at once,
 // with nothing left to do; a password typed at once waits for the lock to end and unlocks the
 // same records, as one typed later does; a document closed while its lock is under way goes.
