@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins
-  libssl-dev openssl libplist-dev libicu-dev zlib1g-dev
+  libssl-dev openssl libplist-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 fonts-dejavu-core ccache poppler-utils
   fonts-noto-color-emoji  # a test prints colour emoji and checks them on the rendered page

@@ -3,7 +3,6 @@
 #include "toolkit/print/print_preparation.h"
 #include "toolkit/print/printed_text.h"
 
-#include "platform/services/fast_compression.h"
 
 #include <QAbstractItemModel>
 #include <QGuiApplication>
@@ -119,12 +118,8 @@ TablePrinter::Result TablePrintJob::finish()
 {
     if (!m_painter.isActive())
         return TablePrinter::Result::DeviceFailed;
-    bool ended = false;
-    {
-        // The last page is written out as the painter ends.
-        const FastCompression::Scope fast;
-        ended = m_painter.end();
-    }
+    // The last page is written out as the painter ends.
+    const bool ended = m_painter.end();
     release();
     return ended && !m_failed && m_next > m_to ? TablePrinter::Result::Printed
                                                : TablePrinter::Result::DeviceFailed;
@@ -132,9 +127,6 @@ TablePrinter::Result TablePrintJob::finish()
 
 bool TablePrintJob::newPage()
 {
-    // The page drawn before is written out now, its text a long run of drawing operators that
-    // the fastest compression packs nearly as well as the default, in less than half the time.
-    const FastCompression::Scope fast;
     return m_device.newPage();
 }
 

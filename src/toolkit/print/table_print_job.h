@@ -15,8 +15,7 @@
 // corner of the printable area, each page clipped to (0, 0, W, P). Cells are painted by the
 // table's delegate when it has one, else as plain text (TablePrinter's rules). A delegate
 // that offers it (PrintPreparation) is asked to get the rows of the next few pages ready
-// while the pages before them are drawn. Pages are written out compressed at the fastest level
-// (FastCompression).
+// while the pages before them are drawn.
 
 #include "toolkit/print/printable_table.h"
 #include "toolkit/print/table_pagination.h"

@@ -8,7 +8,6 @@
 #include "document/document_commands.h"
 #include "document/window/mydocument_fixture.h"
 #include "document/window/table_management.h"
-#include "support/pdf_streams.h"
 #include "support/temporary_user_defaults.h"
 #include "toolkit/color/qxcolorutilosx.h"
 #include "toolkit/print/page_setup_sheet.h"
@@ -216,9 +215,6 @@ TEST_F(PrintTest, PrintsTheShownTableToPdfInPagesOfWholeRowsWithSecretsMasked)
             .match(runTool(QStringLiteral("pdfinfo"), {pdf}));
     ASSERT_TRUE(m.hasMatch());
     EXPECT_EQ(m.captured(1).toLongLong(), pages);
-    // Every page, the last one too, is written out at the fastest compression.
-    EXPECT_EQ(pdf_streams::pageStreamLevels(pdf),
-              QList<pdf_streams::Level>(pages, pdf_streams::Level::Fastest));
 
     const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Record 001")));
