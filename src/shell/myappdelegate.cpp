@@ -132,11 +132,6 @@ MyDocument::ApplicationHooks MyAppDelegate::documentHooks()
     return hooks;
 }
 
-void MyAppDelegate::startPullPasswordPhase(const QString& password)
-{
-    m_passwordStatusItem->startPullPasswordPhase(password);
-}
-
 bool MyAppDelegate::pullMenuIsOn() const
 {
     return m_passwordStatusItem->pullMenuIsOn();

@@ -77,8 +77,7 @@ public:
     // the release string, the pushed password, the application's active state.
     static MyDocument::ApplicationHooks documentHooks();
 
-    // A document pushed a record: the password waits in the status item.
-    void startPullPasswordPhase(const QString& password);
+    // The status item where the password a document pushed waits.
     PasswordStatusItem* passwordStatusItem() const { return m_passwordStatusItem; }
     bool pullMenuIsOn() const;
     QIcon pwMenuIcon() const;
