@@ -1,5 +1,6 @@
 #include "platform/crypto/chunk_digest_sink.h"
 
+#include "platform/crypto/cbc_encrypting_sink.h"
 #include "platform/crypto/crypto_primitives.h"
 #include "platform/crypto/secure_bytes.h"
 #include "platform/services/parallel_parts.h"
@@ -66,8 +67,7 @@ bool ChunkDigestSink::finish()
 bool ChunkDigestSink::decryptionMatches(const std::vector<Digest>& digests, std::uint64_t size, QByteArrayView key,
                                         QByteArrayView iv, const QByteArray& ciphertext)
 {
-    // PKCS#7 always pads: the ciphertext is the next whole block after the plaintext.
-    const std::uint64_t expected = (size / kAesBlockLength + 1) * kAesBlockLength;
+    const std::uint64_t expected = CbcEncryptingSink::encryptedSize(size);
     const std::size_t chunks = std::size_t((size + kChunk - 1) / kChunk);
     if (std::uint64_t(ciphertext.size()) != expected || digests.size() != chunks || iv.size() < kAesBlockLength)
         return false;

@@ -275,11 +275,16 @@ void DocumentController::closeAllDocuments(std::function<void(bool)> completion)
 
 bool DocumentController::hasAgreedToClose(const Document* document) const
 {
-    for (const std::shared_ptr<CloseRound>& round : m_closeRounds)
-        for (const QPair<QPointer<Document>, int>& answer : round->agreed)
-            if (answer.first == document)
-                return true;
-    return false;
+    return std::any_of(m_closeRounds.cbegin(), m_closeRounds.cend(),
+                       [document](const std::shared_ptr<CloseRound>& round) { return round->answerOf(document); });
+}
+
+QPair<QPointer<Document>, int>* DocumentController::CloseRound::answerOf(const Document* document)
+{
+    for (QPair<QPointer<Document>, int>& answer : agreed)
+        if (answer.first == document)
+            return &answer;
+    return nullptr;
 }
 
 void DocumentController::reviewNext(std::shared_ptr<CloseRound> round)
@@ -288,11 +293,8 @@ void DocumentController::reviewNext(std::shared_ptr<CloseRound> round)
     // changed since (the user went on editing while another question was up) is asked again.
     const QList<Document*> open = documents();
     for (Document* document : open) {
-        const auto agreed = std::find_if(round->agreed.cbegin(), round->agreed.cend(),
-                                         [document](const QPair<QPointer<Document>, int>& answer) {
-                                             return answer.first == document;
-                                         });
-        if (agreed != round->agreed.cend() && agreed->second == document->changeCount())
+        const QPair<QPointer<Document>, int>* agreed = round->answerOf(document);
+        if (agreed && agreed->second == document->changeCount())
             continue;
         QPointer<Document> asked(document);
         QPointer<DocumentController> self(this);
@@ -306,11 +308,7 @@ void DocumentController::reviewNext(std::shared_ptr<CloseRound> round)
             }
             if (asked) {
                 // The latest answer stands for the document as it is now.
-                const auto answer = std::find_if(round->agreed.begin(), round->agreed.end(),
-                                                 [&asked](const QPair<QPointer<Document>, int>& earlier) {
-                                                     return earlier.first == asked;
-                                                 });
-                if (answer != round->agreed.end())
+                if (QPair<QPointer<Document>, int>* answer = round->answerOf(asked))
                     answer->second = asked->changeCount();
                 else
                     round->agreed.append({asked, asked->changeCount()});

@@ -112,6 +112,8 @@ private:
     struct CloseRound {
         QList<QPair<QPointer<Document>, int>> agreed;
         std::function<void(bool)> completion;
+        // The document's answer in this round; null when it has not said it may close.
+        QPair<QPointer<Document>, int>* answerOf(const Document* document);
     };
     void reviewNext(std::shared_ptr<CloseRound> round);
     // The round is over: the documents it held write again (unless they closed), then its
